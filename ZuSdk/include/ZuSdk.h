@@ -1,0 +1,249 @@
+/*
+ * ZuSdk.h - the public C interface of the ZuSdk library.
+ *
+ * ZuSdk is the core library of a software kit for glasses-free (autostereoscopic)
+ * 3D displays. This header is valid C89, C99 and C++. Every function uses the
+ * platform's C calling convention (cdecl on 32-bit Windows) and an undecorated
+ * name.
+ *
+ * Failures. A function that fails returns 0, false or a null handle and records
+ * an error code together with the source module and line number of the failed
+ * check in the calling thread's error trace; read it with ZuTraceGet. The trace
+ * keeps the first code until a caller resets it; the library never resets it
+ * after a success. Functions documented as "records nothing" leave the trace
+ * alone.
+ *
+ * Threads. The library creates no threads; every call runs on the caller's
+ * thread. Each thread has its own trace. Global state is guarded by the two
+ * locks of ZuLockEnter.
+ *
+ * Texts. Paths, settings, trace and log texts are 8-bit; dialog and help texts
+ * are UTF-16 (ZuWChar); functions ending in A take Latin-1.
+ */
+#ifndef ZUSDK_H
+#define ZUSDK_H
+
+#include <stddef.h>
+#include <stdarg.h>
+
+/* ZUSDK_BUILD: compiling the library itself. ZUSDK_STATIC: linking its objects
+ * directly (the library's own tests). Hosts define neither. */
+#if defined(_WIN32)
+#  define ZUCALL __cdecl
+#  if defined(ZUSDK_BUILD) || defined(ZUSDK_STATIC)
+#    define ZUAPI
+#  else
+#    define ZUAPI __declspec(dllimport)
+#  endif
+#else
+#  define ZUCALL
+#  define ZUAPI __attribute__((visibility("default")))
+#endif
+
+/* Exported variables are read-only for hosts; only the library writes them. */
+#if defined(ZUSDK_BUILD) || defined(ZUSDK_STATIC)
+#  define ZU_READONLY
+#else
+#  define ZU_READONLY const
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/** One UTF-16 code unit: wchar_t on Windows, char16_t (C++) or an unsigned
+ *  16-bit integer (C) elsewhere. */
+#if defined(_WIN32)
+typedef wchar_t ZuWChar;
+#elif defined(__cplusplus) && __cplusplus >= 201103L
+typedef char16_t ZuWChar;
+#else
+typedef unsigned short ZuWChar;
+#endif
+
+/* ------------------------------------------------------------------------ */
+/* Error codes                                                              */
+/* ------------------------------------------------------------------------ */
+
+/** Invalid argument or handle, an unsupported request, a caller's buffer that
+ *  is too small, or stored data of the wrong kind. */
+#define ZU_ERR_ARGUMENT     0x40000000u
+/** Invalid argument, or a file or registry operation failed. */
+#define ZU_ERR_ARG_OR_IO    0x60000000u
+/** A file or registry write failed after the arguments were accepted. */
+#define ZU_ERR_WRITE        0x20000000u
+/** A memory allocation failed. */
+#define ZU_ERR_MEMORY       0x10000000u
+/** A called operation failed, a fixed capacity is exhausted, a stored value
+ *  lies outside the supported range, or a window-system call failed. */
+#define ZU_ERR_FAILED       0x02000000u
+/** Setting up the OpenGL drawing surface failed. */
+#define ZU_ERR_GL_SURFACE   0x1c000000u
+/** Setting up the OpenGL font failed. */
+#define ZU_ERR_GL_FONT      0x3c000000u
+/** A callback supplied by the caller reported failure. */
+#define ZU_ERR_CALLBACK     0x3e000000u
+/** Returned (never recorded) to a thread that has no trace record. */
+#define ZU_ERR_NO_TRACE     0x80000000u
+
+/** Flag for the trace functions: set the thread's code to 0 before recording. */
+#define ZU_TRACE_RESET      0x01000000u
+/** Flag for the trace functions: empty the trace text before appending. */
+#define ZU_TRACE_CLEAR      0x00800000u
+
+/* ------------------------------------------------------------------------ */
+/* Library frame: processor and system facts, global locks                  */
+/* ------------------------------------------------------------------------ */
+
+/** The EDX feature word of CPUID leaf 1, read when the library was loaded; 0
+ *  when the processor has no CPUID. Bit 23 (0x800000) is MMX, bit 15 (0x8000)
+ *  CMOV; the library refuses to load without both. Read-only. */
+extern ZUAPI ZU_READONLY unsigned int zuCpuFeatures;
+
+/** Operating-system class found when the library was loaded: 1 Windows 98 or
+ *  ME, 2 Windows 2000 (and every NT version 5 or later whose minor version is
+ *  0), 3 Windows XP or higher. 0 until the library is loaded. On POSIX systems
+ *  the class is 3. Read-only. */
+extern ZUAPI ZU_READONLY int zuOsVersion;
+
+/** LockMask bit naming the log lock. */
+#define ZU_LOCK_LOG      1u
+/** LockMask bit naming the display catalogue lock. */
+#define ZU_LOCK_CATALOG  2u
+
+/** Enters the global recursive locks named by mask (bit 0 the log lock, bit 1
+ *  the display catalogue lock; other bits are ignored). With both bits the log
+ *  lock is entered first. A thread may enter a lock again; it must leave it as
+ *  often as it entered it. Records nothing. */
+ZUAPI void ZUCALL ZuLockEnter(unsigned int mask);
+
+/** Leaves the global locks named by mask, the display catalogue lock first.
+ *  Records nothing. */
+ZUAPI void ZUCALL ZuLockLeave(unsigned int mask);
+
+/* ------------------------------------------------------------------------ */
+/* Handles                                                                  */
+/* ------------------------------------------------------------------------ */
+
+/** The reference-counted object behind every handle the library hands out.
+ *  Opaque to hosts. A handle is valid while its reference count is above 0. */
+typedef struct ZuHandle ZuHandle;
+
+/** Clean-up callback of an extension slot; called with the slot's data word
+ *  when the handle is destroyed. */
+typedef void (ZUCALL *HandleExtensionDestroy)(size_t data);
+
+/** Adds a reference. Returns the reference count before the increment, or 0
+ *  for a null or invalid handle. Thread-safe. Records nothing. */
+ZUAPI int ZUCALL ZuHandleDup(ZuHandle *handle);
+
+/** Drops a reference. Returns the reference count before the decrement, or 0
+ *  for a null or invalid handle. When it returns 1 the handle was destroyed:
+ *  the destroy callbacks of its claimed extension slots ran in the order in
+ *  which the slots were claimed, and the handle must not be used again.
+ *  Thread-safe. Records nothing. */
+ZUAPI int ZUCALL ZuHandleDel(ZuHandle *handle);
+
+/** Enters (enter non-zero) or leaves (enter 0) the handle's own recursive
+ *  lock, for hosts that share a handle between threads. Returns 1, or 0 after
+ *  recording 0x40000000 (ZuHandle line 63) for a null (result 1) or invalid
+ *  (result 2) handle. */
+ZUAPI int ZUCALL ZuHandleUse(ZuHandle *handle, int enter);
+
+/** Finds the extension slot called name (compared byte for byte, case-
+ *  sensitive) or claims a free one for it. The pointer is stored, not the
+ *  characters: name must live as long as the handle. On success stores the
+ *  address of the slot's data word in *data and of its destroy callback in
+ *  *destroy (each only when non-null) and returns 1. Fails with 0x40000000
+ *  (ZuHandle line 103) for a null handle (1), an invalid handle (2) or a null
+ *  name (3), and with 0x2000000 (ZuHandle line 121, "failed") when all four
+ *  slots belong to other names. Takes no lock: hosts that change one handle's
+ *  slots from several threads hold ZuHandleUse around the calls. */
+ZUAPI int ZUCALL ZuHandleExt(ZuHandle *handle, const char *name, size_t **data,
+                             HandleExtensionDestroy **destroy);
+
+/* ------------------------------------------------------------------------ */
+/* Latin-1 text utilities (none tests its pointers; none records anything)  */
+/* ------------------------------------------------------------------------ */
+
+/** Collation key (0 to 0xCA) of a Latin-1 character: letter case ignored,
+ *  accented letters directly behind their base letter, punctuation before
+ *  digits before letters, control characters and 0x7F to 0xA0 last. */
+ZUAPI int ZUCALL Lat1LoLexic(unsigned char character);
+
+/** Widens the zero-terminated Latin-1 text source into destination (one code
+ *  unit per byte, terminator included). Returns destination. */
+ZUAPI ZuWChar *ZUCALL Lat1IntoUnic(ZuWChar *destination, const char *source);
+
+/** Narrows the zero-terminated UTF-16 text source into destination (the low 8
+ *  bits of every unit, terminator included; the copy is always complete).
+ *  Returns destination, or null when a unit above 0xFF was met. */
+ZUAPI char *ZUCALL Lat1FromUnic(char *destination, const ZuWChar *source);
+
+/** Returns the position in text just behind prefix when text starts with
+ *  prefix under the collation, else null. An empty prefix returns text. */
+ZUAPI const char *ZUCALL Lat1EqStart(const char *text, const char *prefix);
+
+/** Returns null when a and b are equal under the collation, else the position
+ *  in a of the first difference. */
+ZUAPI const char *ZUCALL Lat1UnEqual(const char *a, const char *b);
+
+/** Compares a and b under the collation: the key of a's character minus the
+ *  key of b's at the first difference, 0 when equal. */
+ZUAPI int ZUCALL Lat1Compare(const char *a, const char *b);
+
+/* ------------------------------------------------------------------------ */
+/* Error trace (each thread its own)                                        */
+/* ------------------------------------------------------------------------ */
+
+/** Records an entry in the calling thread's trace.
+ *  code: an error code, optionally with ZU_TRACE_RESET and ZU_TRACE_CLEAR.
+ *  If the thread's code is 0 it becomes code without the two flags.
+ *  module: a loaded module's file name, shown with its file version (may be
+ *  null or empty); source: a source file path, shown behind its last
+ *  backslash (may be null or empty); line: shown as "AT %04d: " unless 0;
+ *  format: printf format of the message (may be null or empty).
+ *  A location equal to the previous entry's adds no new "IN" header. The text
+ *  holds at most 1999 characters; once full it ends with an apostrophe.
+ *  While recording is suspended (ZuTraceEnable) nothing changes.
+ *  Returns the thread's code after the call, or 0x80000000 for a thread
+ *  without a trace record. */
+ZUAPI unsigned int ZUCALL ZuTraceMFL(unsigned int code, const char *module,
+                                     const char *source, unsigned int line,
+                                     const char *format, ...);
+
+/** ZuTraceMFL with an argument list. */
+ZUAPI unsigned int ZUCALL ZuTraceMFLv(unsigned int code, const char *module,
+                                      const char *source, unsigned int line,
+                                      const char *format, va_list args);
+
+/** As ZuTraceMFL, but the location is the source file (behind its last
+ *  backslash) and a free text instead of a module and a source file; no
+ *  version is looked up. */
+ZUAPI unsigned int ZUCALL ZuTraceFTL(unsigned int code, const char *source,
+                                     const char *text, unsigned int line,
+                                     const char *format, ...);
+
+/** ZuTraceFTL with an argument list. */
+ZUAPI unsigned int ZUCALL ZuTraceFTLv(unsigned int code, const char *source,
+                                      const char *text, unsigned int line,
+                                      const char *format, va_list args);
+
+/** Returns the calling thread's first recorded code (0 when none, 0x80000000
+ *  without a trace record). When buffer is non-null and size non-zero, copies
+ *  the trace text (or "thread without TLS") into it, fills the rest with zero
+ *  bytes and sets its last byte to 0. */
+ZUAPI unsigned int ZUCALL ZuTraceGet(char *buffer, unsigned int size);
+
+/** Suspends (enable 0) or resumes (enable non-zero) recording in the calling
+ *  thread's trace. Suspensions nest: recording happens only while the count of
+ *  suspensions minus resumptions is 0. */
+ZUAPI void ZUCALL ZuTraceEnable(int enable);
+
+/* ---- further families are declared below as they are built ---- */
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* ZUSDK_H */
