@@ -240,6 +240,69 @@ ZUAPI unsigned int ZUCALL ZuTraceGet(char *buffer, unsigned int size);
  *  suspensions minus resumptions is 0. */
 ZUAPI void ZUCALL ZuTraceEnable(int enable);
 
+/* ------------------------------------------------------------------------ */
+/* Display type files                                                       */
+/* ------------------------------------------------------------------------ */
+
+/** The text a valid DisplayType starts with (NUL-terminated in magic). */
+#define ZU_DISPLAY_MAGIC "ZuDis_v2.101"
+
+/** One model of autostereoscopic display: 244 bytes, every number
+ *  little-endian, floats IEEE 754 single precision, lengths in millimetres.
+ *  The same layout is the in-memory record and the (unscrambled) content of a
+ *  .zudis file. Offsets are given in the comments and fixed for good. */
+typedef struct DisplayType {
+    char magic[16];              /*   0: "ZuDis_v2.101", NUL-terminated       */
+    char name[61];               /*  16: type name, at most 60 characters     */
+    char shortText[23];          /*  77: second text, at most 22 characters   */
+    unsigned int reserved[15];   /* 100: kept unchanged, never interpreted    */
+    unsigned int resolutionX;    /* 160: horizontal resolution (pixels)       */
+    unsigned int resolutionY;    /* 164: vertical resolution (pixels)         */
+    unsigned int refreshRate;    /* 168: refresh rate (Hz)                    */
+    float activeWidth;           /* 172: width of the picture area (mm)       */
+    float activeHeight;          /* 176: height of the picture area (mm)      */
+    float redOffsetX;            /* 180: red sub-pixel relative to green (px) */
+    float redOffsetY;            /* 184                                       */
+    float blueOffsetX;           /* 188: blue sub-pixel relative to green (px)*/
+    float blueOffsetY;           /* 192                                       */
+    float elementGap;            /* 196: signed optical layer distance (mm);
+                                         negative mirrors the lateral phase  */
+    float elementPitch;          /* 200: optical layer period (mm)            */
+    float slant;                 /* 204: stripe angle (radians), |slant| < 1.5 */
+    unsigned int defaultCentering; /* 208: lateral phase, units of 2^-32      */
+    unsigned int defaultDistance;  /* 212: viewing distance (mm)              */
+    float hintScaleA;            /* 216: factor of the first view hint        */
+    float hintScaleB;            /* 220: factor of the second view hint       */
+    unsigned int maskCodes[4];   /* 224: mask layout code per variant 0 to 3  */
+    float hintLength;            /* 240: length (mm) of the fourth view hint  */
+} DisplayType;
+
+/** Writes *type to the file path (created or truncated) as one scrambled
+ *  244-byte record; the caller's record is not changed. Returns 1 when the
+ *  whole record was written, else 0 after recording in the trace (module
+ *  ZuDis):
+ *  - 0x60000000 line 769 result 1: type is null or its magic is not
+ *    ZU_DISPLAY_MAGIC (no file is created);
+ *  - 0x60000000 line 769 result 2: path is null or empty, or the file cannot
+ *    be created;
+ *  - 0x20000000 line 774 result 1: fewer than 244 bytes were written (the
+ *    file is left with whatever was written).
+ *  Takes no lock and touches no library state; safe from any thread. */
+ZUAPI int ZUCALL ZuDis2Save(const DisplayType *type, const char *path);
+
+/** Reads the display type file path into the caller-owned *type. Bytes after
+ *  the first 244 are ignored. Returns 1 when a valid record was read, else 0
+ *  after recording in the trace (module ZuDis):
+ *  - 0x60000000 line 793 result 1: type is null;
+ *  - 0x60000000 line 793 result 2: path is null or empty, or the file cannot
+ *    be opened;
+ *  - 0x60000000 line 793 result 3: the file holds fewer than 244 bytes;
+ *    in these three cases *type is untouched;
+ *  - 0x40000000 line 798 result 1: the unscrambled magic is wrong; *type then
+ *    holds the unscrambled bytes of the file.
+ *  Takes no lock and touches no library state; safe from any thread. */
+ZUAPI int ZUCALL ZuDis2Load(DisplayType *type, const char *path);
+
 /* ---- further families are declared below as they are built ---- */
 
 #ifdef __cplusplus
