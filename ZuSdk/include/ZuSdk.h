@@ -303,6 +303,135 @@ ZUAPI int ZUCALL ZuDis2Save(const DisplayType *type, const char *path);
  *  Takes no lock and touches no library state; safe from any thread. */
 ZUAPI int ZUCALL ZuDis2Load(DisplayType *type, const char *path);
 
+/* ------------------------------------------------------------------------ */
+/* Display catalogue: installed display types and configured displays       */
+/* ------------------------------------------------------------------------ */
+
+/** How one display is used: where its monitor sits on the desktop, the
+ *  viewer's distance and the lateral centering of the views. 16 bytes. */
+typedef struct DisplayUsage {
+    int desktopX;               /* 0: monitor position (pixels), -1 not set  */
+    int desktopY;               /* 4: likewise                               */
+    unsigned int viewDistance;  /* 8: viewer's distance (mm)                 */
+    unsigned int centering;     /* 12: lateral mask phase, units of 2^-32    */
+} DisplayUsage;
+
+/** Returns the number of installed display types (type numbers run from 1 to
+ *  it) and, when entryCount is non-null, stores the number of configured
+ *  displays (0 to 16) there.
+ *  The catalogue is loaded on the first call (and rescanned on every call
+ *  while no type is installed): a file "default.zudis" beside the host's
+ *  executable replaces it by that one type and one configured display;
+ *  otherwise every file matching the pattern in the setting
+ *  "ZuSdk\DisplayDes" (a directory and a wildcard file name) is loaded, the
+ *  types are sorted by name with Lat1Compare, and the configured displays are
+ *  read from the setting "ZuSdk\DisplayDev". Files that fail to load are
+ *  skipped and leave no trace entries.
+ *  Failure: returns 0 and leaves *entryCount untouched after recording
+ *  0x2000000 (ZuDis line 146) when a 32nd file matches, and 0x2000000 (ZuDis
+ *  line 226).
+ *  Takes the display catalogue lock (ZU_LOCK_CATALOG); any thread. */
+ZUAPI unsigned int ZUCALL ZuDisInstalled(unsigned int *entryCount);
+
+/** Replaces the configured displays by count entries: display i has the type
+ *  number types[i] (1 to the number of installed types) and the usage
+ *  usages[i]. Writes them to the setting "ZuSdk\DisplayDev" as
+ *  "\"name\" viewDistance centering desktopX desktopY" entries separated by
+ *  single spaces (a single space for count 0), then reloads the catalogue:
+ *  the stored type names decide the type of each entry, a viewDistance or
+ *  centering of 0 is replaced by the type's default, and bit 0 of centering
+ *  is cleared. Returns 1, or 0 after recording (module ZuDis):
+ *  - 0x40000000 line 901 result 1: count is not 0 and types or usages is
+ *    null, or the catalogue cannot be loaded;
+ *  - 0x40000000 line 913 result 1: a type number is 0 or above the number of
+ *    installed types; result 2: the entries exceed 2047 characters
+ *    (nothing is written in these cases);
+ *  - 0x20000000 line 924 result 1: the setting cannot be written;
+ *  - 0x2000000 line 925 result 1: the reload failed (the setting is written).
+ *  Takes the display catalogue lock; any thread. Handles keep their type
+ *  number, which after a reload may name another type when type files were
+ *  added or removed; a handle's reader never sees a half-replaced record. */
+ZUAPI int ZUCALL ZuDis2Conf(unsigned int count, const unsigned int *types,
+                            const DisplayUsage *usages);
+
+/* ------------------------------------------------------------------------ */
+/* Display handles and viewing geometry                                     */
+/* ------------------------------------------------------------------------ */
+
+/** What ZuDisInfo reports about a display handle. */
+typedef struct DisplayInfo {
+    char name[61];                 /* the type's name                          */
+    char shortText[23];            /* the type's second text                   */
+    int desktopX;                  /* the handle's usage                       */
+    int desktopY;                  /* the handle's usage                       */
+    unsigned int resolutionX;      /* the type's video mode                    */
+    unsigned int resolutionY;
+    unsigned int refreshRate;
+    unsigned int viewDistance;     /* the handle's usage                       */
+    unsigned int defaultDistance;  /* the type's default viewing distance      */
+} DisplayInfo;
+
+/** Distance word bits 0-28: 0 the handle's viewDistance, 1 the type's
+ *  defaultDistance, any other value millimetres. Bits 29-31 are view-mask
+ *  flags, ignored by ZuDisViewHint. */
+#define ZU_DISTANCE_MASK 0x1FFFFFFFu
+
+/** Creates a display handle (reference count 1; drop it with ZuHandleDel).
+ *  selector > 0: installed type number selector, with desktopX and desktopY
+ *  -1 and the type's default distance and centering. selector 0 or -1:
+ *  configured display 0; selector -2 display 1, and so on (display
+ *  -1 - selector) with that entry's type and usage. Loads the catalogue on
+ *  first use (see ZuDisInstalled). Returns null after recording (ZuDis):
+ *  0x10000000 line 249 (no memory), 0x2000000 line 252 (the catalogue cannot
+ *  be loaded), 0x40000000 line 256 (selector above the number of types),
+ *  0x40000000 line 268 (no such configured display).
+ *  Takes the display catalogue lock; any thread. */
+ZUAPI ZuHandle *ZUCALL ZuDisNew(int selector);
+
+/** Creates a display handle (reference count 1) for the caller's record
+ *  *type used as *usage; a viewDistance or centering of 0 becomes the record's
+ *  default. The record is copied into the one shared slot 0 of the type
+ *  table: every handle made by this function reads the newest record, and
+ *  reports type number 0. Returns null after recording (ZuDis): 0x40000000
+ *  line 821 (type or usage null, or the magic is not ZU_DISPLAY_MAGIC),
+ *  0x10000000 line 822 (no memory).
+ *  Takes no lock and never loads the catalogue; may be called from several
+ *  threads at once: readers of type-0 handles see one whole record. */
+ZUAPI ZuHandle *ZUCALL ZuDis2NewT(const DisplayType *type, const DisplayUsage *usage);
+
+/** Returns the handle's type number and, when info is non-null, fills it: the
+ *  texts are copied with their terminators (bytes behind them are left as
+ *  they were), then the seven numbers. Returns 0 after recording 0x40000000
+ *  (ZuDis line 294) when handle is not a display handle; a handle made by
+ *  ZuDis2NewT returns 0 on success too, so only the trace tells them apart.
+ *  Takes no lock; callers serialise calls on one handle. */
+ZUAPI int ZUCALL ZuDisInfo(ZuHandle *handle, DisplayInfo *info);
+
+/** Returns the handle's type number and copies its usage to *usage when
+ *  usage is non-null. Returns 0 after recording 0x40000000 (ZuDis line 846)
+ *  when handle is not a display handle. Takes no lock. */
+ZUAPI int ZUCALL ZuDis2Used(ZuHandle *handle, DisplayUsage *usage);
+
+/** Sets the handle's usage: desktopX, desktopY and centering as given;
+ *  viewDistance 0 keeps the current distance, 1 sets the type's default, any
+ *  other value is stored. Changes only the handle (ZuDis2Conf stores
+ *  displays). Returns 1, or 0 after recording 0x40000000 (ZuDis line 860)
+ *  with result 1 (not a display handle) or 2 (usage is null). Takes no lock. */
+ZUAPI int ZUCALL ZuDis2Uset(ZuHandle *handle, const DisplayUsage *usage);
+
+/** Viewing geometry at the distance D given by distance (ZU_DISTANCE_MASK).
+ *  With m = (D + elementGap) / D, s = resolutionX / activeWidth and the
+ *  projected period P = m * elementPitch / cos(slant) (mm along a row):
+ *  *zonePeriod = D * P / |elementGap| (mm, where the views repeat),
+ *  *hintA = P * s * hintScaleA, *hintB = P * s * hintScaleB (pixels),
+ *  *hintC = s * hintLength * m (pixels). Each output is written only when
+ *  its pointer is non-null. Returns 1, or 0 after recording (ZuDis):
+ *  0x40000000 line 332 (not a display handle), 0x2000000 line 353 (|slant|
+ *  is 1.5 or more, checked even when every output is null).
+ *  Takes no lock. */
+ZUAPI int ZUCALL ZuDisViewHint(ZuHandle *handle, float *hintA, float *hintB,
+                               float *zonePeriod, float *hintC, unsigned int distance);
+
 /* ---- further families are declared below as they are built ---- */
 
 #ifdef __cplusplus
