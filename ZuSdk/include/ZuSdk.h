@@ -304,6 +304,95 @@ ZUAPI int ZUCALL ZuDis2Save(const DisplayType *type, const char *path);
 ZUAPI int ZUCALL ZuDis2Load(DisplayType *type, const char *path);
 
 /* ------------------------------------------------------------------------ */
+/* Pixel formats and per-pixel converters (none records anything)           */
+/* ------------------------------------------------------------------------ */
+
+/** A pixel layout code. Bits 24-31 give the bits per colour channel (5, 8 or
+ *  16), bits 20-23 the layout variant within that depth; bits 18 and 19 are
+ *  the flags below; bits 0-17 are zero in every code the library makes. The
+ *  routine lookups look only at bits 20-31. */
+typedef unsigned int PixelFormat;
+
+/** One 16-bit word per pixel: blue bits 0-4, green 5-9, red 10-14, alpha 15. */
+#define Pxf555      0x05000000u
+/** One 16-bit word per pixel: blue bits 0-4, green 5-10, red 11-15; no alpha. */
+#define Pxf565      0x05100000u
+/** Three bytes per pixel: blue, green, red; no alpha. */
+#define PxfBgr24    0x08000000u
+/** Four bytes per pixel: blue, green, red, alpha. */
+#define PxfBgra32   0x08100000u
+/** Four bytes per pixel: red, green, blue, alpha. */
+#define PxfRgba32   0x08200000u
+/** Four bytes per pixel: alpha, red, green, blue. */
+#define PxfArgb32   0x08300000u
+/** Four little-endian 16-bit words per pixel: blue, green, red, alpha. */
+#define PxfBgra64   0x10000000u
+/** Four little-endian 16-bit words per pixel: red, green, blue, alpha. */
+#define PxfRgba64   0x10100000u
+/** Four little-endian 16-bit words per pixel: alpha, red, green, blue. */
+#define PxfArgb64   0x10200000u
+
+/** Flag: the view mask writer sets alpha to 0xFFFF in every mask pixel whose
+ *  blue, green or red lane is non-zero, and to 0 elsewhere (without the flag
+ *  alpha is 0). Never changes how a pixel is read or written. */
+#define PxfCoverageAlpha 0x00080000u
+/** Flag: the image is stored bottom-up. Set by ZuPxfFrom for information;
+ *  the library itself takes the row order from the sign of a row stride. */
+#define PxfBottomUp      0x00040000u
+
+/** The internal pixel: four unsigned 16-bit lanes, lane 0 blue, 1 green,
+ *  2 red, 3 alpha; 0 is none and 0xFFFF is full. 8 bytes, laid out in memory
+ *  exactly as a PxfBgra64 pixel.
+ *  Loading expands a channel value v: 8 bits as v * 0x0101; 5 bits as
+ *  (v << 11) | (v << 6) | (v << 1) | (v >> 4); 6 bits as
+ *  (v << 10) | (v << 4) | (v >> 2). Storing reduces a lane value w, the
+ *  addition saturating at 0xFFFF: 8 bits (w + 0x80) >> 8; 5 bits
+ *  (w + 0x400) >> 11; 6 bits (w + 0x200) >> 10; the Pxf555 alpha bit is
+ *  set for w >= 0x8000; 16-bit words are taken and written as they are. A
+ *  load followed by a store therefore returns 8-bit values 128 to 254, 5-bit
+ *  values 16 to 30 and 6-bit values 32 to 62 one higher. */
+typedef struct WidePixel {
+    unsigned short lane[4];
+} WidePixel;
+
+/** Stores pixel at destination in the routine's layout and returns
+ *  destination advanced by the layout's byte count. Writes exactly that many
+ *  bytes; needs no alignment. Stateless. */
+typedef unsigned char *(ZUCALL *PixelStoreRoutine)(unsigned char *destination,
+                                                   WidePixel pixel);
+
+/** Loads the pixel at source, in the routine's layout, into *pixel and
+ *  returns source advanced by the layout's byte count. Layouts without alpha
+ *  load alpha 0xFFFF. Needs no alignment. Stateless. */
+typedef const unsigned char *(ZUCALL *PixelLoadRoutine)(const unsigned char *source,
+                                                        WidePixel *pixel);
+
+/** Derives the PixelFormat of a Windows device-independent bitmap.
+ *  kind 1: description points at a DIBSECTION (its dsBmih header and its
+ *  three dsBitfields masks, red first, are read); kind 2: it points at a
+ *  BITMAPINFOHEADER alone. biPlanes must be 1. Recognised:
+ *   16 bits, BI_RGB: Pxf555; 16 bits, BI_BITFIELDS: Pxf555 for the masks
+ *   0x7C00, 0x03E0, 0x001F and Pxf565 for 0xF800, 0x07E0, 0x001F (kind 2:
+ *   Pxf565 without looking at masks); 24 bits, BI_RGB: PxfBgr24; 32 bits,
+ *   BI_RGB, or BI_BITFIELDS with masks 0xFF0000, 0xFF00, 0xFF: PxfBgra32
+ *   (kind 2: 24 and 32 bits whatever biCompression says).
+ *  A recognised result has PxfBottomUp added when biHeight is above 0.
+ *  Returns 0 for a null description, another kind, or anything not listed.
+ *  On systems without the Windows headers pass records laid out as those.
+ *  Records nothing; any thread. */
+ZUAPI PixelFormat ZUCALL ZuPxfFrom(int kind, const void *description);
+
+/** Looks up the store routine of format (bits 20-31 only). Returns the bytes
+ *  per pixel (2, 3, 4 or 8), or 0 for an unsupported format. When slot is
+ *  non-null it receives the routine, or null for an unsupported format.
+ *  Records nothing; any thread; the routines live as long as the library. */
+ZUAPI int ZUCALL ZuPxfEmMM1(PixelFormat format, PixelStoreRoutine *slot);
+
+/** Looks up the load routine of format, as ZuPxfEmMM1 does for the store
+ *  routine; both give the same byte count for every format. */
+ZUAPI int ZUCALL ZuPxfImMM1(PixelFormat format, PixelLoadRoutine *slot);
+
+/* ------------------------------------------------------------------------ */
 /* Display catalogue: installed display types and configured displays       */
 /* ------------------------------------------------------------------------ */
 

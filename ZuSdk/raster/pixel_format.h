@@ -1,0 +1,34 @@
+// Pixel layouts inside the library: the per-format routine lookup that the
+// mask writer and the rasterizer pick once per image and then call per pixel.
+// The codes, WidePixel and the routine types are those of the public header.
+#pragma once
+
+#include <cstdint>
+
+#include "ZuSdk.h"
+
+namespace zu {
+
+// The bits of a PixelFormat that name the layout; the flag bits below them
+// never change how a pixel is read or written.
+constexpr PixelFormat kPxfLayoutMask = 0xFFF00000u;
+
+// Lane indices of a WidePixel.
+constexpr int kLaneBlue = 0;
+constexpr int kLaneGreen = 1;
+constexpr int kLaneRed = 2;
+constexpr int kLaneAlpha = 3;
+
+// One supported layout: its code (layout bits only), bytes per pixel and the
+// two routines.
+struct PixelLayout {
+    PixelFormat code;
+    int bytes;
+    PixelLoadRoutine load;
+    PixelStoreRoutine store;
+};
+
+// The layout of format (flag bits ignored), or null when it is not supported.
+const PixelLayout *FindPixelLayout(PixelFormat format);
+
+}  // namespace zu

@@ -1,0 +1,112 @@
+// Store routines: one WidePixel into a layout, cursor advanced. A lane is
+// narrowed by adding its rounding constant, saturating at 0xFFFF, and keeping
+// the top bits: 8-bit channels add 0x80 and keep 8, 5-bit channels add 0x400
+// and keep 5, 6-bit channels add 0x200 and keep 6. The alpha bit of Pxf555 is
+// the lane's top bit, without rounding. 16-bit words are written unchanged.
+#include "raster/pixel_format_routines.h"
+
+namespace zu {
+
+namespace {
+
+inline unsigned Narrow(unsigned w, unsigned add, unsigned shift)
+{
+    unsigned s = w + add;
+    s = s > 0xFFFFu ? 0xFFFFu : s;  // branch-free: a compare and a move
+    return s >> shift;
+}
+
+inline unsigned char Narrow8(unsigned short w)
+{
+    return static_cast<unsigned char>(Narrow(w, 0x80u, 8));
+}
+
+inline unsigned char *PutWord(unsigned char *d, unsigned w)
+{
+    d[0] = static_cast<unsigned char>(w);
+    d[1] = static_cast<unsigned char>(w >> 8);
+    return d + 2;
+}
+
+}  // namespace
+
+unsigned char *ZUCALL StorePxf555(unsigned char *d, WidePixel p)
+{
+    const unsigned w = Narrow(p.lane[kLaneBlue], 0x400u, 11)
+        | Narrow(p.lane[kLaneGreen], 0x400u, 11) << 5
+        | Narrow(p.lane[kLaneRed], 0x400u, 11) << 10
+        | (p.lane[kLaneAlpha] & 0x8000u);
+    return PutWord(d, w);
+}
+
+unsigned char *ZUCALL StorePxf565(unsigned char *d, WidePixel p)
+{
+    const unsigned w = Narrow(p.lane[kLaneBlue], 0x400u, 11)
+        | Narrow(p.lane[kLaneGreen], 0x200u, 10) << 5
+        | Narrow(p.lane[kLaneRed], 0x400u, 11) << 11;
+    return PutWord(d, w);
+}
+
+unsigned char *ZUCALL StorePxfBgr24(unsigned char *d, WidePixel p)
+{
+    d[0] = Narrow8(p.lane[kLaneBlue]);
+    d[1] = Narrow8(p.lane[kLaneGreen]);
+    d[2] = Narrow8(p.lane[kLaneRed]);
+    return d + 3;
+}
+
+unsigned char *ZUCALL StorePxfBgra32(unsigned char *d, WidePixel p)
+{
+    d[0] = Narrow8(p.lane[kLaneBlue]);
+    d[1] = Narrow8(p.lane[kLaneGreen]);
+    d[2] = Narrow8(p.lane[kLaneRed]);
+    d[3] = Narrow8(p.lane[kLaneAlpha]);
+    return d + 4;
+}
+
+unsigned char *ZUCALL StorePxfRgba32(unsigned char *d, WidePixel p)
+{
+    d[0] = Narrow8(p.lane[kLaneRed]);
+    d[1] = Narrow8(p.lane[kLaneGreen]);
+    d[2] = Narrow8(p.lane[kLaneBlue]);
+    d[3] = Narrow8(p.lane[kLaneAlpha]);
+    return d + 4;
+}
+
+unsigned char *ZUCALL StorePxfArgb32(unsigned char *d, WidePixel p)
+{
+    d[0] = Narrow8(p.lane[kLaneAlpha]);
+    d[1] = Narrow8(p.lane[kLaneRed]);
+    d[2] = Narrow8(p.lane[kLaneGreen]);
+    d[3] = Narrow8(p.lane[kLaneBlue]);
+    return d + 4;
+}
+
+unsigned char *ZUCALL StorePxfBgra64(unsigned char *d, WidePixel p)
+{
+    PutWord(d, p.lane[kLaneBlue]);
+    PutWord(d + 2, p.lane[kLaneGreen]);
+    PutWord(d + 4, p.lane[kLaneRed]);
+    PutWord(d + 6, p.lane[kLaneAlpha]);
+    return d + 8;
+}
+
+unsigned char *ZUCALL StorePxfRgba64(unsigned char *d, WidePixel p)
+{
+    PutWord(d, p.lane[kLaneRed]);
+    PutWord(d + 2, p.lane[kLaneGreen]);
+    PutWord(d + 4, p.lane[kLaneBlue]);
+    PutWord(d + 6, p.lane[kLaneAlpha]);
+    return d + 8;
+}
+
+unsigned char *ZUCALL StorePxfArgb64(unsigned char *d, WidePixel p)
+{
+    PutWord(d, p.lane[kLaneAlpha]);
+    PutWord(d + 2, p.lane[kLaneRed]);
+    PutWord(d + 4, p.lane[kLaneGreen]);
+    PutWord(d + 6, p.lane[kLaneBlue]);
+    return d + 8;
+}
+
+}  // namespace zu
