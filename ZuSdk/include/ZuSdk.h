@@ -521,6 +521,52 @@ ZUAPI int ZUCALL ZuDis2Uset(ZuHandle *handle, const DisplayUsage *usage);
 ZUAPI int ZUCALL ZuDisViewHint(ZuHandle *handle, float *hintA, float *hintB,
                                float *zonePeriod, float *hintC, unsigned int distance);
 
+/* ------------------------------------------------------------------------ */
+/* Settings: machine-wide string values below the maker key                 */
+/* ------------------------------------------------------------------------ */
+
+/* A setting is addressed by one name: its last backslash-separated component
+ * is the value name, the components before it are sub-keys below the maker
+ * key SOFTWARE\Tervana. "ZuSdk\DisplayDev" is the value "DisplayDev" of key
+ * SOFTWARE\Tervana\ZuSdk; a name without a backslash is a value directly
+ * below the maker key; a name ending in a backslash is its key's default
+ * value.
+ *
+ * Where the values live. On Windows: the registry, below HKEY_LOCAL_MACHINE
+ * (writing needs machine-wide write rights). Elsewhere: a folder tree that
+ * mirrors the registry, rooted at /var/lib/zusdk/settings, or at the folder
+ * named by the environment variable ZUSDK_SETTINGS when it is set and not
+ * empty. Every key is a folder, every value a file "<name>.v" whose first
+ * line is its type ("REG_SZ" for a string) followed by the value's bytes;
+ * names are case-insensitive and encoded (letters in lower case, digits, "_"
+ * and "-" as they are, every other byte as "%XX"), so no name reaches outside
+ * the store. Writes replace a value as a whole.
+ *
+ * Neither function takes a lock or keeps state between calls. */
+
+/** Reads the string setting name into buffer (size bytes).
+ *  Returns 1 when the value exists and is a string; the buffer then holds its
+ *  bytes and its terminator. Returns 0 otherwise, the buffer's content being
+ *  unspecified, after recording:
+ *  - 0x40000000 at ZuCfg line 13: buffer null or size 0 (result 1); name null
+ *    or empty (2); "SOFTWARE\Tervana\<name>" does not fit 1024 bytes (3);
+ *  - 0x60000000 at ZuCfg line 18: the key is missing or cannot be opened;
+ *  - 0x60000000 at ZuCfg line 24: no such value, a value that is not a
+ *    string (a number, an expandable string, binary data), or one larger than
+ *    the buffer.
+ *  Never creates a key. */
+ZUAPI int ZUCALL ZuCfgGet(const char *name, char *buffer, unsigned int size);
+
+/** Stores text as the string setting name (its length plus one bytes, the
+ *  terminator included), creating missing keys. Returns 1 when written, or 0
+ *  after recording:
+ *  - 0x40000000 at ZuCfg line 38: text null (result 1); name null or empty
+ *    (2); "SOFTWARE\Tervana\<name>" does not fit 1024 bytes (3);
+ *  - 0x60000000 at ZuCfg line 43: the key cannot be created or opened;
+ *  - 0x60000000 at ZuCfg line 49: the value cannot be written.
+ *  A failed write leaves the stored value as it was. */
+ZUAPI int ZUCALL ZuCfgSet(const char *name, const char *text);
+
 /* ---- further families are declared below as they are built ---- */
 
 #ifdef __cplusplus

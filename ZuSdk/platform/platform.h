@@ -72,4 +72,58 @@ void PlatMessageBox(const char *text, const char *caption, uint32_t style);
 // Writes text to the debugger output.
 void PlatDebugOutput(const char *text);
 
+// ---- Settings store -------------------------------------------------------
+//
+// Machine-wide named values: a key path of backslash-separated sub-keys below
+// the machine root (the registry's HKEY_LOCAL_MACHINE on Windows, a folder
+// tree elsewhere) and a value name within that key; an empty value name is
+// the key's default value.
+
+enum class PlatCfgStatus {
+    kOk,          // the value was read or written
+    kNoKey,       // the key is missing or cannot be opened (read), or cannot
+                  // be created or opened (write)
+    kNoValue,     // the key exists but has no such value
+    kNotString,   // the value exists but is not a plain string
+    kTooLong,     // the value does not fit the buffer
+    kFailed,      // any other failure of the query or the write
+};
+
+enum class PlatCfgAccess {
+    kQuery,   // the right to query values only
+    kRead,    // full read access
+};
+
+// Reads a string value with its terminator into buffer (size bytes). Never
+// creates a key. On kOk the buffer holds a terminated string; otherwise its
+// content is unspecified.
+PlatCfgStatus PlatCfgRead(const char *keyPath, const char *valueName, char *buffer,
+                          uint32_t size, PlatCfgAccess access);
+
+// Stores text, terminator included, as a string value, creating missing keys.
+// Answers kNoKey when the key cannot be created or opened and kFailed when the
+// value cannot be written. A value is replaced as a whole: a reader sees the
+// old or the new value, never a mix.
+PlatCfgStatus PlatCfgWrite(const char *keyPath, const char *valueName, const char *text);
+
+// Value types as the Windows registry numbers them.
+constexpr uint32_t kCfgTypeString = 1;         // REG_SZ
+constexpr uint32_t kCfgTypeExpandString = 2;   // REG_EXPAND_SZ
+constexpr uint32_t kCfgTypeBinary = 3;         // REG_BINARY
+constexpr uint32_t kCfgTypeNumber = 4;         // REG_DWORD
+
+// Stores count raw bytes as a value of the given type, creating missing keys;
+// the form other programs (installers, administrators) leave values in.
+PlatCfgStatus PlatCfgWriteTyped(const char *keyPath, const char *valueName, uint32_t type,
+                                const void *data, uint32_t count);
+
+// ---- Files and the host process -------------------------------------------
+
+// The character that separates directories in a path.
+extern const char kPlatDirSeparator;
+
+// Full path of the host process's executable, cut to size - 1 characters and
+// always terminated; an empty text when it cannot be found.
+void PlatProcessPath(char *buffer, uint32_t size);
+
 }  // namespace zu
