@@ -1,7 +1,12 @@
 // Load routines: one pixel of a layout into a WidePixel, cursor advanced.
 // Channels are widened by repeating their bits (8-bit v becomes v * 0x0101);
 // the 16-bit layouts take their expansions from two table lookups.
+#include <cstring>
+
 #include "raster/pixel_format_routines.h"
+
+// Lane 0 is the lowest-addressed word of a WidePixel.
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "lanes are packed little-endian");
 
 namespace zu {
 
@@ -17,24 +22,22 @@ inline unsigned short Word(const unsigned char *s)
     return static_cast<unsigned short>(s[0] | (s[1] << 8));
 }
 
-inline void Set(WidePixel *p, unsigned short b, unsigned short g, unsigned short r,
-                unsigned short a)
+// The four lanes are written as one 64-bit value, so a caller that next reads
+// the pixel as a whole does not wait on four separate narrow writes.
+inline void Set(WidePixel *p, uint64_t b, uint64_t g, uint64_t r, uint64_t a)
 {
-    p->lane[kLaneBlue] = b;
-    p->lane[kLaneGreen] = g;
-    p->lane[kLaneRed] = r;
-    p->lane[kLaneAlpha] = a;
+    const uint64_t v = b | g << 16 | r << 32 | a << 48;
+    std::memcpy(p, &v, sizeof v);
 }
 
 inline const unsigned char *Load16(const PixelExpandTables &t, const unsigned char *s,
                                    WidePixel *p)
 {
-    const WidePixel &lo = t.entry[0][s[0]];
-    const WidePixel &hi = t.entry[1][s[1]];
-    Set(p, static_cast<unsigned short>(lo.lane[0] | hi.lane[0]),
-        static_cast<unsigned short>(lo.lane[1] | hi.lane[1]),
-        static_cast<unsigned short>(lo.lane[2] | hi.lane[2]),
-        static_cast<unsigned short>(lo.lane[3] | hi.lane[3]));
+    uint64_t lo, hi;
+    std::memcpy(&lo, &t.entry[0][s[0]], sizeof lo);
+    std::memcpy(&hi, &t.entry[1][s[1]], sizeof hi);
+    const uint64_t v = lo | hi;
+    std::memcpy(p, &v, sizeof v);
     return s + 2;
 }
 
