@@ -11,3 +11,4 @@ bash scripts/build.sh
 
 ctest --test-dir "$out/native" --output-on-failure -j "$(nproc)"
 xvfb-run -a -s "-screen 0 1280x1024x24" bash scripts/wine-tests.sh
+bash scripts/fuzz.sh
