@@ -567,6 +567,57 @@ ZUAPI int ZUCALL ZuCfgGet(const char *name, char *buffer, unsigned int size);
  *  A failed write leaves the stored value as it was. */
 ZUAPI int ZUCALL ZuCfgSet(const char *name, const char *text);
 
+/* ------------------------------------------------------------------------ */
+/* Log file (for hosts; the library itself writes no entries)               */
+/* ------------------------------------------------------------------------ */
+
+/* Logging happens only where the machine names a log directory: the string
+ * setting "ZuSdk\LogToPath" (see ZuCfgGet for where settings live). The file
+ * lies in that directory, behind a separator ("\" on Windows, "/" elsewhere)
+ * unless the setting ends with one; its name is the one set with ZuLogConfig
+ * or, by default, the calendar time of the first path composition as
+ * "%010ld.LOG". It is opened for appending at the first entry and receives a
+ * header naming the host's executable, the operating-system class and the
+ * time the library was loaded; every entry then starts on a new line with
+ * the milliseconds since load ("%07i ms: ") and has no line end of its own.
+ * At most 1000 entries are written after load unless ZuLogConfig sets
+ * another budget. All four functions hold the log lock (ZU_LOCK_LOG) for
+ * their whole run, so entries of different threads never interleave; a host
+ * may hold it across several calls to keep them together. The file stays
+ * open until ZuLogConfig names another one. */
+
+/** Writes one entry, the printf-style format with its arguments (a message of
+ *  more than 2028 characters is cut there), to the log file and the debugger
+ *  output. Every call with a non-empty format uses up one entry of the
+ *  budget, whether or not the entry can be written. Returns 1 when the entry
+ *  was written; 0 for a null or empty format, an exhausted budget, no log
+ *  directory, a file that cannot be opened (the next call tries again) or a
+ *  failed write. Records nothing. */
+ZUAPI int ZUCALL ZuLog(const char *format, ...);
+
+/** ZuLog with an argument list. */
+ZUAPI int ZUCALL ZuLogv(const char *format, va_list args);
+
+/** Sets the log file's name (when name is non-null) and the number of entries
+ *  that may still be written. A new name closes the open file; the next entry
+ *  opens the file of that name (an empty name: a new time-based one). count
+ *  is taken as unsigned: 0x7FFFFFFF or more (every negative count included)
+ *  sets 0x7FFFFFFF. Returns 1, or 0 after recording 0x40000000 at ZuLog line
+ *  69 for a name holding "\" or "/" (result 1) or of 64 characters or more
+ *  (result 2); nothing changes then, not even the budget. */
+ZUAPI unsigned char ZUCALL ZuLogConfig(const char *name, int count);
+
+/** Reports the log file's full path and the remaining budget.
+ *  When buffer is non-null and size non-zero, composes the path into it
+ *  (fixing a time-based name when none is set). That fails with "failed" at
+ *  ZuLog line 96 and code 0x40000000 when the buffer is too small (size at
+ *  most the name's length plus 3, or a directory that does not fit beside
+ *  the name), or 0x2000000 when no log directory is configured (missing,
+ *  empty or not a string); the function then returns 0 and leaves *count
+ *  alone. Otherwise stores the remaining budget (0 when exhausted) in *count
+ *  when count is non-null and returns 1. */
+ZUAPI unsigned char ZUCALL ZuLogConfigGet(char *buffer, unsigned int size, int *count);
+
 /* ---- further families are declared below as they are built ---- */
 
 #ifdef __cplusplus
