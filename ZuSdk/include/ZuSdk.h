@@ -618,6 +618,76 @@ ZUAPI unsigned char ZUCALL ZuLogConfig(const char *name, int count);
  *  when count is non-null and returns 1. */
 ZUAPI unsigned char ZUCALL ZuLogConfigGet(char *buffer, unsigned int size, int *count);
 
+/* ------------------------------------------------------------------------ */
+/* Quad rasterizer                                                          */
+/* ------------------------------------------------------------------------ */
+
+/** ZuRastQuad flags, AlphaSource (bits 28-29): the alpha that weights the
+ *  product of the two samples. Without one of these both alpha lanes are
+ *  taken as full. */
+#define ZU_RAST_ALPHA_SOURCE1  0x10000000u  /* source 1's alpha */
+#define ZU_RAST_ALPHA_SOURCE2  0x20000000u  /* source 2's alpha */
+#define ZU_RAST_ALPHA_BOTH     0x30000000u  /* the two alphas multiplied */
+/** ZuRastQuad flags, BlendMode (bits 24-25). Without one of these the result
+ *  replaces the destination, which is then not read. */
+#define ZU_RAST_ADD            0x01000000u  /* added to the destination */
+#define ZU_RAST_BLEND          0x02000000u  /* destination weighted by 1 - alpha */
+
+/** Draws one quadrilateral into the destination image. Its colour is, per
+ *  colour lane, source 1 (an image mapped from its own quadrilateral onto the
+ *  destination's and sampled with filtering) times source 2 (a pattern with
+ *  power-of-two sizes that repeats over the quadrilateral), weighted by the
+ *  alpha the flags choose; it replaces, is added to or is blended over the
+ *  destination, and alpha is written as 0.
+ *
+ *  Images are given as width, height, PixelFormat, pointer to the lowest
+ *  address of the pixel memory and signed row stride in bytes: a positive
+ *  stride stores row 0 first, a negative one stores row 0 last. Pixel (x, y)
+ *  covers x..x+1, y..y+1 and is sampled at its centre.
+ *
+ *  width, height, format, pixels, stride: the destination; its format must
+ *   have both a load and a store routine.
+ *  quad: the destination corners 0 to 3 as eight floats x0, y0, ... in
+ *   destination pixels, or null for (0,0), (width,0), (0,height),
+ *   (width,height). The edges run 0-1, 1-3, 3-2, 2-0 (for an upright
+ *   rectangle: top left, top right, bottom left, bottom right). The convex
+ *   hull of the four corners is filled whatever their order.
+ *  width1, height1, format1, pixels1, stride1: source 1. A width, height or
+ *   pointer of 0 leaves it out: it then counts as opaque white.
+ *  quad1: source 1's corners as fractions of its width and height, or null
+ *   for (0,0), (1,0), (0,1), (1,1). Destination pixels whose sample position
+ *   falls outside source 1's outermost pixel centres are left untouched.
+ *   Where the quadrilateral shrinks the source the pixels of a box around
+ *   each position are averaged; otherwise it is sampled bilinearly (or read
+ *   directly when the mapping is one to one by whole pixels).
+ *  width2, height2, format2, pixels2, stride2: source 2; width2 and height2
+ *   must be powers of two. Left out like source 1.
+ *  quad2: source 2's corners as fractions; values beyond 0..1 repeat the
+ *   pattern. Null gives (0,0), (1,0), (0,1), (1,1).
+ *  flags: one ZU_RAST_ALPHA_* value or none, ZU_RAST_ADD, ZU_RAST_BLEND or
+ *   neither; other bits are ignored.
+ *
+ *  Returns 1, also when nothing was drawn (a quadrilateral outside the
+ *  destination or of no height). Fails with 0 and records 0x40000000 (ZuRast
+ *  line 707) before touching any pixel for: 1 width, height or pixels is 0;
+ *  2 the destination format has no store routine; 3 it has no load routine;
+ *  4 source 1's format has no load routine; 5 source 2's neither; 6 width2 or
+ *  height2 is not a power of two. 0x2000000 at lines 937 and 1120 (a sampler
+ *  that could not be set up) is reserved and does not occur.
+ *  Reads and writes nothing outside the three images as their sizes, strides
+ *  and pointers define them, for any corner values (huge, infinite or NaN
+ *  included). No allocation, no shared state: calls on different
+ *  destinations may run on any threads at once; calls that share a
+ *  destination must not overlap, and source 1 must not overlap the
+ *  destination. */
+ZUAPI int ZUCALL ZuRastQuad(unsigned int width, unsigned int height, PixelFormat format,
+                            void *pixels, int stride, const float *quad,
+                            unsigned int width1, unsigned int height1, PixelFormat format1,
+                            const void *pixels1, int stride1, const float *quad1,
+                            unsigned int width2, unsigned int height2, PixelFormat format2,
+                            const void *pixels2, int stride2, const float *quad2,
+                            unsigned int flags);
+
 /* ---- further families are declared below as they are built ---- */
 
 #ifdef __cplusplus

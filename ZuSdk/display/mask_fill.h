@@ -1,0 +1,76 @@
+// Filling the view mask texture. Each row is the coverage profile of one
+// window width; each column one phase step of a period; the blue, green and
+// red lanes are the three sub-pixels, whose phases differ by the display's
+// sub-pixel offsets. Phases are 32-bit fixed-point fractions of a period, so
+// plain unsigned wrap-around is the periodicity.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "ZuSdk.h"
+#include "display/mask_geometry.h"
+
+namespace zu {
+
+// x * 2^32 + 0.5 truncated toward zero, modulo 2^32; 0 for NaN or infinity.
+uint32_t PhaseFix(double x);
+
+// Everything the fill needs, computed once per texture.
+struct MaskFillPlan {
+    uint32_t width;        // texels per row (a power of two)
+    int32_t rows;          // rows to write, one per width
+    const float *widths;   // rows entries
+    uint32_t start[3];     // start phase of the blue, green and red lanes
+    uint32_t step;         // phase advance per texel: 2^32 / width
+    // Kept in double: rounded to float, the row constants of a wide mask
+    // would be off by up to 32 of 65535 where the coverage ramps.
+    double wmin;           // footprint in periods, at least one texel
+    double amp;            // 65535 / wmin
+    double ampScaled;      // amp * 2^-32: a raw phase times this is u * amp
+    bool coverageAlpha;    // alpha 0xFFFF where any colour lane is non-zero
+};
+
+// Blue and red sub-pixel offsets (pixels) relative to green.
+struct SubPixelOffsets {
+    float redX, redY, blueX, blueY;
+};
+
+MaskFillPlan MaskFillPrepare(uint32_t width, int32_t rows, const float *widths,
+                             const MaskGeometry &geometry, const SubPixelOffsets &offsets,
+                             float footprint, PixelFormat format);
+
+// The two constants of one row: a texel's value is centre - u * amp clamped
+// to 0 and plateau. Non-finite results (a degenerate display) become 0.
+struct MaskRowConstants {
+    double centre;
+    double plateau;
+};
+
+MaskRowConstants MaskRowPrepare(const MaskFillPlan &plan, float width);
+
+// The 16-bit coverage of a sub-pixel at raw phase for one row: the share of
+// the footprint [u - wmin/2, u + wmin/2] inside the window [-w/2, w/2], with
+// u = |phase| (signed) in periods, scaled to 65535 and rounded. Evaluated in
+// double precision; every implementation of the fill must give these values.
+inline uint16_t MaskTexelValue(const MaskRowConstants &row, double ampScaled, uint32_t phase)
+{
+    const int32_t s = static_cast<int32_t>(phase);
+    const uint32_t a = s < 0 ? 0u - phase : phase;
+    double v = row.centre - static_cast<double>(a) * ampScaled;
+    v = v > 0.0 ? v : 0.0;
+    v = v < row.plateau ? v : row.plateau;
+    return static_cast<uint16_t>(static_cast<int32_t>(v + 0.5));
+}
+
+// Writes plan.rows rows of plan.width pixels through store; row r starts at
+// first + r * pitch. The reference that every faster fill must match.
+void MaskFillScalar(const MaskFillPlan &plan, unsigned char *first, ptrdiff_t pitch,
+                    PixelStoreRoutine store);
+
+// The fastest fill the processor and format allow; the same bytes as
+// MaskFillScalar.
+void MaskFill(const MaskFillPlan &plan, unsigned char *first, ptrdiff_t pitch,
+              PixelFormat format, PixelStoreRoutine store);
+
+}  // namespace zu
