@@ -10,6 +10,7 @@ packages=(
   llvm googletest
   wine wine32 libgl1-mesa-dri:i386
   xvfb xauth x11-apps imagemagick
+  libtomlplusplus-dev clang libclang-rt-dev
 )
 
 sudo=""

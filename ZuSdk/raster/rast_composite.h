@@ -1,0 +1,56 @@
+// Per-pixel compositing of the rasterizer: the product of the two samples,
+// weighted by its alpha, replaces, is added to or is blended over the
+// destination. Fixed-point on four 16-bit lanes; alpha is written as 0.
+#pragma once
+
+#include <cstdint>
+
+#include "ZuSdk.h"
+#include "raster/rast_quad.h"
+
+namespace zu {
+
+inline uint16_t SatLane(uint32_t v) { return static_cast<uint16_t>(v > 0xFFFFu ? 0xFFFFu : v); }
+
+// The composited pixel from samples s1, s2 and (for add and blend) the
+// destination pixel d.
+inline WidePixel RastComposite(const RastCompositor &c, WidePixel s1, WidePixel s2, WidePixel d)
+{
+    if (c.forceAlpha1)
+        s1.lane[3] = 0xFFFF;
+    if (c.forceAlpha2)
+        s2.lane[3] = 0xFFFF;
+    uint32_t prod[4];
+    for (int l = 0; l < 4; ++l)
+        prod[l] = ((static_cast<uint32_t>(s1.lane[l] >> 1) * (s2.lane[l] >> 1)) >> 16) << 1;
+    uint32_t alpha = prod[3];
+    WidePixel r;
+    for (int l = 0; l < 4; ++l) {
+        uint32_t p = ((prod[l] * alpha) >> 16) << 1;
+        uint32_t v;
+        switch (c.blend) {
+        case kBlendReplace:
+            v = p << 1;
+            break;
+        case kBlendAdd:
+            v = ((static_cast<uint32_t>(d.lane[l]) >> 1) << 1) + (p << 1);
+            break;
+        default: {
+            uint32_t kept = (((static_cast<uint32_t>(d.lane[l]) >> 1) * (0x7FFFu - alpha)) >> 16) << 1;
+            v = (kept << 1) + (p << 1);
+            break;
+        }
+        }
+        r.lane[l] = SatLane(v);
+    }
+    r.lane[3] = 0;
+    return r;
+}
+
+// Composites count pixels from the sample runs s1 and s2 into the destination
+// starting at cursor; returns the cursor behind the last pixel.
+unsigned char *RastCompositeRun(const RastCompositor &c, const RastImage &dst,
+                                const WidePixel *s1, const WidePixel *s2,
+                                unsigned char *cursor, int count);
+
+}  // namespace zu

@@ -1,0 +1,144 @@
+// The one-to-one fast path: source 1 is copied pixel for pixel, shifted by a
+// whole number of pixels, without filtering; source 2 is sampled as usual.
+#include <cmath>
+
+#include "diag/trace.h"
+#include "raster/rast_composite.h"
+#include "raster/rast_quad.h"
+#include "raster/rast_run.h"
+#include "raster/sampler.h"
+#include "raster/sampler_math.h"
+
+namespace zu {
+namespace {
+
+inline bool Near(float a, float b) { return std::fabs(a - b) < 0.0001f; }
+
+// Destination range [first, end) along one axis and the source index of its
+// first element, for an edge pair at lo..hi whose source coordinate at lo is
+// s: whole pixels whose centres lie inside, dropped where the source has no
+// pixel. Returns false when nothing is left.
+bool AxisRange(float lo, float hi, float s, int64_t size, int64_t srcSize,
+               int64_t *first, int64_t *end, int64_t *srcFirst)
+{
+    int64_t f = TruncSat(lo + 0.5f);
+    int64_t e = TruncSat(hi + 0.5f);
+    if (f < 0)
+        f = 0;
+    if (e > size)
+        e = size;
+    if (f >= e)
+        return false;
+    float offset = s - lo;
+    int64_t sf = FloorSat(static_cast<float>(f) + 0.5f + offset - 0.5f);
+    int64_t sl = CeilSat(static_cast<float>(e) - 0.5f + offset - 0.5f);
+    if (sf < 0) {
+        f -= sf;
+        sf = 0;
+    }
+    if (sl >= srcSize)
+        e -= sl - srcSize + 1;
+    // Whatever the rounding above did, never read past the source's end.
+    if (e - f > srcSize - sf)
+        e = f + (srcSize - sf);
+    *first = f;
+    *end = e;
+    *srcFirst = sf;
+    return f < e;
+}
+
+}  // namespace
+
+bool RastFastPathApplies(const RastQuadGeometry &q)
+{
+    const CornerAttributes *a = q.attr;
+    return Near(q.x[0], q.x[2]) && Near(q.x[1], q.x[3]) && Near(q.y[0], q.y[1]) &&
+           Near(q.y[2], q.y[3]) && Near(a[0].a[kAttrU1], a[2].a[kAttrU1]) &&
+           Near(a[1].a[kAttrU1], a[3].a[kAttrU1]) && Near(a[0].a[kAttrV1], a[1].a[kAttrV1]) &&
+           Near(a[2].a[kAttrV1], a[3].a[kAttrV1]) &&
+           Near(a[1].a[kAttrU1] - a[0].a[kAttrU1], q.x[1] - q.x[0]) &&
+           Near(a[2].a[kAttrV1] - a[0].a[kAttrV1], q.y[2] - q.y[0]) &&
+           Near(std::fmod(q.x[0], 1.0f), std::fmod(a[0].a[kAttrU1], 1.0f)) &&
+           Near(std::fmod(q.y[0], 1.0f), std::fmod(a[0].a[kAttrV1], 1.0f));
+}
+
+int RastDrawFast(const RastCall &call)
+{
+    const RastQuadGeometry &q = call.quad;
+    const RastImage &dst = call.dst;
+    const RastImage &src1 = call.src1;
+    const RastImage &src2 = call.src2;
+
+    // Top row: corners 0 and 1 unless corner 0 lies below corner 2; left
+    // corner: 0 or 2 unless corner 0 lies right of corner 1.
+    int top = q.y[0] > q.y[2] ? 2 : 0;
+    int bottom = 2 - top;
+    int swap = q.x[0] > q.x[1] ? 1 : 0;
+    int tl = top + swap, tr = top + 1 - swap, bl = bottom + swap, br = bottom + 1 - swap;
+    const CornerAttributes &atl = q.attr[tl], &atr = q.attr[tr];
+    const CornerAttributes &abl = q.attr[bl], &abr = q.attr[br];
+
+    int64_t row0, rowEnd, srcRow, col0, colEnd, srcCol;
+    if (!AxisRange(q.y[tl], q.y[bl], atl.a[kAttrV1], dst.height, src1.height, &row0, &rowEnd,
+                   &srcRow))
+        return 1;
+    if (!AxisRange(q.x[tl], q.x[tr], atl.a[kAttrU1], dst.width, src1.width, &col0, &colEnd,
+                   &srcCol))
+        return 1;
+
+    // Source-2 positions along the left and right edges, per row.
+    float height = q.y[bl] - q.y[tl];
+    if (!(height > 0.001f))
+        height = 0.001f;
+    float firstCentre = static_cast<float>(row0) + 0.5f;
+    float dlu = (abl.a[kAttrU2] - atl.a[kAttrU2]) / height;
+    float dlv = (abl.a[kAttrV2] - atl.a[kAttrV2]) / height;
+    float dru = (abr.a[kAttrU2] - atr.a[kAttrU2]) / height;
+    float drv = (abr.a[kAttrV2] - atr.a[kAttrV2]) / height;
+    float lu = atl.a[kAttrU2] + dlu * (firstCentre - q.y[tl]);
+    float lv = atl.a[kAttrV2] + dlv * (firstCentre - q.y[tl]);
+    float ru = atr.a[kAttrU2] + dru * (firstCentre - q.y[tl]);
+    float rv = atr.a[kAttrV2] + drv * (firstCentre - q.y[tl]);
+    float rowWidth = q.x[tr] - q.x[tl];
+    if (!(rowWidth > 0.001f))
+        rowWidth = 0.001f;
+    float colOffset = static_cast<float>(col0) + 0.5f - q.x[tl];
+
+    int64_t count = colEnd - col0;
+    unsigned char *dstRow = dst.pixels + static_cast<ptrdiff_t>(row0) * dst.stride +
+                            static_cast<ptrdiff_t>(col0) * dst.bytes;
+    const unsigned char *srcRowPtr = src1.pixels + static_cast<ptrdiff_t>(srcRow) * src1.stride +
+                                     static_cast<ptrdiff_t>(srcCol) * src1.bytes;
+    RastRunBuffers buf;
+    for (int64_t row = row0; row < rowEnd; ++row) {
+        float su = (ru - lu) / rowWidth;
+        float sv = (rv - lv) / rowWidth;
+        GridSampler g2;
+        NextSample next2 = GridSamplerSetup(&g2, lu + su * colOffset, su, src2.width - 1,
+                                            src2.bytes, lv + sv * colOffset, sv,
+                                            src2.height - 1, src2.stride, src2.pixels,
+                                            src2.load, src2.width, src2.height);
+        if (TraceCheck(ZU_ERR_FAILED, kSrcZuRast, kRastFastSamplerLine, next2 ? 0 : 1))
+            return 0;
+        const unsigned char *s = srcRowPtr;
+        unsigned char *d = dstRow;
+        for (int64_t done = 0; done < count;) {
+            int n = count - done < kRastRun ? static_cast<int>(count - done) : kRastRun;
+            for (int i = 0; i < n; ++i) {
+                s = src1.load(s, &buf.s1[i]);
+                next2(&g2, &buf.s2[i]);
+            }
+            d = RastCompositeRun(call.comp, dst, buf.s1, buf.s2, d, n);
+            done += n;
+        }
+        dstRow += dst.stride;
+        srcRowPtr += src1.stride;
+        lu += dlu;
+        lv += dlv;
+        ru += dru;
+        rv += drv;
+    }
+    return 1;
+}
+
+}  // namespace zu

@@ -1,0 +1,224 @@
+// The general path: any quadrilateral, filled row by row from the span table
+// as the convex hull of its corners, with source 1 filtered (grid or box
+// sampler) and clipped to its pixel centres.
+#include <cmath>
+
+#include "diag/trace.h"
+#include "raster/rast_composite.h"
+#include "raster/rast_quad.h"
+#include "raster/rast_run.h"
+#include "raster/rast_span_table.h"
+#include "raster/sampler.h"
+#include "raster/sampler_math.h"
+
+namespace zu {
+namespace {
+
+inline float AtLeast(float v, float lo) { return v > lo ? v : lo; }  // NaN gives lo
+inline float AtMost(float v, float hi) { return v < hi ? v : hi; }   // NaN gives hi
+
+inline void AttrAdd(CornerAttributes *a, const CornerAttributes &d)
+{
+    for (int i = 0; i < 6; ++i)
+        a->a[i] += d.a[i];
+}
+
+inline CornerAttributes AttrStep(const CornerAttributes &from, const CornerAttributes &to, float len)
+{
+    CornerAttributes r;
+    for (int i = 0; i < 6; ++i)
+        r.a[i] = (to.a[i] - from.a[i]) / len;
+    return r;
+}
+
+inline CornerAttributes AttrAt(const CornerAttributes &base, const CornerAttributes &step, float t)
+{
+    CornerAttributes r;
+    for (int i = 0; i < 6; ++i)
+        r.a[i] = base.a[i] + step.a[i] * t;
+    return r;
+}
+
+// Sets the box half-widths of every corner from the source-1 spread of the
+// two edges that meet there; returns true when any exceeds 0.6, i.e. when
+// the quadrilateral shrinks source 1 enough to need the box filter.
+bool SetBoxHalfWidths(RastQuadGeometry *q)
+{
+    static const int kEdge[4][2] = {{0, 1}, {1, 3}, {3, 2}, {2, 0}};
+    // Edges meeting at corners 0, 1, 2, 3.
+    static const int kCornerEdges[4][2] = {{3, 0}, {0, 1}, {2, 3}, {1, 2}};
+    float spreadU[4], spreadV[4];
+    for (int e = 0; e < 4; ++e) {
+        int a = kEdge[e][0], b = kEdge[e][1];
+        float dx = q->x[b] - q->x[a];
+        float dy = q->y[b] - q->y[a];
+        float len = AtLeast(std::sqrt(dx * dx + dy * dy), 1.0f);
+        spreadU[e] = std::fabs(q->attr[b].a[kAttrU1] - q->attr[a].a[kAttrU1]) / len;
+        spreadV[e] = std::fabs(q->attr[b].a[kAttrV1] - q->attr[a].a[kAttrV1]) / len;
+    }
+    bool box = false;
+    for (int c = 0; c < 4; ++c) {
+        int e0 = kCornerEdges[c][0], e1 = kCornerEdges[c][1];
+        float hu = 0.5f * AtLeast(AtLeast(spreadU[e0], spreadU[e1]), 1.0f);
+        float hv = 0.5f * AtLeast(AtLeast(spreadV[e0], spreadV[e1]), 1.0f);
+        q->attr[c].a[kAttrHu] = hu;
+        q->attr[c].a[kAttrHv] = hv;
+        if (hu > 0.6f || hv > 0.6f)
+            box = true;
+    }
+    return box;
+}
+
+// Narrows [xl, xr] to where the source-1 coordinate at attribute index k,
+// going linearly from left to right over the span lx..rx, lies within the
+// outermost pixel centres 0.5 .. size - 0.5. False when the row is empty.
+bool ClipToSource(float lx, float rx, float left, float right, float size, float *xl, float *xr)
+{
+    float d = right - left;
+    float lo = 0.5f, hi = size - 0.5f;
+    if (d > 0.00001f || d < -0.00001f) {
+        float scale = (rx - lx) / d;
+        float xLo = lx + (lo - left) * scale;
+        float xHi = lx + (hi - left) * scale;
+        if (d < 0.0f) {
+            float t = xLo;
+            xLo = xHi;
+            xHi = t;
+        }
+        *xl = AtLeast(*xl, xLo);
+        *xr = AtMost(*xr, xHi);
+        return true;
+    }
+    return !(right < lo || right > hi);
+}
+
+}  // namespace
+
+int RastDrawGeneral(const RastCall &call)
+{
+    RastQuadGeometry q = call.quad;
+    const RastImage &dst = call.dst;
+    const RastImage &src1 = call.src1;
+    const RastImage &src2 = call.src2;
+    bool box = SetBoxHalfWidths(&q);
+
+    SpanTable table;
+    table.count = 0;
+    static const int kOrder[4] = {0, 1, 3, 2};
+    for (int c : kOrder)
+        SpanTableInsert(&table, q.x[c], q.y[c], q.attr[c]);
+    SpanTableComplete(&table);
+    if (table.count < 2)
+        return 1;
+    const SpanRow *t = table.row;
+    const int last = table.count - 1;
+
+    int64_t row0 = TruncSat(t[0].y + 0.5f);
+    int64_t rowEnd = TruncSat(t[last].y + 0.5f);
+    if (row0 < 0)
+        row0 = 0;
+    if (rowEnd > static_cast<int64_t>(dst.height))
+        rowEnd = dst.height;
+    if (row0 >= rowEnd)
+        return 1;
+
+    const float w = static_cast<float>(dst.width);
+    const float w1 = static_cast<float>(src1.width), h1 = static_cast<float>(src1.height);
+    unsigned char *dstRow = dst.pixels + static_cast<ptrdiff_t>(row0) * dst.stride;
+    int a = 0, b = 0;
+    bool onSegment = false;
+    float lx = 0, rx = 0, dlx = 0, drx = 0;
+    CornerAttributes la, ra, dla, dra;
+    RastRunBuffers buf;
+    for (int64_t row = row0; row < rowEnd; ++row, dstRow += dst.stride) {
+        float yc = static_cast<float>(row) + 0.5f;
+        if (!onSegment || yc > t[b].y) {
+            // The segment a-b is the pair of table rows around yc.
+            if (onSegment)
+                a = b;
+            b = a + 1;
+            while (b < last && t[b].y < yc) {
+                a = b;
+                ++b;
+            }
+            if (b > last)
+                b = last, a = last - 1;
+            float len = AtLeast(t[b].y - t[a].y, 0.001f);
+            float dy = yc - t[a].y;
+            dlx = (t[b].xMin - t[a].xMin) / len;
+            drx = (t[b].xMax - t[a].xMax) / len;
+            dla = AttrStep(t[a].atMin, t[b].atMin, len);
+            dra = AttrStep(t[a].atMax, t[b].atMax, len);
+            lx = t[a].xMin + dlx * dy;
+            rx = t[a].xMax + drx * dy;
+            la = AttrAt(t[a].atMin, dla, dy);
+            ra = AttrAt(t[a].atMax, dra, dy);
+            onSegment = true;
+        } else {
+            lx += dlx;
+            rx += drx;
+            AttrAdd(&la, dla);
+            AttrAdd(&ra, dra);
+        }
+
+        float xl = AtLeast(lx, 0.0f);
+        float xr = AtMost(rx, w);
+        if (!ClipToSource(lx, rx, la.a[kAttrU1], ra.a[kAttrU1], w1, &xl, &xr))
+            continue;
+        if (!ClipToSource(lx, rx, la.a[kAttrV1], ra.a[kAttrV1], h1, &xl, &xr))
+            continue;
+        int64_t first = CeilSat(xl - 0.5f);
+        int64_t lastPixel = FloorSat(xr - 0.5f);
+        if (first < 0)
+            first = 0;
+        if (lastPixel > static_cast<int64_t>(dst.width) - 1)
+            lastPixel = static_cast<int64_t>(dst.width) - 1;
+        if (lastPixel < first)
+            continue;
+        int64_t count = lastPixel - first + 1;
+
+        float firstCentre = static_cast<float>(first) + 0.5f;
+        CornerAttributes step = AttrStep(la, ra, AtLeast(rx - lx, 0.001f));
+        CornerAttributes at = AttrAt(la, step, firstCentre - lx);
+
+        GridSampler grid1, grid2;
+        BoxSampler box1;
+        void *record1;
+        NextSample next1;
+        if (box) {
+            record1 = &box1;
+            next1 = BoxSamplerSetup(&box1, at.a[kAttrU1], step.a[kAttrU1], at.a[kAttrHu],
+                                    step.a[kAttrHu], static_cast<int32_t>(src1.width - 1),
+                                    src1.bytes, at.a[kAttrV1], step.a[kAttrV1], at.a[kAttrHv],
+                                    step.a[kAttrHv], static_cast<int32_t>(src1.height - 1),
+                                    src1.stride, src1.pixels, src1.load);
+        } else {
+            record1 = &grid1;
+            next1 = GridSamplerSetup(&grid1, at.a[kAttrU1], step.a[kAttrU1], kNoWrap,
+                                     src1.bytes, at.a[kAttrV1], step.a[kAttrV1], kNoWrap,
+                                     src1.stride, src1.pixels, src1.load, src1.width,
+                                     src1.height);
+        }
+        NextSample next2 = GridSamplerSetup(&grid2, at.a[kAttrU2], step.a[kAttrU2],
+                                            src2.width - 1, src2.bytes, at.a[kAttrV2],
+                                            step.a[kAttrV2], src2.height - 1, src2.stride,
+                                            src2.pixels, src2.load, src2.width, src2.height);
+        uint32_t failed = !next1 ? 1 : (!next2 ? 2 : 0);
+        if (TraceCheck(ZU_ERR_FAILED, kSrcZuRast, kRastGeneralSamplerLine, failed))
+            return 0;
+
+        unsigned char *d = dstRow + static_cast<ptrdiff_t>(first) * dst.bytes;
+        for (int64_t done = 0; done < count;) {
+            int n = count - done < kRastRun ? static_cast<int>(count - done) : kRastRun;
+            for (int i = 0; i < n; ++i) {
+                next1(record1, &buf.s1[i]);
+                next2(&grid2, &buf.s2[i]);
+            }
+            d = RastCompositeRun(call.comp, dst, buf.s1, buf.s2, d, n);
+            done += n;
+        }
+    }
+    return 1;
+}
+
+}  // namespace zu

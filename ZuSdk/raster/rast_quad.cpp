@@ -1,0 +1,133 @@
+// ZuRastQuad: argument checks, the built-in white source, corner set-up and
+// the choice between the one-to-one fast path and the general path.
+#include "raster/rast_quad.h"
+
+#include <cmath>
+
+#include "diag/trace.h"
+#include "raster/pixel_format.h"
+
+namespace zu {
+namespace {
+
+// Opaque white, 1 x 1 PxfBgra32, standing in for a missing source.
+const unsigned char kWhitePixel[4] = {0xFF, 0xFF, 0xFF, 0xFF};
+const float kWhiteQuad[8] = {0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f};
+const float kUnitQuad[8] = {0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f};
+
+struct SourceArgs {
+    uint32_t width, height;
+    PixelFormat format;
+    const void *pixels;
+    int32_t stride;
+    const float *quad;
+};
+
+void ReplaceMissing(SourceArgs *s)
+{
+    if (s->width != 0 && s->height != 0 && s->pixels != nullptr)
+        return;
+    s->width = 1;
+    s->height = 1;
+    s->format = PxfBgra32;
+    s->pixels = kWhitePixel;
+    s->stride = 4;
+    s->quad = kWhiteQuad;
+}
+
+bool IsPowerOfTwo(uint32_t n) { return n == (n & (0u - n)); }
+
+// Row r of an image starts at pixels + r * stride; a negative stride means
+// row 0 is stored last.
+unsigned char *RowZero(const void *pixels, uint32_t height, int32_t stride)
+{
+    unsigned char *p = static_cast<unsigned char *>(const_cast<void *>(pixels));
+    if (stride < 0 && height > 1)
+        p -= static_cast<ptrdiff_t>(static_cast<int64_t>(height - 1) * stride);
+    return p;
+}
+
+void SetImage(RastImage *img, uint32_t width, uint32_t height, const PixelLayout *layout,
+              const void *pixels, int32_t stride)
+{
+    img->width = width;
+    img->height = height;
+    img->bytes = layout->bytes;
+    img->stride = stride;
+    img->pixels = RowZero(pixels, height, stride);
+    img->load = layout->load;
+    img->store = layout->store;
+}
+
+}  // namespace
+}  // namespace zu
+
+using namespace zu;
+
+extern "C" ZUAPI int ZUCALL ZuRastQuad(
+    unsigned int width, unsigned int height, PixelFormat format, void *pixels, int stride,
+    const float *quad, unsigned int width1, unsigned int height1, PixelFormat format1,
+    const void *pixels1, int stride1, const float *quad1, unsigned int width2,
+    unsigned int height2, PixelFormat format2, const void *pixels2, int stride2,
+    const float *quad2, unsigned int flags)
+{
+    SourceArgs s1 = {width1, height1, format1, pixels1, stride1, quad1};
+    SourceArgs s2 = {width2, height2, format2, pixels2, stride2, quad2};
+    ReplaceMissing(&s1);
+    ReplaceMissing(&s2);
+
+    RastCall call;
+    RastQuadGeometry &g = call.quad;
+    const float *dq = quad;
+    const float *q1 = s1.quad ? s1.quad : kUnitQuad;
+    const float *q2 = s2.quad ? s2.quad : kUnitQuad;
+    for (int i = 0; i < 4; ++i) {
+        if (dq) {
+            g.x[i] = dq[2 * i];
+            g.y[i] = dq[2 * i + 1];
+        } else {
+            g.x[i] = (i & 1) ? static_cast<float>(width) : 0.0f;
+            g.y[i] = (i & 2) ? static_cast<float>(height) : 0.0f;
+        }
+        CornerAttributes &a = g.attr[i];
+        a.a[kAttrU1] = q1[2 * i] * static_cast<float>(s1.width);
+        a.a[kAttrV1] = q1[2 * i + 1] * static_cast<float>(s1.height);
+        a.a[kAttrU2] = q2[2 * i] * static_cast<float>(s2.width);
+        a.a[kAttrV2] = q2[2 * i + 1] * static_cast<float>(s2.height);
+        a.a[kAttrHu] = 0.0f;
+        a.a[kAttrHv] = 0.0f;
+    }
+
+    const PixelLayout *dl = FindPixelLayout(format);
+    const PixelLayout *l1 = FindPixelLayout(s1.format);
+    const PixelLayout *l2 = FindPixelLayout(s2.format);
+    uint32_t failed = 0;
+    if (width == 0 || height == 0 || pixels == nullptr)
+        failed = 1;
+    else if (dl == nullptr || dl->store == nullptr)
+        failed = 2;
+    else if (dl->load == nullptr)
+        failed = 3;
+    else if (l1 == nullptr || l1->load == nullptr)
+        failed = 4;
+    else if (l2 == nullptr || l2->load == nullptr)
+        failed = 5;
+    else if (!IsPowerOfTwo(s2.width) || !IsPowerOfTwo(s2.height))
+        failed = 6;
+    if (TraceCheck(ZU_ERR_ARGUMENT, kSrcZuRast, kRastArgumentLine, failed))
+        return 0;
+
+    SetImage(&call.dst, width, height, dl, pixels, stride);
+    SetImage(&call.src1, s1.width, s1.height, l1, s1.pixels, s1.stride);
+    SetImage(&call.src2, s2.width, s2.height, l2, s2.pixels, s2.stride);
+
+    uint32_t alphaSource = (flags >> 28) & 3u;
+    uint32_t blend = (flags >> 24) & 3u;
+    call.comp.blend = blend == 0 ? kBlendReplace : (blend == 1 ? kBlendAdd : kBlendBlend);
+    call.comp.forceAlpha1 = (alphaSource & 1u) == 0;
+    call.comp.forceAlpha2 = (alphaSource & 2u) == 0;
+
+    if (RastFastPathApplies(g))
+        return RastDrawFast(call);
+    return RastDrawGeneral(call);
+}

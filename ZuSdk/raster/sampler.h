@@ -1,0 +1,72 @@
+// Source samplers of the quad rasterizer. A sampler is a small record set up
+// once per destination span with the position of the first sample and the
+// change of position per destination pixel; its next-sample function writes
+// one WidePixel and advances the record.
+//
+// Positions are in source pixels with pixel (i, j) centred at (i + 0.5,
+// j + 0.5). The grid sampler walks in 16.16 fixed point held in 64 bits, so
+// coordinates far beyond 16 bits keep their exact fraction and index; row
+// addresses are computed in pointer-sized arithmetic, so any stride that fits
+// an int32 works. Every tap is brought inside the image before it is read:
+// a wrapping axis by its power-of-two mask, any other axis by clamping to the
+// first and last column or row. No sampler touches memory outside its image.
+#pragma once
+
+#include <cstdint>
+
+#include "ZuSdk.h"
+
+namespace zu {
+
+// Writes one sample of the record to *out and advances the record.
+typedef void (*NextSample)(void *record, WidePixel *out);
+
+// Mask value that turns wrapping off for an axis.
+constexpr uint32_t kNoWrap = 0xFFFFFFFFu;
+
+struct GridSampler {
+    PixelLoadRoutine load;
+    uint32_t uMask, vMask;        // power-of-two wrap masks, or kNoWrap
+    int64_t uLast, vLast;         // last column and row of the image
+    int32_t bytes;                // bytes per pixel
+    int32_t stride;               // row stride in bytes (row r at pixels + r * stride)
+    const unsigned char *pixels;  // row 0, column 0
+    uint64_t du, dv;              // step per destination pixel, 16.16
+    uint64_t tapU[4], tapV[4];    // tap positions, 16.16, one step behind
+    uint16_t fracU, fracV;        // fraction accumulators
+    uint16_t fracStepU, fracStepV;
+};
+
+// Sets up a grid sampler whose first sample lies at (u, v) and which moves by
+// (du, dv) per sample; picks nearest, linear along u, linear along v or
+// bilinear from the fractions of start and step. uMask and vMask are w - 1
+// and h - 1 of a repeating source, or kNoWrap. width and height are the
+// image's, used to keep taps of non-wrapping axes inside it. Never fails.
+NextSample GridSamplerSetup(GridSampler *s, float u, float du, uint32_t uMask,
+                            int32_t bytes, float v, float dv, uint32_t vMask,
+                            int32_t stride, const void *pixels,
+                            PixelLoadRoutine load, uint32_t width,
+                            uint32_t height);
+
+struct BoxSampler {
+    PixelLoadRoutine load;
+    float du, dv;                 // change of the position per sample
+    float u, v;                   // current position in source pixels
+    float dhu, dhv;               // change of the half-widths per sample
+    float hu, hv;                 // current half-width and half-height
+    int32_t bytes;
+    int32_t stride;
+    const unsigned char *pixels;
+    int32_t maxX, maxY;           // last column and row
+};
+
+// Sets up a box sampler: each sample averages the pixels in the box of
+// half-size (hu, hv) around (u, v), weighted by inverse squared distance,
+// clamped to columns 0..maxX and rows 0..maxY. Never fails.
+NextSample BoxSamplerSetup(BoxSampler *s, float u, float du, float hu,
+                           float dhu, int32_t maxX, int32_t bytes, float v,
+                           float dv, float hv, float dhv, int32_t maxY,
+                           int32_t stride, const void *pixels,
+                           PixelLoadRoutine load);
+
+}  // namespace zu

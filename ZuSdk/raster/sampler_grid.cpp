@@ -1,0 +1,159 @@
+// The grid sampler: 16.16 fixed-point walk over the source grid reading one,
+// two or four pixels per sample. This is the reference arithmetic; faster
+// variants must give the same bytes.
+#include "raster/sampler.h"
+
+#include "raster/sampler_math.h"
+
+namespace zu {
+namespace {
+
+// Column or row of a 16.16 position, inside the image: wrapped by the mask
+// when the axis repeats, else clamped. Clamping only moves taps that carry
+// no weight (or a few units at most) back onto the outermost pixel.
+inline int64_t GridIndex(uint64_t pos, uint32_t mask, int64_t last)
+{
+    int64_t i = static_cast<int64_t>(pos) >> 16;
+    if (mask != kNoWrap)
+        i &= static_cast<int64_t>(mask);
+    return ClampI64(i, 0, last);
+}
+
+inline WidePixel GridTap(const GridSampler *s, int k)
+{
+    int64_t col = GridIndex(s->tapU[k], s->uMask, s->uLast);
+    int64_t row = GridIndex(s->tapV[k], s->vMask, s->vLast);
+    const unsigned char *p = s->pixels + static_cast<ptrdiff_t>(col) * s->bytes +
+                             static_cast<ptrdiff_t>(row) * s->stride;
+    WidePixel w;
+    s->load(p, &w);
+    return w;
+}
+
+inline void Advance(GridSampler *s, int taps)
+{
+    for (int k = 0; k < taps; ++k) {
+        s->tapU[k] += s->du;
+        s->tapV[k] += s->dv;
+    }
+}
+
+// Linear blend of two taps with the fraction acc: the halved pixels weighted
+// by 0x7FFF - f and f, 15-bit products, scaled back by 4.
+inline void Linear(const WidePixel &p0, const WidePixel &p1, uint16_t acc, WidePixel *out)
+{
+    uint32_t f = acc >> 1;
+    uint32_t g = 0x7FFFu - f;
+    for (int l = 0; l < 4; ++l) {
+        uint32_t a = ((g * (p0.lane[l] >> 1u)) >> 16) << 2;
+        uint32_t b = ((f * (p1.lane[l] >> 1u)) >> 16) << 2;
+        uint32_t r = a + b;
+        out->lane[l] = static_cast<uint16_t>(r > 0xFFFFu ? 0xFFFFu : r);
+    }
+}
+
+void NextNearest(void *record, WidePixel *out)
+{
+    GridSampler *s = static_cast<GridSampler *>(record);
+    Advance(s, 1);
+    *out = GridTap(s, 0);
+}
+
+void NextLinearU(void *record, WidePixel *out)
+{
+    GridSampler *s = static_cast<GridSampler *>(record);
+    Advance(s, 2);
+    s->fracU = static_cast<uint16_t>(s->fracU + s->fracStepU);
+    Linear(GridTap(s, 0), GridTap(s, 1), s->fracU, out);
+}
+
+void NextLinearV(void *record, WidePixel *out)
+{
+    GridSampler *s = static_cast<GridSampler *>(record);
+    Advance(s, 2);
+    s->fracV = static_cast<uint16_t>(s->fracV + s->fracStepV);
+    Linear(GridTap(s, 0), GridTap(s, 1), s->fracV, out);
+}
+
+void NextBilinear(void *record, WidePixel *out)
+{
+    GridSampler *s = static_cast<GridSampler *>(record);
+    Advance(s, 4);
+    s->fracU = static_cast<uint16_t>(s->fracU + s->fracStepU);
+    s->fracV = static_cast<uint16_t>(s->fracV + s->fracStepV);
+    WidePixel t0 = GridTap(s, 0), t1 = GridTap(s, 1), t2 = GridTap(s, 2), t3 = GridTap(s, 3);
+    uint32_t fu = s->fracU >> 1, gu = 0x7FFFu - fu;
+    uint32_t fv = s->fracV >> 1, gv = 0x7FFFu - fv;
+    for (int l = 0; l < 4; ++l) {
+        uint32_t top = ((gu * (t0.lane[l] >> 1u)) >> 16) + ((fu * (t1.lane[l] >> 1u)) >> 16);
+        uint32_t bottom = ((gu * (t3.lane[l] >> 1u)) >> 16) + ((fu * (t2.lane[l] >> 1u)) >> 16);
+        uint32_t r = (((top * gv) >> 16) << 3) + (((bottom * fv) >> 16) << 3);
+        out->lane[l] = static_cast<uint16_t>(r > 0xFFFFu ? 0xFFFFu : r);
+    }
+}
+
+}  // namespace
+
+NextSample GridSamplerSetup(GridSampler *s, float u, float du, uint32_t uMask,
+                            int32_t bytes, float v, float dv, uint32_t vMask,
+                            int32_t stride, const void *pixels,
+                            PixelLoadRoutine load, uint32_t width,
+                            uint32_t height)
+{
+    s->load = load;
+    s->uMask = uMask;
+    s->vMask = vMask;
+    s->uLast = width ? static_cast<int64_t>(width) - 1 : 0;
+    s->vLast = height ? static_cast<int64_t>(height) - 1 : 0;
+    s->bytes = bytes;
+    s->stride = stride;
+    s->pixels = static_cast<const unsigned char *>(pixels);
+
+    // Start one step before the first sample and half a pixel back, so that
+    // pixel centres land on whole numbers.
+    int64_t duFixed = TruncSat(du * 65536.0f);
+    int64_t dvFixed = TruncSat(dv * 65536.0f);
+    float u0 = u - du;
+    float v0 = v - dv;
+    int64_t us = TruncSat(u0 * 65536.0f) - 0x8000;
+    int64_t vs = TruncSat(v0 * 65536.0f) - 0x8000;
+    s->du = static_cast<uint64_t>(duFixed);
+    s->dv = static_cast<uint64_t>(dvFixed);
+    uint64_t uu = static_cast<uint64_t>(us);
+    uint64_t vv = static_cast<uint64_t>(vs);
+
+    bool uFrac = ((us | duFixed) & 0xFFFF) != 0;
+    bool vFrac = ((vs | dvFixed) & 0xFFFF) != 0;
+    s->fracU = static_cast<uint16_t>(us);
+    s->fracStepU = static_cast<uint16_t>(duFixed);
+    s->fracV = static_cast<uint16_t>(vs);
+    s->fracStepV = static_cast<uint16_t>(dvFixed);
+    for (int k = 0; k < 4; ++k)
+        s->tapU[k] = s->tapV[k] = 0;
+
+    // Adding 0xFFFF reaches the next pixel whenever the position has a
+    // fraction and stays on the same pixel (whose weight is then 0) when it
+    // has none; adding 0x8000 to an axis without fraction keeps its index.
+    if (uFrac && vFrac) {
+        s->tapU[0] = uu;          s->tapV[0] = vv;
+        s->tapU[1] = uu + 0xFFFF; s->tapV[1] = vv;
+        s->tapU[2] = uu + 0xFFFF; s->tapV[2] = vv + 0xFFFF;
+        s->tapU[3] = uu;          s->tapV[3] = vv + 0xFFFF;
+        return NextBilinear;
+    }
+    if (uFrac) {
+        s->tapU[0] = uu;          s->tapV[0] = vv + 0x8000;
+        s->tapU[1] = uu + 0xFFFF; s->tapV[1] = vv + 0x8000;
+        return NextLinearU;
+    }
+    if (vFrac) {
+        s->tapU[0] = uu + 0x8000; s->tapV[0] = vv;
+        s->tapU[1] = uu + 0x8000; s->tapV[1] = vv + 0xFFFF;
+        return NextLinearV;
+    }
+    s->tapU[0] = uu;
+    s->tapV[0] = vv;
+    return NextNearest;
+}
+
+}  // namespace zu

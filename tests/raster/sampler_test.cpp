@@ -1,0 +1,244 @@
+// Grid and box samplers: variant choice, weights, wrap-around and the clamp
+// that keeps taps inside the image.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "raster/pixel_format.h"
+#include "raster/sampler.h"
+
+namespace zu {
+namespace {
+
+// A PxfBgra64 image inside a larger buffer whose margin of `pad` pixels on
+// every side holds `outside`, so a tap that leaves the image shows up.
+struct PaddedImage {
+    int w, h, pad, stride;
+    std::vector<WidePixel> mem;
+    PaddedImage(int w_, int h_, uint16_t outside, int pad_ = 2)
+        : w(w_), h(h_), pad(pad_), stride((w_ + 2 * pad_) * 8),
+          mem(static_cast<size_t>((w_ + 2 * pad_) * (h_ + 2 * pad_)))
+    {
+        for (WidePixel &p : mem)
+            p = {{outside, outside, outside, outside}};
+    }
+    WidePixel &at(int x, int y) { return mem[static_cast<size_t>((y + pad) * (w + 2 * pad) + x + pad)]; }
+    const void *origin() { return &at(0, 0); }
+    void fill(uint16_t v)
+    {
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                at(x, y) = {{v, v, v, v}};
+    }
+};
+
+PixelLoadRoutine Load64() { return FindPixelLayout(PxfBgra64)->load; }
+
+struct Grid {
+    GridSampler s;
+    NextSample next;
+    Grid(PaddedImage &img, float u, float du, float v, float dv, uint32_t uMask = kNoWrap,
+         uint32_t vMask = kNoWrap)
+    {
+        next = GridSamplerSetup(&s, u, du, uMask, 8, v, dv, vMask, img.stride, img.origin(),
+                                Load64(), img.w, img.h);
+    }
+    WidePixel operator()()
+    {
+        WidePixel p;
+        next(&s, &p);
+        return p;
+    }
+};
+
+// Pixel (x, y) holds odd lane values that a filtered read would change.
+void FillIdentifying(PaddedImage &img)
+{
+    for (int y = 0; y < img.h; ++y)
+        for (int x = 0; x < img.w; ++x) {
+            uint16_t v = static_cast<uint16_t>(0x1001 + x * 0x100 + y * 2);
+            img.at(x, y) = {{v, static_cast<uint16_t>(v + 0x20), 0xFFFF, 1}};
+        }
+}
+
+TEST(GridSampler, NearestOnWholeStepsReturnsPixelsUnchanged)
+{
+    PaddedImage img(16, 6, 0);
+    FillIdentifying(img);
+    Grid g(img, 10.5f, 1.0f, 3.5f, 0.0f);
+    EXPECT_EQ(g.s.tapU[0], static_cast<uint64_t>(9) << 16);
+    for (int x = 10; x < 16; ++x) {
+        WidePixel p = g();
+        EXPECT_EQ(0, std::memcmp(&p, &img.at(x, 3), 8)) << "column " << x;
+    }
+}
+
+TEST(GridSampler, LinearWeightsAlongEachAxis)
+{
+    // Along u: column 10 full, column 11 empty; along v: row 3 full, row 4
+    // empty. Steps of half a pixel go centre, halfway, next centre.
+    PaddedImage img(16, 8, 0);
+    img.at(10, 3) = {{0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF}};
+    const uint16_t expected[] = {0xFFFC, 0x7FFC, 0x0000};
+    Grid alongU(img, 10.5f, 0.5f, 3.5f, 0.0f);
+    Grid alongV(img, 10.5f, 0.0f, 3.5f, 0.5f);
+    for (uint16_t e : expected) {
+        EXPECT_EQ(alongU().lane[0], e);
+        EXPECT_EQ(alongV().lane[2], e);
+    }
+}
+
+TEST(GridSampler, FullLanesOnPixelCentres)
+{
+    // On a pixel centre the halved arithmetic loses 2 bits (linear) or
+    // 3 bits (bilinear).
+    PaddedImage img(8, 8, 0);
+    img.fill(0xFFFF);
+    struct Case { float du, dv; uint16_t lane; } cases[] = {
+        {1.0f, 0.0f, 0xFFFF},    // nearest
+        {0.5f, 0.0f, 0xFFFC},    // linear along u
+        {0.0f, 0.25f, 0xFFFC},   // linear along v
+        {0.5f, 0.5f, 0xFFF8},    // bilinear
+    };
+    for (const Case &c : cases) {
+        Grid g(img, 3.5f, c.du, 2.5f, c.dv);
+        WidePixel p = g();
+        for (int l = 0; l < 4; ++l)
+            EXPECT_EQ(p.lane[l], c.lane) << c.du << "," << c.dv;
+    }
+}
+
+TEST(GridSampler, BilinearMidpointAveragesFourPixels)
+{
+    PaddedImage img(4, 4, 0);
+    img.at(1, 1) = {{0xFFFF, 0, 0, 0}};
+    img.at(2, 1) = {{0, 0xFFFF, 0, 0}};
+    img.at(2, 2) = {{0, 0, 0xFFFF, 0}};
+    img.at(1, 2) = {{0, 0, 0, 0xFFFF}};
+    Grid g(img, 2.0f, 0.5f, 2.0f, 0.5f);  // halfway between all four
+    WidePixel p = g();
+    for (int l = 0; l < 4; ++l) {
+        EXPECT_GE(p.lane[l], 0x3FF0) << l;
+        EXPECT_LE(p.lane[l], 0x4000) << l;
+    }
+}
+
+TEST(GridSampler, WrapMasksRepeatColumnsAndRows)
+{
+    PaddedImage img(4, 2, 0x7777);
+    FillIdentifying(img);
+    Grid g(img, 2.5f, 1.0f, 1.5f, 0.0f, 3, 1);
+    for (int x : {2, 3, 0, 1, 2, 3}) {
+        WidePixel p = g();
+        EXPECT_EQ(0, std::memcmp(&p, &img.at(x, 1), 8)) << "column " << x;
+    }
+    // Negative positions and positions beyond 16 bits wrap the same way.
+    Grid far(img, -1.5f - 65536.0f * 4.0f, 0.0f, 0.5f - 262144.0f, 1.0f, 3, 1);
+    for (int y : {0, 1, 0, 1}) {
+        WidePixel p = far();
+        EXPECT_EQ(0, std::memcmp(&p, &img.at(2, y), 8)) << "row " << y;
+    }
+}
+
+TEST(GridSampler, TapsOutsideANonRepeatingImageAreClampedOnto)
+{
+    // Starting just left of the first centre or just right of the last puts
+    // one tap on column -1 or w with a small weight; the margin holds full
+    // lanes, the image zeros, so any read of the margin shows.
+    PaddedImage img(10, 10, 0xFFFF);
+    img.fill(0);
+    struct Case { float u, du, v, dv; } cases[] = {
+        {0.49f, 1.0f, 4.5f, 0.0f},  {9.51f, -1.0f, 4.5f, 0.0f},
+        {4.5f, 0.0f, 0.49f, 1.0f},  {4.5f, 0.0f, 9.51f, -1.0f},
+        {0.49f, 0.5f, 0.49f, 0.5f}, {9.6f, 0.7f, 9.6f, 0.3f},
+        {-1e9f, 3e8f, 1e30f, -1e29f},
+    };
+    for (const Case &c : cases) {
+        Grid g(img, c.u, c.du, c.v, c.dv);
+        for (int i = 0; i < 12; ++i) {
+            WidePixel p = g();
+            EXPECT_EQ(p.lane[0] | p.lane[1] | p.lane[2] | p.lane[3], 0)
+                << c.u << "," << c.v << " sample " << i;
+        }
+    }
+}
+
+TEST(GridSampler, NonFinitePositionsStayInsideTheImage)
+{
+    PaddedImage img(3, 3, 0xFFFF);
+    img.fill(0);
+    const float bad[] = {NAN, INFINITY, -INFINITY, 3e38f};
+    for (float a : bad)
+        for (float b : bad) {
+            Grid g(img, a, b, b, a);
+            for (int i = 0; i < 4; ++i)
+                EXPECT_EQ(g().lane[0], 0);
+            Grid wrap(img, a, b, b, a, 1, 1);
+            for (int i = 0; i < 4; ++i)
+                EXPECT_EQ(wrap().lane[0], 0);
+        }
+}
+
+struct Box {
+    BoxSampler s;
+    NextSample next;
+    Box(PaddedImage &img, float u, float du, float hu, float v, float dv, float hv)
+    {
+        next = BoxSamplerSetup(&s, u, du, hu, 0.0f, img.w - 1, 8, v, dv, hv, 0.0f, img.h - 1,
+                               img.stride, img.origin(), Load64());
+    }
+    WidePixel operator()()
+    {
+        WidePixel p;
+        next(&s, &p);
+        return p;
+    }
+};
+
+TEST(BoxSampler, InverseSquareWeights)
+{
+    // Box at (5.5, 5.5) with half-size 0.5 covers columns and rows 5 and 6;
+    // each lane is full in one of the four pixels only, so each lane shows
+    // that pixel's weight: 4, 1, 1 and 0.5 out of 6.5.
+    PaddedImage img(10, 10, 0xFFFF);
+    img.fill(0x8000);
+    img.at(5, 5) = {{0xFFFF, 0, 0, 0}};
+    img.at(6, 5) = {{0, 0xFFFF, 0, 0}};
+    img.at(5, 6) = {{0, 0, 0xFFFF, 0}};
+    img.at(6, 6) = {{0, 0, 0, 0xFFFF}};
+    Box b(img, 5.5f, 1.0f, 0.5f, 5.5f, 0.0f, 0.5f);
+    WidePixel p = b();
+    EXPECT_EQ(p.lane[0], 40329);  // 65535 * 4 / 6.5
+    EXPECT_EQ(p.lane[1], 10082);  // 65535 * 1 / 6.5
+    EXPECT_EQ(p.lane[2], 10082);
+    EXPECT_EQ(p.lane[3], 5041);   // 65535 * 0.5 / 6.5
+    // The record advances by its steps.
+    EXPECT_FLOAT_EQ(b.s.u, 6.5f);
+}
+
+TEST(BoxSampler, ClampsTheBoxToTheImage)
+{
+    // Boxes reaching past every border read only image pixels (all 0x1234,
+    // so the float average is 0x1234 or a unit below); the margin holds full
+    // lanes.
+    PaddedImage img(6, 5, 0xFFFF);
+    img.fill(0x1234);
+    struct Case { float u, hu, v, hv; } cases[] = {
+        {0.2f, 2.0f, 2.5f, 0.5f},   // x0 = trunc(-1.8) clamps to 0
+        {5.9f, 2.0f, 4.9f, 2.0f},   // right and bottom
+        {-5.0f, 0.5f, -5.0f, 0.5f}, // wholly outside: the corner pixel
+        {3.0f, 100.0f, 2.0f, 1e30f},
+        {NAN, 1.0f, 2.0f, INFINITY},
+    };
+    for (const Case &c : cases) {
+        Box b(img, c.u, 0.0f, c.hu, c.v, 0.0f, c.hv);
+        uint16_t lane = b().lane[0];
+        EXPECT_GE(lane, 0x1233) << c.u << "," << c.v;
+        EXPECT_LE(lane, 0x1234) << c.u << "," << c.v;
+    }
+}
+
+}  // namespace
+}  // namespace zu

@@ -1,0 +1,160 @@
+// zudis install and zudis where.
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "install.h"
+#include "record_check.h"
+#include "record_io.h"
+#include "text_codec.h"
+
+namespace zudis {
+
+namespace {
+
+#if defined(_WIN32)
+constexpr char kSeparator = '\\';
+constexpr bool kFoldCase = true;
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+#else
+constexpr char kSeparator = '/';
+constexpr bool kFoldCase = false;
+bool IsSeparator(char c) { return c == '/'; }
+#endif
+
+size_t LastSeparator(const std::string &path)
+{
+    for (size_t i = path.size(); i-- > 0;)
+        if (IsSeparator(path[i]))
+            return i;
+    return std::string::npos;
+}
+
+std::string BaseName(const std::string &path)
+{
+    const size_t cut = LastSeparator(path);
+    return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+std::string FolderOf(const std::string &path)
+{
+    const size_t cut = LastSeparator(path);
+    return cut == std::string::npos ? std::string(".") : path.substr(0, cut);
+}
+
+std::string WithoutTrailingSeparators(std::string folder)
+{
+    while (folder.size() > 1 && IsSeparator(folder.back()))
+        folder.pop_back();
+    return folder;
+}
+
+bool SameChar(char a, char b)
+{
+    if (!kFoldCase)
+        return a == b;
+    return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+}
+
+// "*" matches any run of characters, "?" one character.
+bool WildcardMatch(const char *pattern, const char *name)
+{
+    if (*pattern == '\0')
+        return *name == '\0';
+    if (*pattern == '*')
+        return WildcardMatch(pattern + 1, name) || (*name != '\0' && WildcardMatch(pattern, name + 1));
+    if (*name == '\0')
+        return false;
+    return (*pattern == '?' || SameChar(*pattern, *name)) && WildcardMatch(pattern + 1, name + 1);
+}
+
+bool ConfiguredPattern(std::string *pattern)
+{
+    char buffer[1024];
+    const bool found = ZuCfgGet(kPatternSetting, buffer, sizeof buffer) != 0;
+    if (found)
+        *pattern = buffer;
+    return found;
+}
+
+}  // namespace
+
+int Where()
+{
+    std::string pattern;
+    if (!ConfiguredPattern(&pattern)) {
+        std::fprintf(stderr, "zudis: %s is not set: no display types are installed\n",
+                     kPatternSetting);
+        return 1;
+    }
+    std::printf("%s\n", pattern.c_str());
+    return 0;
+}
+
+int Install(const std::string &file, const std::string &folderArgument)
+{
+    DisplayType type;
+    Problems problems;
+    if (LoadRecord(file, &type, &problems))
+        CheckRecord(type, &problems);
+    if (!problems.empty()) {
+        ReportProblems(file, problems);
+        std::fprintf(stderr, "zudis: %s was not installed\n", file.c_str());
+        return 1;
+    }
+
+    std::string pattern;
+    const bool configured = ConfiguredPattern(&pattern);
+    std::string folder = WithoutTrailingSeparators(folderArgument);
+    if (folder.empty()) {
+        if (!configured) {
+            std::fprintf(stderr,
+                         "zudis: %s is not set, so there is no display type folder yet; "
+                         "name one: zudis install FILE FOLDER\n",
+                         kPatternSetting);
+            return 1;
+        }
+        folder = FolderOf(pattern);
+    }
+    const bool keepPattern = configured && FolderOf(pattern) == folder;
+    const std::string newPattern = keepPattern ? pattern : folder + kSeparator + "*.zudis";
+
+    const std::string name = BaseName(file);
+    const std::string wildcard = BaseName(newPattern);
+    if (!WildcardMatch(wildcard.c_str(), name.c_str())) {
+        std::fprintf(stderr,
+                     "zudis: %s does not match the configured pattern %s; the catalogue would "
+                     "not find it (rename it, or install into another folder)\n",
+                     name.c_str(), newPattern.c_str());
+        return 1;
+    }
+
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error) {
+        std::fprintf(stderr, "zudis: cannot create the folder %s: %s\n", folder.c_str(),
+                     error.message().c_str());
+        return 1;
+    }
+    const std::string target = folder + kSeparator + name;
+    if (!std::filesystem::equivalent(file, target, error) && ZuDis2Save(&type, target.c_str()) == 0) {
+        std::fprintf(stderr, "zudis: cannot write %s\n", target.c_str());
+        return 1;
+    }
+    if (newPattern != pattern && ZuCfgSet(kPatternSetting, newPattern.c_str()) == 0) {
+        std::fprintf(stderr,
+                     "zudis: wrote %s but cannot set %s (machine-wide settings need the "
+                     "rights to change them)\n",
+                     target.c_str(), kPatternSetting);
+        return 1;
+    }
+    if (configured && !keepPattern)
+        std::printf("zudis: %s was %s; display types installed there are no longer found\n",
+                    kPatternSetting, pattern.c_str());
+    std::printf("installed \"%s\" as %s\n%s = %s\n", Latin1ToUtf8(type.name).c_str(),
+                target.c_str(), kPatternSetting, newPattern.c_str());
+    return 0;
+}
+
+}  // namespace zudis

@@ -1,0 +1,124 @@
+// zudis: makes, prints, checks and installs display type files (.zudis).
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "ZuSdk.h"
+#include "description.h"
+#include "install.h"
+#include "record_check.h"
+#include "record_io.h"
+
+using namespace zudis;
+
+namespace {
+
+const char kUsage[] =
+    "usage:\n"
+    "  zudis create DESCRIPTION FILE.zudis   make a display type file from a description\n"
+    "  zudis print FILE.zudis                 write the description of a display type file\n"
+    "  zudis check FILE...                    check display type files (.zudis) and descriptions\n"
+    "  zudis install FILE.zudis [FOLDER]      copy into FOLDER (default: the configured one)\n"
+    "                                         and point ZuSdk\\DisplayDes at it\n"
+    "  zudis where                            print the configured display type pattern\n"
+    "\n"
+    "A description is a TOML document with one key per field of the record:\n"
+    "name, shortText, resolutionX, resolutionY, refreshRate, activeWidth, activeHeight,\n"
+    "redOffsetX, redOffsetY, blueOffsetX, blueOffsetY, elementGap, elementPitch,\n"
+    "slant (radians) or slantDegrees, defaultCentering (fraction of a period),\n"
+    "defaultDistance, hintScaleA, hintScaleB, hintLength, optionally reserved (15\n"
+    "integers), and four [[mask]] tables (n, precision, footprint in pixels).\n"
+    "Lengths are in millimetres. \"zudis print\" shows the form with comments.\n";
+
+int Usage()
+{
+    std::fputs(kUsage, stderr);
+    return 2;
+}
+
+int Create(const std::string &description, const std::string &output)
+{
+    DisplayType type;
+    Problems problems;
+    if (LoadDescription(description, &type, &problems))
+        CheckRecord(type, &problems);
+    if (!problems.empty()) {
+        ReportProblems(description, problems);
+        std::fprintf(stderr, "zudis: %s was not written\n", output.c_str());
+        return 1;
+    }
+    if (ZuDis2Save(&type, output.c_str()) == 0) {
+        std::fprintf(stderr, "zudis: cannot write %s\n", output.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+int Print(const std::string &file)
+{
+    DisplayType type;
+    Problems problems;
+    if (!LoadRecord(file, &type, &problems) ||
+        std::memcmp(type.magic, ZU_DISPLAY_MAGIC, sizeof ZU_DISPLAY_MAGIC) != 0) {
+        if (problems.empty()) {
+            Problem problem;
+            problem.field = "magic";
+            problem.message = "is not \"" ZU_DISPLAY_MAGIC "\": not a display type file";
+            problems.push_back(problem);
+        }
+        ReportProblems(file, problems);
+        return 1;
+    }
+    std::vector<std::string> notes;
+    const std::string text = WriteDescription(type, &notes);
+    std::fputs(text.c_str(), stdout);
+    for (const std::string &note : notes)
+        std::fprintf(stderr, "%s: note: %s\n", file.c_str(), note.c_str());
+    return 0;
+}
+
+int Check(const std::vector<std::string> &files)
+{
+    int status = 0;
+    for (const std::string &file : files) {
+        DisplayType type;
+        Problems problems;
+        const bool read = IsRecordFile(file) ? LoadRecord(file, &type, &problems)
+                                             : LoadDescription(file, &type, &problems);
+        if (read)
+            CheckRecord(type, &problems);
+        if (problems.empty()) {
+            std::printf("%s: ok\n", file.c_str());
+        } else {
+            ReportProblems(file, problems);
+            status = 1;
+        }
+    }
+    return status;
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc < 2)
+        return Usage();
+    const std::string command = argv[1];
+    std::vector<std::string> args(argv + 2, argv + argc);
+    if (command == "create" && args.size() == 2)
+        return Create(args[0], args[1]);
+    if (command == "print" && args.size() == 1)
+        return Print(args[0]);
+    if (command == "check" && !args.empty())
+        return Check(args);
+    if (command == "install" && (args.size() == 1 || args.size() == 2))
+        return Install(args[0], args.size() == 2 ? args[1] : std::string());
+    if (command == "where" && args.empty())
+        return Where();
+    if (command == "help" || command == "--help" || command == "-h") {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    return Usage();
+}

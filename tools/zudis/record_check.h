@@ -1,0 +1,16 @@
+// The plausibility checks of a display type record.
+#pragma once
+
+#include "ZuSdk.h"
+#include "problems.h"
+
+namespace zudis {
+
+// Adds a problem for each field that makes the record unusable: the format
+// mark, texts without a terminator, an empty name, a zero resolution, a size
+// or pitch that is not above 0, a slant of 1.5 rad or more, a gap of 0,
+// numbers that are not finite, a default distance outside what a distance
+// word can carry or not beyond the gap.
+void CheckRecord(const DisplayType &type, Problems *problems);
+
+}  // namespace zudis

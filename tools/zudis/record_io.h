@@ -1,0 +1,22 @@
+// Reading records from display type files and descriptions.
+#pragma once
+
+#include <string>
+
+#include "ZuSdk.h"
+#include "problems.h"
+
+namespace zudis {
+
+// True for a path whose name ends in ".zudis" (any letter case).
+bool IsRecordFile(const std::string &path);
+
+// Loads a display type file through the library. False when no record could
+// be read at all (the file is missing or shorter than a record); a record
+// with a wrong format mark is returned with a problem for "magic".
+bool LoadRecord(const std::string &path, DisplayType *type, Problems *problems);
+
+// Reads and parses a description. False with problems when it cannot be used.
+bool LoadDescription(const std::string &path, DisplayType *type, Problems *problems);
+
+}  // namespace zudis
