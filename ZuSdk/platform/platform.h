@@ -126,4 +126,21 @@ extern const char kPlatDirSeparator;
 // always terminated; an empty text when it cannot be found.
 void PlatProcessPath(char *buffer, uint32_t size);
 
+// ---- File search ----------------------------------------------------------
+//
+// The entries of one directory whose names match a wildcard ("*" any run of
+// characters, "?" one character), given as a pattern: the directory, the
+// separator, the wildcard name. Matches come in no particular order.
+
+struct PlatFileSearch;
+
+// Starts a search and stores the first match's name (without its directory)
+// in *name; null when nothing matches or the directory cannot be read. The
+// name stays valid until the next call on the search.
+PlatFileSearch *PlatFindFirst(const char *pattern, const char **name);
+// Stores the next match's name in *name; false when the search is over.
+bool PlatFindNext(PlatFileSearch *search, const char **name);
+// Ends the search and frees it.
+void PlatFindClose(PlatFileSearch *search);
+
 }  // namespace zu
