@@ -66,6 +66,12 @@ endforeach()
 if(def_names STREQUAL "")
   fail("no exports found in ${DEF}")
 endif()
+# Hosts read these two as variables, whatever else the list holds.
+foreach(name zuCpuFeatures zuOsVersion)
+  if(NOT name IN_LIST def_data)
+    fail("${name} is not a DATA export in the .def")
+  endif()
+endforeach()
 
 string(REGEX MATCH "ImageBase[ \t]+([0-9a-fA-F]+)" _ "${private}")
 set(image_base "0x${CMAKE_MATCH_1}")
