@@ -13,6 +13,8 @@
 
 namespace zu {
 
+constexpr int32_t kMaskRowsMax = 256;  // one row per distinct width
+
 // x * 2^32 + 0.5 truncated toward zero, modulo 2^32; 0 for NaN or infinity.
 uint32_t PhaseFix(double x);
 
@@ -68,8 +70,14 @@ inline uint16_t MaskTexelValue(const MaskRowConstants &row, double ampScaled, ui
 void MaskFillScalar(const MaskFillPlan &plan, unsigned char *first, ptrdiff_t pitch,
                     PixelStoreRoutine store);
 
-// The fastest fill the processor and format allow; the same bytes as
-// MaskFillScalar.
+// The fill with SSE2 over texels and lanes; the same bytes as
+// MaskFillScalar. Only where MaskFillSse2Available says so (elsewhere it runs
+// the scalar fill).
+bool MaskFillSse2Available();
+void MaskFillSse2(const MaskFillPlan &plan, unsigned char *first, ptrdiff_t pitch,
+                  PixelFormat format, PixelStoreRoutine store);
+
+// The fastest fill the processor allows; the same bytes as MaskFillScalar.
 void MaskFill(const MaskFillPlan &plan, unsigned char *first, ptrdiff_t pitch,
               PixelFormat format, PixelStoreRoutine store);
 

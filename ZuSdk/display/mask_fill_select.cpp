@@ -1,4 +1,4 @@
-// Picks the mask fill for the processor and the buffer format.
+// Picks the mask fill for the processor.
 #include "display/mask_fill.h"
 
 namespace zu {
@@ -6,8 +6,10 @@ namespace zu {
 void MaskFill(const MaskFillPlan &plan, unsigned char *first, ptrdiff_t pitch,
               PixelFormat format, PixelStoreRoutine store)
 {
-    (void)format;
-    MaskFillScalar(plan, first, pitch, store);
+    if (MaskFillSse2Available())
+        MaskFillSse2(plan, first, pitch, format, store);
+    else
+        MaskFillScalar(plan, first, pitch, store);
 }
 
 }  // namespace zu

@@ -568,55 +568,79 @@ ZUAPI int ZUCALL ZuCfgGet(const char *name, char *buffer, unsigned int size);
 ZUAPI int ZUCALL ZuCfgSet(const char *name, const char *text);
 
 /* ------------------------------------------------------------------------ */
-/* Log file (for hosts; the library itself writes no entries)               */
+/* View mask                                                                */
 /* ------------------------------------------------------------------------ */
 
-/* Logging happens only where the machine names a log directory: the string
- * setting "ZuSdk\LogToPath" (see ZuCfgGet for where settings live). The file
- * lies in that directory, behind a separator ("\" on Windows, "/" elsewhere)
- * unless the setting ends with one; its name is the one set with ZuLogConfig
- * or, by default, the calendar time of the first path composition as
- * "%010ld.LOG". It is opened for appending at the first entry and receives a
- * header naming the host's executable, the operating-system class and the
- * time the library was loaded; every entry then starts on a new line with
- * the milliseconds since load ("%07i ms: ") and has no line end of its own.
- * At most 1000 entries are written after load unless ZuLogConfig sets
- * another budget. All four functions hold the log lock (ZU_LOCK_LOG) for
- * their whole run, so entries of different threads never interleave; a host
- * may hold it across several calls to keep them together. The file stays
- * open until ZuLogConfig names another one. */
+/* A phase is a fraction of one period of the display's optical layer. A view
+ * is a window of phases; the view mask is a texture whose row r holds the
+ * coverage profile of one window width (blue, green and red channels for the
+ * three sub-pixels) over one period of phase (columns). */
 
-/** Writes one entry, the printf-style format with its arguments (a message of
- *  more than 2028 characters is cut there), to the log file and the debugger
- *  output. Every call with a non-empty format uses up one entry of the
- *  budget, whether or not the entry can be written. Returns 1 when the entry
- *  was written; 0 for a null or empty format, an exhausted budget, no log
- *  directory, a file that cannot be opened (the next call tries again) or a
- *  failed write. Records nothing. */
-ZUAPI int ZUCALL ZuLog(const char *format, ...);
+/** Distance word flag: the mask gets a power-of-two number of rows. */
+#define ZU_MASK_ROWS_POW2   0x20000000u
+/** Distance word bits 30-31: the mask variant 0 to 3 (the display type's
+ *  maskCodes entry that lays the texture out). */
+#define ZU_MASK_VARIANT(v)  ((unsigned int)(v) << 30)
 
-/** ZuLog with an argument list. */
-ZUAPI int ZUCALL ZuLogv(const char *format, va_list args);
+/** Lock callback of ZuDisMaskGet. Called as lock(context, 0, width, height,
+ *  format, bits, pitch) to get a buffer for a texture of width x height
+ *  texels: *format holds the requested PixelFormat (Pxf555 or PxfBgr24) and
+ *  may be replaced by the format of the buffer really provided; *bits
+ *  receives the buffer's lowest address and *pitch the signed row pitch in
+ *  bytes (negative: rows run from higher to lower addresses). Non-zero means
+ *  success. Called as lock(context, 0, 0, 0, NULL, NULL, NULL) to release
+ *  the texture of slot 0; that call's result is ignored. slot is always 0. */
+typedef int (ZUCALL *ZuDisMaskLock)(void *context, unsigned int slot, unsigned int width,
+                                    unsigned int height, PixelFormat *format, void **bits,
+                                    int *pitch);
 
-/** Sets the log file's name (when name is non-null) and the number of entries
- *  that may still be written. A new name closes the open file; the next entry
- *  opens the file of that name (an empty name: a new time-based one). count
- *  is taken as unsigned: 0x7FFFFFFF or more (every negative count included)
- *  sets 0x7FFFFFFF. Returns 1, or 0 after recording 0x40000000 at ZuLog line
- *  69 for a name holding "\" or "/" (result 1) or of 64 characters or more
- *  (result 2); nothing changes then, not even the budget. */
-ZUAPI unsigned char ZUCALL ZuLogConfig(const char *name, int count);
+/** Unlock callback of ZuDisMaskGet: the buffer of the last lock is complete
+ *  (discard 0) or to be thrown away (discard 1). Non-zero means success. */
+typedef int (ZUCALL *ZuDisMaskUnlock)(void *context, unsigned int slot, int discard);
 
-/** Reports the log file's full path and the remaining budget.
- *  When buffer is non-null and size non-zero, composes the path into it
- *  (fixing a time-based name when none is set). That fails with "failed" at
- *  ZuLog line 96 and code 0x40000000 when the buffer is too small (size at
- *  most the name's length plus 3, or a directory that does not fit beside
- *  the name), or 0x2000000 when no log directory is configured (missing,
- *  empty or not a string); the function then returns 0 and leaves *count
- *  alone. Otherwise stores the remaining budget (0 when exhausted) in *count
- *  when count is non-null and returns 1. */
-ZUAPI unsigned char ZUCALL ZuLogConfigGet(char *buffer, unsigned int size, int *count);
+/** Builds or reuses the view mask of a display handle and stores the mask
+ *  phases at four corner points.
+ *  corners: 8 floats, the points (x, y) in pixels at which the caller needs
+ *  mask coordinates (as a rule the corners of its drawing rectangle).
+ *  listCount lists of phase boundaries: list k (lists[k]) holds counts[k] + 1
+ *  boundaries, window i from boundary i to boundary i + 1, each clamped to
+ *  0..1. Negative widths are skipped; widths closer than 0.001 count as one;
+ *  at most 256 distinct widths.
+ *  distance: bits 0-28 as ZU_DISTANCE_MASK, ZU_MASK_ROWS_POW2, and the
+ *  variant in bits 30-31.
+ *  With the same distance word and only widths already in the mask, neither
+ *  callback is called. Otherwise the texture (one row per width, ascending)
+ *  is written through lock and unlock in the format lock leaves, rows past
+ *  the widths untouched. A call that ends without a mask (listCount 0, no
+ *  usable width, or a failure) while the handle had one releases it with the
+ *  release form of lock. listCount 0 is the way to free the texture.
+ *  Returns 1, also when no mask is needed, or 0 after recording (ZuDis):
+ *  0x40000000 line 435 (not a display handle; nothing else happens),
+ *  line 467 (counts or lists null), line 474 (a list with a non-zero count
+ *  is null), line 489 (more than 256 widths), 0x2000000 line 520 (|slant| is
+ *  1.5 or more), 0x40000000 line 575 (lock or unlock null), 0x3e000000 line
+ *  577 (lock returned 0: result 1; or gave no buffer: result 2, unlock is
+ *  called with discard 1), 0x40000000 line 580 (the format lock left has no
+ *  store routine; unlock is called with discard 1), 0x3e000000 line 650
+ *  (unlock returned 0), 0x40000000 line 664 (corners null, checked only
+ *  when widths exist).
+ *  Allocates nothing; takes no lock; the callbacks run on the calling
+ *  thread, inside the call. Callers serialise calls on one handle. */
+ZUAPI int ZUCALL ZuDisMaskGet(ZuHandle *handle, const float *corners, unsigned int listCount,
+                              const unsigned int *counts, const float *const *lists,
+                              ZuDisMaskLock lock, void *lockContext, ZuDisMaskUnlock unlock,
+                              void *unlockContext, unsigned int distance);
+
+/** Texture coordinates of the view window from..to (both clamped to 0..1)
+ *  at the four corner points of the last ZuDisMaskGet: texCoords[2k] is the
+ *  horizontal phase (repeating with period 1; mirrored for a display with a
+ *  negative elementGap), texCoords[2k + 1] the centre of the row of the
+ *  window's width. *slot receives the texture slot, always 0. Either output
+ *  may be null. Returns 1, or 0 after recording 0x40000000 (ZuDis line 714)
+ *  with result 1 (not a display handle) or 2 (the mask has no width within
+ *  0.001 of to - from, or the handle has no mask). Takes no lock. */
+ZUAPI int ZUCALL ZuDisMaskUse(ZuHandle *handle, float from, float to, float *texCoords,
+                              unsigned int *slot);
 
 /* ------------------------------------------------------------------------ */
 /* Quad rasterizer                                                          */
@@ -687,6 +711,57 @@ ZUAPI int ZUCALL ZuRastQuad(unsigned int width, unsigned int height, PixelFormat
                             unsigned int width2, unsigned int height2, PixelFormat format2,
                             const void *pixels2, int stride2, const float *quad2,
                             unsigned int flags);
+
+/* ------------------------------------------------------------------------ */
+/* Log file (for hosts; the library itself writes no entries)               */
+/* ------------------------------------------------------------------------ */
+
+/* Logging happens only where the machine names a log directory: the string
+ * setting "ZuSdk\LogToPath" (see ZuCfgGet for where settings live). The file
+ * lies in that directory, behind a separator ("\" on Windows, "/" elsewhere)
+ * unless the setting ends with one; its name is the one set with ZuLogConfig
+ * or, by default, the calendar time of the first path composition as
+ * "%010ld.LOG". It is opened for appending at the first entry and receives a
+ * header naming the host's executable, the operating-system class and the
+ * time the library was loaded; every entry then starts on a new line with
+ * the milliseconds since load ("%07i ms: ") and has no line end of its own.
+ * At most 1000 entries are written after load unless ZuLogConfig sets
+ * another budget. All four functions hold the log lock (ZU_LOCK_LOG) for
+ * their whole run, so entries of different threads never interleave; a host
+ * may hold it across several calls to keep them together. The file stays
+ * open until ZuLogConfig names another one. */
+
+/** Writes one entry, the printf-style format with its arguments (a message of
+ *  more than 2028 characters is cut there), to the log file and the debugger
+ *  output. Every call with a non-empty format uses up one entry of the
+ *  budget, whether or not the entry can be written. Returns 1 when the entry
+ *  was written; 0 for a null or empty format, an exhausted budget, no log
+ *  directory, a file that cannot be opened (the next call tries again) or a
+ *  failed write. Records nothing. */
+ZUAPI int ZUCALL ZuLog(const char *format, ...);
+
+/** ZuLog with an argument list. */
+ZUAPI int ZUCALL ZuLogv(const char *format, va_list args);
+
+/** Sets the log file's name (when name is non-null) and the number of entries
+ *  that may still be written. A new name closes the open file; the next entry
+ *  opens the file of that name (an empty name: a new time-based one). count
+ *  is taken as unsigned: 0x7FFFFFFF or more (every negative count included)
+ *  sets 0x7FFFFFFF. Returns 1, or 0 after recording 0x40000000 at ZuLog line
+ *  69 for a name holding "\" or "/" (result 1) or of 64 characters or more
+ *  (result 2); nothing changes then, not even the budget. */
+ZUAPI unsigned char ZUCALL ZuLogConfig(const char *name, int count);
+
+/** Reports the log file's full path and the remaining budget.
+ *  When buffer is non-null and size non-zero, composes the path into it
+ *  (fixing a time-based name when none is set). That fails with "failed" at
+ *  ZuLog line 96 and code 0x40000000 when the buffer is too small (size at
+ *  most the name's length plus 3, or a directory that does not fit beside
+ *  the name), or 0x2000000 when no log directory is configured (missing,
+ *  empty or not a string); the function then returns 0 and leaves *count
+ *  alone. Otherwise stores the remaining budget (0 when exhausted) in *count
+ *  when count is non-null and returns 1. */
+ZUAPI unsigned char ZUCALL ZuLogConfigGet(char *buffer, unsigned int size, int *count);
 
 /* ---- further families are declared below as they are built ---- */
 

@@ -1,0 +1,292 @@
+// The mask fill with SSE2, for processors that have it; the same bytes as
+// the scalar fill. Columns are taken in blocks: the phase term u * amp of
+// every sub-pixel is computed once per block and serves every row, a block
+// whose three lanes are all 0 or all at the plateau is filled with one
+// repeated pixel, and the others are evaluated two doubles at a time and
+// packed into the buffer format directly where the format is a common one.
+#include "display/mask_fill.h"
+
+#include <cstring>
+
+#include "display/mask_fpu.h"
+#include "raster/pixel_format.h"
+
+#if defined(__i386__) || defined(__x86_64__)
+#include <emmintrin.h>
+#define ZU_MASK_SSE2 1
+#define ZU_SSE2 __attribute__((target("sse2")))
+#endif
+
+namespace zu {
+
+#if defined(ZU_MASK_SSE2)
+
+namespace {
+
+constexpr uint32_t kBlock = 64;  // columns per block; a multiple of 16
+
+enum class Pack { k555, k565, kBgr24, kBgra32, kRgba32, kArgb32, kStore };
+
+Pack PackFor(PixelFormat format)
+{
+    switch (format & kPxfLayoutMask) {
+    case Pxf555: return Pack::k555;
+    case Pxf565: return Pack::k565;
+    case PxfBgr24: return Pack::kBgr24;
+    case PxfBgra32: return Pack::kBgra32;
+    case PxfRgba32: return Pack::kRgba32;
+    case PxfArgb32: return Pack::kArgb32;
+    default: return Pack::kStore;
+    }
+}
+
+// u * amp of each lane (blue, green, red) for the columns of one block.
+struct BlockTerms {
+    alignas(16) double t[3][kBlock];
+    double tmin[3];
+    double tmax[3];
+};
+
+ZU_SSE2 void BlockTermsCompute(const MaskFillPlan &plan, uint32_t c0, uint32_t n, BlockTerms *b)
+{
+    const __m128d scale = _mm_set1_pd(plan.ampScaled);
+    const __m128d absMask = _mm_castsi128_pd(_mm_set_epi32(0x7FFFFFFF, -1, 0x7FFFFFFF, -1));
+    const uint32_t s = plan.step;
+    const __m128i offsets = _mm_set_epi32(static_cast<int>(3 * s), static_cast<int>(2 * s),
+                                          static_cast<int>(s), 0);
+    const __m128i advance = _mm_set1_epi32(static_cast<int>(4 * s));
+    for (int lane = 0; lane < 3; ++lane) {
+        __m128i phase = _mm_add_epi32(_mm_set1_epi32(static_cast<int>(plan.start[lane] + c0 * s)),
+                                      offsets);
+        __m128d lo = _mm_set1_pd(1e300);
+        __m128d hi = _mm_setzero_pd();
+        double *t = b->t[lane];
+        for (uint32_t i = 0; i < n; i += 4) {
+            // |signed phase| converts exactly, 2^31 included.
+            const __m128d a0 = _mm_and_pd(_mm_cvtepi32_pd(phase), absMask);
+            const __m128d a1 = _mm_and_pd(_mm_cvtepi32_pd(_mm_srli_si128(phase, 8)), absMask);
+            const __m128d t0 = _mm_mul_pd(a0, scale);
+            const __m128d t1 = _mm_mul_pd(a1, scale);
+            _mm_store_pd(t + i, t0);
+            _mm_store_pd(t + i + 2, t1);
+            lo = _mm_min_pd(lo, _mm_min_pd(t0, t1));
+            hi = _mm_max_pd(hi, _mm_max_pd(t0, t1));
+            phase = _mm_add_epi32(phase, advance);
+        }
+        lo = _mm_min_pd(lo, _mm_unpackhi_pd(lo, lo));
+        hi = _mm_max_pd(hi, _mm_unpackhi_pd(hi, hi));
+        _mm_store_sd(&b->tmin[lane], lo);
+        _mm_store_sd(&b->tmax[lane], hi);
+    }
+}
+
+// The values of four columns of one lane, as 32-bit integers.
+ZU_SSE2 inline __m128i LaneValues(const double *t, __m128d centre, __m128d plateau)
+{
+    const __m128d zero = _mm_setzero_pd();
+    const __m128d half = _mm_set1_pd(0.5);
+    __m128d v0 = _mm_sub_pd(centre, _mm_load_pd(t));
+    __m128d v1 = _mm_sub_pd(centre, _mm_load_pd(t + 2));
+    v0 = _mm_add_pd(_mm_min_pd(_mm_max_pd(v0, zero), plateau), half);
+    v1 = _mm_add_pd(_mm_min_pd(_mm_max_pd(v1, zero), plateau), half);
+    const __m128i i = _mm_unpacklo_epi64(_mm_cvttpd_epi32(v0), _mm_cvttpd_epi32(v1));
+    return _mm_and_si128(i, _mm_set1_epi32(0xFFFF));  // the 16-bit lane
+}
+
+// min(w + add, 0xFFFF) >> shift for lane values w, as the store routines
+// narrow a channel; limit is the largest result.
+ZU_SSE2 inline __m128i Narrow(__m128i w, int add, int shift, int limit)
+{
+    const __m128i s = _mm_srli_epi32(_mm_add_epi32(w, _mm_set1_epi32(add)), shift);
+    return _mm_min_epi16(s, _mm_set1_epi32(limit));  // high halves are 0
+}
+
+// Four packed 16-bit pixels from 32-bit lanes that hold them.
+ZU_SSE2 inline void Store4x16(unsigned char *d, __m128i px)
+{
+    const __m128i s = _mm_srai_epi32(_mm_slli_epi32(px, 16), 16);
+    _mm_storel_epi64(reinterpret_cast<__m128i *>(d), _mm_packs_epi32(s, s));
+}
+
+struct RowJob {
+    const BlockTerms *terms;
+    uint32_t n;          // columns in the block
+    double centre, plateau;
+    bool coverageAlpha;
+    Pack pack;
+    int bytes;
+    PixelStoreRoutine store;
+};
+
+ZU_SSE2 void BlockRowEvaluate(const RowJob &job, unsigned char *d)
+{
+    const __m128d centre = _mm_set1_pd(job.centre);
+    const __m128d plateau = _mm_set1_pd(job.plateau);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i coverage = job.coverageAlpha ? _mm_set1_epi32(-1) : zero;
+    const BlockTerms &b = *job.terms;
+    for (uint32_t i = 0; i < job.n; i += 4) {
+        const __m128i vb = LaneValues(b.t[kLaneBlue] + i, centre, plateau);
+        const __m128i vg = LaneValues(b.t[kLaneGreen] + i, centre, plateau);
+        const __m128i vr = LaneValues(b.t[kLaneRed] + i, centre, plateau);
+        // All ones where a colour lane is non-zero and coverage alpha is asked for.
+        const __m128i lit = _mm_andnot_si128(
+            _mm_cmpeq_epi32(_mm_or_si128(_mm_or_si128(vb, vg), vr), zero), coverage);
+        switch (job.pack) {
+        case Pack::k555: {
+            const __m128i px = _mm_or_si128(
+                _mm_or_si128(Narrow(vb, 0x400, 11, 31), _mm_slli_epi32(Narrow(vg, 0x400, 11, 31), 5)),
+                _mm_or_si128(_mm_slli_epi32(Narrow(vr, 0x400, 11, 31), 10),
+                             _mm_and_si128(lit, _mm_set1_epi32(0x8000))));
+            Store4x16(d, px);
+            d += 8;
+            break;
+        }
+        case Pack::k565: {
+            const __m128i px = _mm_or_si128(
+                _mm_or_si128(Narrow(vb, 0x400, 11, 31), _mm_slli_epi32(Narrow(vg, 0x200, 10, 63), 5)),
+                _mm_slli_epi32(Narrow(vr, 0x400, 11, 31), 11));
+            Store4x16(d, px);
+            d += 8;
+            break;
+        }
+        case Pack::kBgr24:
+        case Pack::kBgra32:
+        case Pack::kRgba32:
+        case Pack::kArgb32: {
+            const __m128i b8 = Narrow(vb, 0x80, 8, 255);
+            const __m128i g8 = Narrow(vg, 0x80, 8, 255);
+            const __m128i r8 = Narrow(vr, 0x80, 8, 255);
+            const __m128i a8 = _mm_and_si128(lit, _mm_set1_epi32(0xFF));
+            __m128i px;
+            if (job.pack == Pack::kRgba32)
+                px = _mm_or_si128(_mm_or_si128(r8, _mm_slli_epi32(g8, 8)),
+                                  _mm_or_si128(_mm_slli_epi32(b8, 16), _mm_slli_epi32(a8, 24)));
+            else if (job.pack == Pack::kArgb32)
+                px = _mm_or_si128(_mm_or_si128(a8, _mm_slli_epi32(r8, 8)),
+                                  _mm_or_si128(_mm_slli_epi32(g8, 16), _mm_slli_epi32(b8, 24)));
+            else
+                px = _mm_or_si128(_mm_or_si128(b8, _mm_slli_epi32(g8, 8)),
+                                  _mm_or_si128(_mm_slli_epi32(r8, 16), _mm_slli_epi32(a8, 24)));
+            if (job.pack == Pack::kBgr24) {
+                alignas(16) uint32_t p[4];
+                _mm_store_si128(reinterpret_cast<__m128i *>(p), px);
+                for (int k = 0; k < 4; ++k, d += 3)
+                    std::memcpy(d, &p[k], 3);  // little-endian: blue, green, red
+            } else {
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(d), px);
+                d += 16;
+            }
+            break;
+        }
+        case Pack::kStore: {
+            alignas(16) uint32_t lanes[4][4];
+            _mm_store_si128(reinterpret_cast<__m128i *>(lanes[0]), vb);
+            _mm_store_si128(reinterpret_cast<__m128i *>(lanes[1]), vg);
+            _mm_store_si128(reinterpret_cast<__m128i *>(lanes[2]), vr);
+            _mm_store_si128(reinterpret_cast<__m128i *>(lanes[3]), lit);
+            for (int k = 0; k < 4; ++k) {
+                WidePixel p;
+                for (int lane = 0; lane < 4; ++lane)
+                    p.lane[lane] = static_cast<uint16_t>(lanes[lane][k]);
+                d = job.store(d, p);
+            }
+            break;
+        }
+        }
+    }
+}
+
+// One pixel repeated over the n columns of a block.
+void BlockRowConstant(const RowJob &job, const WidePixel &p, unsigned char *d)
+{
+    unsigned char pattern[16 * 8];
+    unsigned char *e = pattern;
+    for (int k = 0; k < 16; ++k)
+        e = job.store(e, p);
+    const size_t chunk = static_cast<size_t>(16) * job.bytes;
+    for (uint32_t i = 0; i < job.n; i += 16, d += chunk)
+        std::memcpy(d, pattern, chunk);
+}
+
+// The value every column of a block has in one lane, or -1 when they differ.
+inline int32_t LaneConstant(const BlockTerms &b, int lane, double centre, double plateau)
+{
+    // centre - t falls as t grows, and rounding keeps that order.
+    if (!(centre - b.tmin[lane] > 0.0))
+        return 0;
+    if (centre - b.tmax[lane] >= plateau)
+        return static_cast<uint16_t>(static_cast<int32_t>(plateau + 0.5));
+    return -1;
+}
+
+}  // namespace
+
+bool MaskFillSse2Available()
+{
+#if defined(__x86_64__)
+    return true;
+#else
+    return (zuCpuFeatures & 0x04000000u) != 0;  // CPUID.1:EDX bit 26
+#endif
+}
+
+void MaskFillSse2(const MaskFillPlan &plan, unsigned char *first, ptrdiff_t pitch,
+                  PixelFormat format, PixelStoreRoutine store)
+{
+    if (plan.width < 16) {
+        MaskFillScalar(plan, first, pitch, store);
+        return;
+    }
+    ScopedX87Double precision;
+    MaskRowConstants rows[kMaskRowsMax];
+    for (int32_t r = 0; r < plan.rows; ++r)
+        rows[r] = MaskRowPrepare(plan, plan.widths[r]);
+
+    RowJob job;
+    BlockTerms terms;
+    job.terms = &terms;
+    job.n = plan.width < kBlock ? plan.width : kBlock;
+    job.coverageAlpha = plan.coverageAlpha;
+    job.pack = PackFor(format);
+    job.bytes = ZuPxfEmMM1(format, nullptr);
+    job.store = store;
+    for (uint32_t c0 = 0; c0 < plan.width; c0 += job.n) {
+        BlockTermsCompute(plan, c0, job.n, &terms);
+        unsigned char *rowStart = first + static_cast<ptrdiff_t>(c0) * job.bytes;
+        for (int32_t r = 0; r < plan.rows; ++r, rowStart += pitch) {
+            job.centre = rows[r].centre;
+            job.plateau = rows[r].plateau;
+            const int32_t cb = LaneConstant(terms, kLaneBlue, job.centre, job.plateau);
+            const int32_t cg = LaneConstant(terms, kLaneGreen, job.centre, job.plateau);
+            const int32_t cr = LaneConstant(terms, kLaneRed, job.centre, job.plateau);
+            if (cb < 0 || cg < 0 || cr < 0) {
+                BlockRowEvaluate(job, rowStart);
+                continue;
+            }
+            WidePixel p;
+            p.lane[kLaneBlue] = static_cast<uint16_t>(cb);
+            p.lane[kLaneGreen] = static_cast<uint16_t>(cg);
+            p.lane[kLaneRed] = static_cast<uint16_t>(cr);
+            p.lane[kLaneAlpha] = plan.coverageAlpha && (cb | cg | cr) != 0 ? 0xFFFFu : 0u;
+            BlockRowConstant(job, p, rowStart);
+        }
+    }
+}
+
+#else
+
+bool MaskFillSse2Available()
+{
+    return false;
+}
+
+void MaskFillSse2(const MaskFillPlan &plan, unsigned char *first, ptrdiff_t pitch,
+                  PixelFormat, PixelStoreRoutine store)
+{
+    MaskFillScalar(plan, first, pitch, store);
+}
+
+#endif
+
+}  // namespace zu

@@ -1,0 +1,38 @@
+// ZuDisMaskUse: the mask texture coordinates of one view window at the four
+// corner points of the last ZuDisMaskGet.
+#include "ZuSdk.h"
+#include "diag/trace.h"
+#include "display/catalogue_types.h"
+#include "display/display_handle.h"
+#include "display/mask_widths.h"
+
+using namespace zu;
+
+extern "C" int ZUCALL ZuDisMaskUse(ZuHandle *handle, float from, float to, float *texCoords,
+                                   unsigned int *slot)
+{
+    from = ClampPhase(from);
+    to = ClampPhase(to);
+    DisplayHandle *h = AsDisplayHandle(handle);
+    if (TraceCheck(ZU_ERR_ARGUMENT, kSrcZuDis, 714, h == nullptr ? 1 : 0))
+        return 0;
+    const int32_t i = FindWidth(to - from, h->widths, h->widthCount);
+    if (TraceCheck(ZU_ERR_ARGUMENT, kSrcZuDis, 714, i < 0 ? 2 : 0))
+        return 0;
+
+    DisplayType t;
+    TypeRecordRead(h->type, &t);
+    float mid = (from + to) / 2.0f;
+    if (t.elementGap < 0.0f)
+        mid = 1.0f - mid;
+    const float row = (static_cast<float>(i) + 0.5f) / static_cast<float>(h->maskRows);
+    if (slot != nullptr)
+        *slot = 0;
+    if (texCoords != nullptr) {
+        for (int k = 0; k < 4; ++k) {
+            texCoords[2 * k] = mid + h->cornerPhase[k];
+            texCoords[2 * k + 1] = row;
+        }
+    }
+    return 1;
+}
