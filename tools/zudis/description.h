@@ -11,10 +11,10 @@
 
 namespace zudis {
 
-// Fills *type (magic included) from a description. Returns false and adds
-// problems when the text is not valid TOML, a field is missing, unknown, of
-// the wrong kind or out of its range. The record is not checked for
-// plausibility here (see CheckRecord).
+// Fills *type (magic included) from a description. Adds a problem for each
+// field that is missing, unknown, of the wrong kind or out of its range (such
+// a field stays 0 in *type); returns false when the text is not TOML at all.
+// The record is not checked for plausibility here (see CheckRecord).
 bool ReadDescription(const std::string &text, const std::string &source, DisplayType *type,
                      Problems *problems);
 

@@ -284,7 +284,6 @@ void ReadMasks(FieldReader &fields, DisplayType *type, Problems *problems)
 bool ReadDescription(const std::string &text, const std::string &source, DisplayType *type,
                      Problems *problems)
 {
-    const size_t before = problems->size();
     toml::parse_result parsed = toml::parse(text, source);
     if (!parsed) {
         const toml::parse_error &error = parsed.error();
@@ -321,7 +320,7 @@ bool ReadDescription(const std::string &text, const std::string &source, Display
         ReadReserved(fields, type);
         ReadMasks(fields, type, problems);
     }
-    return problems->size() == before;
+    return true;
 }
 
 }  // namespace zudis

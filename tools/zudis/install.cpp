@@ -97,7 +97,7 @@ int Install(const std::string &file, const std::string &folderArgument)
     DisplayType type;
     Problems problems;
     if (LoadRecord(file, &type, &problems))
-        CheckRecord(type, &problems);
+        CheckRecordFurther(type, &problems);
     if (!problems.empty()) {
         ReportProblems(file, problems);
         std::fprintf(stderr, "zudis: %s was not installed\n", file.c_str());

@@ -42,7 +42,7 @@ int Create(const std::string &description, const std::string &output)
     DisplayType type;
     Problems problems;
     if (LoadDescription(description, &type, &problems))
-        CheckRecord(type, &problems);
+        CheckRecordFurther(type, &problems);
     if (!problems.empty()) {
         ReportProblems(description, problems);
         std::fprintf(stderr, "zudis: %s was not written\n", output.c_str());
@@ -87,7 +87,7 @@ int Check(const std::vector<std::string> &files)
         const bool read = IsRecordFile(file) ? LoadRecord(file, &type, &problems)
                                              : LoadDescription(file, &type, &problems);
         if (read)
-            CheckRecord(type, &problems);
+            CheckRecordFurther(type, &problems);
         if (problems.empty()) {
             std::printf("%s: ok\n", file.c_str());
         } else {

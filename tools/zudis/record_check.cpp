@@ -1,6 +1,7 @@
 // Plausibility checks of a display type record.
 #include <cmath>
 #include <cstring>
+#include <set>
 #include <string>
 
 #include "record_check.h"
@@ -85,6 +86,18 @@ void CheckRecord(const DisplayType &type, Problems *problems)
     Finite(problems, "hintScaleA", type.hintScaleA);
     Finite(problems, "hintScaleB", type.hintScaleB);
     Finite(problems, "hintLength", type.hintLength);
+}
+
+void CheckRecordFurther(const DisplayType &type, Problems *problems)
+{
+    std::set<std::string> named;
+    for (const Problem &problem : *problems)
+        named.insert(problem.field);
+    Problems found;
+    CheckRecord(type, &found);
+    for (const Problem &problem : found)
+        if (named.count(problem.field) == 0)
+            problems->push_back(problem);
 }
 
 }  // namespace zudis

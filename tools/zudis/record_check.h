@@ -13,4 +13,8 @@ namespace zudis {
 // word can carry or not beyond the gap.
 void CheckRecord(const DisplayType &type, Problems *problems);
 
+// CheckRecord, leaving out fields that already have a problem (a field that
+// a description got wrong is not reported again for the 0 it was left at).
+void CheckRecordFurther(const DisplayType &type, Problems *problems);
+
 }  // namespace zudis

@@ -16,7 +16,8 @@ bool IsRecordFile(const std::string &path);
 // with a wrong format mark is returned with a problem for "magic".
 bool LoadRecord(const std::string &path, DisplayType *type, Problems *problems);
 
-// Reads and parses a description. False with problems when it cannot be used.
+// Reads and parses a description. False when it cannot be read or is not
+// TOML; problems of single fields are added and the record is still filled.
 bool LoadDescription(const std::string &path, DisplayType *type, Problems *problems);
 
 }  // namespace zudis

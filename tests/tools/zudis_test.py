@@ -1,0 +1,324 @@
+#!/usr/bin/env python3
+"""Drives the zudis tool as its users run it: every sample display type
+through create, print, check and install; bad descriptions and bad files
+must be refused with a message that names the field and the problem."""
+import argparse
+import os
+import re
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import unittest
+
+ARGS = None
+MASK = 0xA7  # the scramble mask of display type files
+MAGIC = b"ZuDis_v2.101\0"
+
+
+def samples():
+    return sorted(f[:-5] for f in os.listdir(ARGS.samples) if f.endswith(".toml"))
+
+
+class Tool:
+    """Runs zudis in a scratch folder, natively or under Wine, with a
+    settings store of its own natively."""
+
+    def __init__(self, folder):
+        self.folder = folder
+        self.env = dict(os.environ)
+        if not ARGS.wine:
+            self.env["ZUSDK_SETTINGS"] = os.path.join(folder, "settings")
+
+    def run(self, *args):
+        command = ([ARGS.wine] if ARGS.wine else []) + [ARGS.tool] + list(args)
+        done = subprocess.run(command, cwd=self.folder, env=self.env, capture_output=True,
+                              stdin=subprocess.DEVNULL, timeout=120)
+        out = done.stdout.decode("utf-8", "replace").replace("\r\n", "\n")
+        err = done.stderr.decode("utf-8", "replace").replace("\r\n", "\n")
+        return done.returncode, out, err
+
+    def path(self, name):
+        return os.path.join(self.folder, name)
+
+    def native_path(self, name):
+        """A path in the scratch folder as the tool sees it."""
+        if ARGS.wine:
+            return "Z:" + self.path(name).replace("/", "\\")
+        return self.path(name)
+
+    def write(self, name, data):
+        with open(self.path(name), "wb") as f:
+            f.write(data if isinstance(data, bytes) else data.encode("utf-8"))
+
+    def read(self, name):
+        with open(self.path(name), "rb") as f:
+            return f.read()
+
+
+class ScratchTest(unittest.TestCase):
+    def setUp(self):
+        self.scratch = tempfile.mkdtemp(prefix="zudis-test-")
+        self.tool = Tool(self.scratch)
+
+    def tearDown(self):
+        shutil.rmtree(self.scratch, ignore_errors=True)
+
+    def sample_text(self, name):
+        with open(os.path.join(ARGS.samples, name + ".toml"), encoding="utf-8") as f:
+            return f.read()
+
+    def sample_bytes(self, name):
+        with open(os.path.join(ARGS.samples, name + ".zudis"), "rb") as f:
+            return f.read()
+
+
+class Samples(ScratchTest):
+    def test_create_print_check_round_trip(self):
+        self.assertTrue(samples())
+        self.assertIn("default-lenticular-24in-1080p", samples())
+        for name in samples():
+            with self.subTest(name):
+                self.tool.write("in.toml", self.sample_text(name))
+                status, _, err = self.tool.run("create", "in.toml", "a.zudis")
+                self.assertEqual(status, 0, err)
+                made = self.tool.read("a.zudis")
+                self.assertEqual(made, self.sample_bytes(name), "the committed file is stale")
+
+                status, printed, err = self.tool.run("print", "a.zudis")
+                self.assertEqual((status, err), (0, ""))
+                self.tool.write("printed.toml", printed)
+                status, _, err = self.tool.run("create", "printed.toml", "b.zudis")
+                self.assertEqual(status, 0, err)
+                self.assertEqual(self.tool.read("b.zudis"), made)
+
+                status, out, err = self.tool.run("check", "a.zudis", "in.toml", "printed.toml")
+                self.assertEqual(status, 0, err)
+                self.assertEqual(out.count(": ok\n"), 3, out)
+
+    def test_install_round_trip(self):
+        status, _, err = self.tool.run("where")
+        previous = None
+        if ARGS.wine and status == 0:
+            previous = _[:-1] if _.endswith("\n") else _
+        if not ARGS.wine:
+            self.assertEqual(status, 1)
+            self.assertIn("not set", err)
+        try:
+            self.install_all()
+        finally:
+            if ARGS.wine:
+                restore_wine_setting(self.tool, previous)
+
+    def install_all(self):
+        if ARGS.wine:
+            # Start from an unset pattern in the prefix's registry.
+            restore_wine_setting(self.tool, None)
+        names = samples()
+        for name in names:
+            shutil.copy(os.path.join(ARGS.samples, name + ".zudis"), self.tool.path(name + ".zudis"))
+
+        status, _, err = self.tool.run("install", names[0] + ".zudis")
+        self.assertEqual(status, 1)
+        self.assertIn("zudis install FILE FOLDER", err)
+
+        folder = self.tool.native_path("types")
+        separator = "\\" if ARGS.wine else "/"
+        for index, name in enumerate(names):
+            with self.subTest(name):
+                # The first install names the folder; the others use the pattern.
+                args = ["install", name + ".zudis"] + ([folder] if index == 0 else [])
+                status, out, err = self.tool.run(*args)
+                self.assertEqual(status, 0, err)
+                self.assertIn(name + ".zudis", out)
+                installed = os.path.join(self.scratch, "types", name + ".zudis")
+                with open(installed, "rb") as f:
+                    self.assertEqual(f.read(), self.sample_bytes(name))
+                status, out, _ = self.tool.run("where")
+                self.assertEqual((status, out), (0, folder + separator + "*.zudis\n"))
+                _, original, _ = self.tool.run("print", name + ".zudis")
+                _, again, _ = self.tool.run("print", os.path.join("types", name + ".zudis"))
+                self.assertEqual(again, original)
+
+        # A file that the pattern does not cover is not installed.
+        shutil.copy(self.tool.path(names[0] + ".zudis"), self.tool.path("other.dis"))
+        status, _, err = self.tool.run("install", "other.dis")
+        self.assertEqual(status, 1)
+        self.assertIn("does not match the configured pattern", err)
+
+
+def restore_wine_setting(tool, value):
+    key = "HKLM\\Software\\Tervana\\ZuSdk"
+    if value is None:
+        command = [ARGS.wine, "reg", "delete", key, "/v", "DisplayDes", "/f"]
+    else:
+        command = [ARGS.wine, "reg", "add", key, "/v", "DisplayDes", "/t", "REG_SZ", "/d", value,
+                   "/f"]
+    subprocess.run(command, cwd=tool.folder, capture_output=True, stdin=subprocess.DEVNULL,
+                   timeout=120)
+
+
+def set_line(text, key, value):
+    """The description with the first top-level line of key replaced (value
+    None removes it)."""
+    pattern = re.compile(r"^%s = .*$\n" % re.escape(key), re.M)
+    assert pattern.search(text), key
+    return pattern.sub("" if value is None else "%s = %s\n" % (key, value), text, count=1)
+
+
+def set_mask(text, variant, key, value):
+    head, *masks = text.split("[[mask]]")
+    masks[variant] = set_line(masks[variant], key, value)
+    return "[[mask]]".join([head] + masks)
+
+
+BASE = "default-lenticular-24in-1080p"
+
+# (what, change of the base description, field and problem the message names)
+BAD_DESCRIPTIONS = [
+    ("zero resolution", lambda t: set_line(t, "resolutionX", "0"),
+     "resolutionX: must not be 0"),
+    ("missing field", lambda t: set_line(t, "activeWidth", None), "activeWidth: missing"),
+    ("negative size", lambda t: set_line(t, "activeHeight", "-296.46"),
+     "activeHeight: must be a finite number above 0"),
+    ("zero pitch", lambda t: set_line(t, "elementPitch", "0"),
+     "elementPitch: must be a finite number above 0"),
+    ("steep slant", lambda t: set_line(t, "slantDegrees", "86"), "slant: must be below 1.5 rad"),
+    ("slant twice", lambda t: t.replace("slantDegrees", "slant = 0.3\nslantDegrees"),
+     "slantDegrees: give the slant once"),
+    ("no slant", lambda t: set_line(t, "slantDegrees", None), "slant: missing"),
+    ("distance code", lambda t: set_line(t, "defaultDistance", "1"),
+     "defaultDistance: must be from 2 to 536870911 mm"),
+    ("centering of a whole period", lambda t: set_line(t, "defaultCentering", "1.0"),
+     "defaultCentering: must be a fraction of one period"),
+    ("zero gap", lambda t: set_line(t, "elementGap", "0.0"), "elementGap: must not be 0"),
+    ("name too long", lambda t: set_line(t, "name", '"%s"' % ("x" * 61)),
+     "name: is 61 characters long, at most 60 fit"),
+    ("short text too long", lambda t: set_line(t, "shortText", '"%s"' % ("y" * 23)),
+     "shortText: is 23 characters long, at most 22 fit"),
+    ("not Latin-1", lambda t: set_line(t, "name", '"Smile \u263a"'),
+     "name: character U+263A cannot be stored"),
+    ("unknown field", lambda t: t + "\nresolutonX = 5\n", "resolutonX: unknown field"),
+    ("text for a number", lambda t: set_line(t, "resolutionY", '"1080"'),
+     "resolutionY: must be an integer, not a text"),
+    ("beyond 32 bits", lambda t: set_line(t, "refreshRate", "4294967296"),
+     "refreshRate: must be from 0 to 4294967295"),
+    ("footprint off the grid", lambda t: set_mask(t, 0, "footprint", "0.3"),
+     "mask[0].footprint: must be a multiple of 1/256 pixel"),
+    ("mask too wide", lambda t: set_mask(t, 1, "n", "16"), "mask[1].n: must be from 0 to 15"),
+    ("mask part missing", lambda t: set_mask(t, 2, "precision", None),
+     "mask[2].precision: missing"),
+    ("three masks", lambda t: t[:t.rindex("[[mask]]")], "mask: has 3 [[mask]] tables"),
+    ("reserved too long", lambda t: t.replace("[[mask]]", "reserved = [%s]\n\n[[mask]]" %
+                                              ", ".join(["1"] * 16), 1),
+     "reserved: must be a list of at most 15"),
+]
+
+
+class BadDescriptions(ScratchTest):
+    def test_refused_with_field_and_problem(self):
+        base = self.sample_text(BASE)
+        for what, change, message in BAD_DESCRIPTIONS:
+            with self.subTest(what):
+                self.tool.write("bad.toml", change(base))
+                status, out, err = self.tool.run("create", "bad.toml", "bad.zudis")
+                self.assertEqual(status, 1, out + err)
+                self.assertIn("bad.toml", err)
+                self.assertIn(message, err)
+                self.assertFalse(os.path.exists(self.tool.path("bad.zudis")))
+                status, _, err = self.tool.run("check", "bad.toml")
+                self.assertEqual(status, 1)
+                self.assertIn(message, err)
+
+    def test_position_and_syntax(self):
+        base = self.sample_text(BASE)
+        line = base[:base.index("resolutionX")].count("\n") + 1
+        self.tool.write("bad.toml", set_line(base, "resolutionX", '"wide"'))
+        status, _, err = self.tool.run("check", "bad.toml")
+        self.assertEqual(status, 1)
+        self.assertIn("bad.toml:%d:" % line, err)
+
+        self.tool.write("broken.toml", base.replace("refreshRate = 60", "refreshRate = = 60"))
+        status, _, err = self.tool.run("create", "broken.toml", "x.zudis")
+        self.assertEqual(status, 1)
+        self.assertRegex(err, r"broken\.toml:%d:\d+: " % (line + 2))
+
+    def test_all_problems_in_one_run(self):
+        # Problems of the text and of the record it gives come together, and a
+        # field left out is not reported again for the 0 it then holds.
+        text = set_line(self.sample_text(BASE), "resolutionX", "0")
+        text = set_mask(set_line(text, "elementPitch", None), 3, "footprint", "0.3")
+        self.tool.write("bad.toml", text)
+        status, _, err = self.tool.run("check", "bad.toml")
+        self.assertEqual(status, 1)
+        self.assertIn("resolutionX: must not be 0", err)
+        self.assertIn("elementPitch: missing", err)
+        self.assertNotIn("elementPitch: must", err)
+        self.assertIn("mask[3].footprint: must be a multiple", err)
+
+
+def scrambled(record):
+    return bytes(b ^ MASK for b in record)
+
+
+def with_field(record, offset, fmt, value):
+    out = bytearray(record)
+    struct.pack_into(fmt, out, offset, value)
+    return bytes(out)
+
+
+class BadFiles(ScratchTest):
+    def test_check_names_the_field(self):
+        plain = scrambled(self.sample_bytes(BASE))
+        cases = [
+            ("zero bytes", bytes(244), "magic: is not \"ZuDis_v2.101\""),
+            ("unscrambled", plain, "magic: is not \"ZuDis_v2.101\""),
+            ("short", self.sample_bytes(BASE)[:243], "holds fewer than 244 bytes"),
+            ("zero height", scrambled(with_field(plain, 164, "<I", 0)),
+             "resolutionY: must not be 0"),
+            ("slant 1.5", scrambled(with_field(plain, 204, "<f", -1.5)),
+             "slant: must be below 1.5 rad"),
+            ("distance beyond a distance word", scrambled(with_field(plain, 212, "<I", 1 << 29)),
+             "defaultDistance: must be from 2"),
+            ("nan width", scrambled(with_field(plain, 172, "<f", float("nan"))),
+             "activeWidth: must be a finite number above 0"),
+            ("name without terminator", scrambled(plain[:16] + b"n" * 61 + plain[77:]),
+             "name: has no terminator"),
+        ]
+        for what, data, message in cases:
+            with self.subTest(what):
+                self.tool.write("bad.zudis", data)
+                status, _, err = self.tool.run("check", "bad.zudis")
+                self.assertEqual(status, 1)
+                self.assertIn("bad.zudis: " + message, err)
+                status, _, err = self.tool.run("install", "bad.zudis", self.tool.native_path("t"))
+                self.assertEqual(status, 1)
+                self.assertIn("was not installed", err)
+        self.assertFalse(os.path.exists(self.tool.path("t")))
+
+    def test_missing_file_and_usage(self):
+        status, _, err = self.tool.run("check", "missing.zudis")
+        self.assertEqual(status, 1)
+        self.assertIn("missing.zudis: cannot be opened", err)
+        for args in [(), ("create", "only-one"), ("frobnicate",)]:
+            with self.subTest(args):
+                status, _, err = self.tool.run(*args)
+                self.assertEqual(status, 2)
+                self.assertIn("usage:", err)
+
+
+def main():
+    global ARGS
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--tool", required=True)
+    parser.add_argument("--samples", required=True)
+    parser.add_argument("--wine")
+    ARGS, rest = parser.parse_known_args()
+    ARGS.tool = os.path.abspath(ARGS.tool)
+    ARGS.samples = os.path.abspath(ARGS.samples)
+    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+
+
+if __name__ == "__main__":
+    main()

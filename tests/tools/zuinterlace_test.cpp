@@ -1,0 +1,369 @@
+// Runs the zuinterlace tool as a user does and checks the pictures it writes
+// and the messages it gives. The phase of every sub-pixel is worked out here
+// from the display type's numbers, independently of the tool.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#if defined(_WIN32)
+#include <windows.h>
+#endif
+
+#include <ZuSdk.h>
+
+#include "png_io.h"
+
+namespace {
+
+// The tool beside this test executable.
+std::string ToolPath()
+{
+#if defined(_WIN32)
+    char path[MAX_PATH];
+    DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
+    std::string self(path, n);
+    return self.substr(0, self.find_last_of("\\/") + 1) + "zuinterlace.exe";
+#else
+    return ZI_TOOL;
+#endif
+}
+
+struct ToolRun {
+    int status = -1;
+    std::string output;   // standard output and error together
+};
+
+// Runs the tool with args (no argument may contain spaces or quotes).
+ToolRun RunTool(const std::string &args)
+{
+    std::string command = ToolPath() + " " + args + " 2>&1";
+    ToolRun run;
+#if defined(_WIN32)
+    FILE *pipe = _popen(command.c_str(), "r");
+#else
+    FILE *pipe = popen(command.c_str(), "r");
+#endif
+    if (pipe == nullptr)
+        return run;
+    char buffer[512];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        run.output.append(buffer, n);
+#if defined(_WIN32)
+    run.status = _pclose(pipe);
+#else
+    int status = pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+#endif
+    return run;
+}
+
+bool FileExists(const std::string &path)
+{
+    FILE *f = std::fopen(path.c_str(), "rb");
+    if (f != nullptr)
+        std::fclose(f);
+    return f != nullptr;
+}
+
+void WriteBytes(const std::string &path, const std::string &bytes)
+{
+    FILE *f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr) << path;
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+}
+
+zi::Picture Flat(unsigned width, unsigned height, const unsigned char rgb[3])
+{
+    zi::Picture p;
+    p.width = width;
+    p.height = height;
+    p.rgba.resize(static_cast<size_t>(width) * height * 4);
+    for (size_t i = 0; i < p.rgba.size(); i += 4) {
+        std::memcpy(&p.rgba[i], rgb, 3);
+        p.rgba[i + 3] = 255;
+    }
+    return p;
+}
+
+// A small display: 0.1 mm pixels, stripes slanted by atan(1/3), about 4.5
+// pixels per period along a row at 700 mm.
+DisplayType SmallDisplay()
+{
+    DisplayType t;
+    std::memset(&t, 0, sizeof t);
+    std::strcpy(t.magic, ZU_DISPLAY_MAGIC);
+    std::strcpy(t.name, "Test panel");
+    std::strcpy(t.shortText, "TP");
+    t.resolutionX = 72;
+    t.resolutionY = 40;
+    t.refreshRate = 60;
+    t.activeWidth = 7.2f;
+    t.activeHeight = 4.0f;
+    t.redOffsetX = -1.0f / 3;
+    t.blueOffsetX = 1.0f / 3;
+    t.elementGap = 2.0f;
+    t.elementPitch = 0.42f;
+    t.slant = static_cast<float>(std::atan(1.0 / 3.0));
+    t.defaultCentering = 0x20000000u;   // an eighth of a period
+    t.defaultDistance = 700;
+    t.hintScaleA = 1.0f;
+    t.hintScaleB = 0.5f;
+    t.hintLength = 65.0f;
+    for (unsigned &code : t.maskCodes)
+        code = 7u | (8u << 4) | (16u << 16);   // 128 texels, 24-bit, 1/16 px footprint
+    return t;
+}
+
+class ZuInterlaceTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        const testing::TestInfo *info = testing::UnitTest::GetInstance()->current_test_info();
+        prefix_ = std::string("zuinterlace_") + info->name() + "_";
+        for (char &c : prefix_)
+            if (c == '/')
+                c = '_';
+    }
+
+    std::string File(const std::string &name) const { return prefix_ + name; }
+
+    std::string SaveDisplay(const DisplayType &t, const std::string &name)
+    {
+        std::string path = File(name);
+        EXPECT_EQ(ZuDis2Save(&t, path.c_str()), 1) << path;
+        return path;
+    }
+
+    std::string SavePicture(const zi::Picture &p, const std::string &name)
+    {
+        std::string path = File(name);
+        std::string error;
+        EXPECT_TRUE(zi::WritePngRgb(path, p, &error)) << error;
+        return path;
+    }
+
+    std::string prefix_;
+};
+
+constexpr int kViews = 9;
+
+// Channel value of view i in channel ch (0 red, 1 green, 2 blue): distinct
+// across the nine views in every channel.
+unsigned char ViewValue(int i, int ch)
+{
+    switch (ch) {
+    case 0: return static_cast<unsigned char>(20 + 25 * i);
+    case 1: return static_cast<unsigned char>(220 - 25 * i);
+    default: return static_cast<unsigned char>(25 + ((i * 4) % 9) * 25);
+    }
+}
+
+struct GeometryCase {
+    const char *label;
+    float gap;
+    float redX, blueX;
+    unsigned precision;   // below 8: a 16-bit mask
+    unsigned footprint;   // in 1/256 pixel
+};
+
+// For each sub-pixel, the views whose phase windows can reach it. A view i
+// that reaches it alone and covers its whole footprint is the only source
+// of its value; near a window's edge two neighbours share it.
+TEST_F(ZuInterlaceTest, EverySubPixelComesFromTheViewsOfItsPhase)
+{
+    const GeometryCase cases[] = {
+        {"lens in front, RGB", 2.0f, -1.0f / 3, 1.0f / 3, 8, 16},
+        {"barrier behind, BGR, 16-bit mask", -1.5f, 1.0f / 3, -1.0f / 3, 5, 0},
+    };
+    for (const GeometryCase &gc : cases) {
+        SCOPED_TRACE(gc.label);
+        DisplayType t = SmallDisplay();
+        t.elementGap = gc.gap;
+        t.redOffsetX = gc.redX;
+        t.blueOffsetX = gc.blueX;
+        t.maskCodes[0] = 7u | (gc.precision << 4) | (gc.footprint << 16);
+        std::string display = SaveDisplay(t, "display.zudis");
+        std::string args = "-d " + display + " -o " + File("out.png");
+        for (int i = 0; i < kViews; ++i) {
+            unsigned char rgb[3] = {ViewValue(i, 0), ViewValue(i, 1), ViewValue(i, 2)};
+            args += " " + SavePicture(Flat(t.resolutionX, t.resolutionY, rgb),
+                                      "view" + std::to_string(i) + ".png");
+        }
+        ToolRun run = RunTool(args);
+        ASSERT_EQ(run.status, 0) << run.output;
+
+        // Geometry of the optical layer on the pixel plane.
+        const double D = t.defaultDistance;
+        const double q = (D + t.elementGap) * t.elementPitch / D;
+        const double kx = std::cos(t.slant) * t.activeWidth / (t.resolutionX * q);
+        const double ky = std::sin(t.slant) * t.activeHeight / (t.resolutionY * q);
+        const double texels = 128;
+        const double wmin = std::max(1.0 / texels, gc.footprint / 256.0 * kx);
+        double c = t.defaultCentering / 4294967296.0;
+        if (t.elementGap < 0)
+            c = 1.0 - c;
+        const double base = c + (1.0 / texels + ky) / 2.0;
+        const double offset[3] = {kx * t.redOffsetX + ky * t.redOffsetY, 0.0,
+                                  kx * t.blueOffsetX + ky * t.blueOffsetY};
+
+        // The printed zone period: distance times the projected period along
+        // a row over the gap.
+        const double P = (D + t.elementGap) / D * t.elementPitch / std::cos(t.slant);
+        char zone[64];
+        std::snprintf(zone, sizeof zone, "zone period: %.3f mm", D * P / std::fabs(t.elementGap));
+        EXPECT_NE(run.output.find(zone), std::string::npos) << run.output;
+
+        zi::Picture out;
+        std::string error;
+        ASSERT_TRUE(zi::ReadPng(File("out.png"), &out, &error)) << error;
+        ASSERT_EQ(out.width, t.resolutionX);
+        ASSERT_EQ(out.height, t.resolutionY);
+
+        const double half = 0.5 / kViews;                // half a window
+        const double reach = wmin / 2 + 1.0 / texels + 1e-4;  // footprint plus one texel
+        int pure = 0, shared = 0, wrong = 0;
+        for (unsigned y = 0; y < out.height; ++y) {
+            for (unsigned x = 0; x < out.width; ++x) {
+                // The view's mask coordinate at the pixel centre, turned from a
+                // texture position into the phase of the texel sampled there.
+                const double X = x + 0.5, Y = y + 0.5;
+                const double corner = kx * X + base - ky * Y;
+                for (int ch = 0; ch < 3; ++ch) {
+                    std::vector<int> near;
+                    bool whole = false;
+                    for (int i = 0; i < kViews; ++i) {
+                        double mid = (i + 0.5) / kViews;
+                        if (t.elementGap < 0)
+                            mid = 1.0 - mid;
+                        double u = mid + corner;
+                        double phase = (u * texels - 0.5) / texels + offset[ch];
+                        double d = std::fabs(phase - std::floor(phase + 0.5));
+                        if (d < half + reach)
+                            near.push_back(i);
+                        if (d < half - reach)
+                            whole = true;
+                    }
+                    unsigned got = out.rgba[(static_cast<size_t>(y) * out.width + x) * 4 + ch];
+                    unsigned lo = 255, hi = 0;
+                    for (int i : near) {
+                        lo = std::min<unsigned>(lo, ViewValue(i, ch));
+                        hi = std::max<unsigned>(hi, ViewValue(i, ch));
+                    }
+                    bool ok = !near.empty() && got + 2 >= lo && got <= hi + 2;
+                    if (whole) {
+                        ok = ok && near.size() == 1;
+                        ++pure;
+                    } else {
+                        ++shared;
+                    }
+                    if (!ok && ++wrong <= 5)
+                        ADD_FAILURE() << "pixel (" << x << ", " << y << ") channel " << ch
+                                      << " is " << got << ", expected " << lo << " to " << hi
+                                      << " from " << near.size() << " view(s)";
+                }
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+        // The windows are wide against the footprint: most sub-pixels lie
+        // wholly inside one view, so the check above mostly pins one value.
+        EXPECT_GT(pure, 2 * shared);
+    }
+}
+
+// Without view images the tool makes its numbered test views at the
+// display's size.
+TEST_F(ZuInterlaceTest, BuiltInViewsFillThePicture)
+{
+    std::string display = SaveDisplay(SmallDisplay(), "display.zudis");
+    ToolRun run = RunTool("-d " + display + " -n 5 -o " + File("out.png"));
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("5 built-in numbered test views"), std::string::npos) << run.output;
+    zi::Picture out;
+    std::string error;
+    ASSERT_TRUE(zi::ReadPng(File("out.png"), &out, &error)) << error;
+    EXPECT_EQ(out.width, 72u);
+    EXPECT_EQ(out.height, 40u);
+    // Every sub-pixel gets its share of some view: nothing stays black.
+    unsigned darkest = 255;
+    for (size_t i = 0; i < out.rgba.size(); i += 4)
+        darkest = std::min<unsigned>(darkest, std::max({out.rgba[i], out.rgba[i + 1], out.rgba[i + 2]}));
+    EXPECT_GT(darkest, 0u);
+}
+
+// Every fault ends with a message naming it, a non-zero exit and no picture.
+TEST_F(ZuInterlaceTest, BadInputsAreNamedAndFail)
+{
+    DisplayType t = SmallDisplay();
+    std::string display = SaveDisplay(t, "display.zudis");
+    DisplayType steep = t;
+    steep.slant = 1.5f;
+    std::string steepFile = SaveDisplay(steep, "steep.zudis");
+    DisplayType empty = t;
+    empty.resolutionX = 0;
+    std::string emptyFile = SaveDisplay(empty, "empty.zudis");
+    std::string zeros = File("zeros.zudis");
+    WriteBytes(zeros, std::string(244, '\0'));
+    const unsigned char grey[3] = {128, 128, 128};
+    std::string good = SavePicture(Flat(72, 40, grey), "good.png");
+    std::string small = SavePicture(Flat(10, 12, grey), "small.png");
+    std::string text = File("text.png");
+    WriteBytes(text, "this is not a picture\n");
+    std::string cut = File("cut.png");
+    {
+        // A PNG file that ends halfway.
+        FILE *f = std::fopen(good.c_str(), "rb");
+        ASSERT_NE(f, nullptr);
+        std::string bytes(4096, '\0');
+        bytes.resize(std::fread(&bytes[0], 1, bytes.size(), f));
+        std::fclose(f);
+        WriteBytes(cut, bytes.substr(0, bytes.size() / 2));
+    }
+    std::string out = File("out.png");
+
+    struct Case {
+        const char *label;
+        std::string args;
+        int status;
+        std::vector<std::string> says;
+    };
+    const Case cases[] = {
+        {"missing view", "-d " + display + " " + good + " " + File("nowhere.png"), 1,
+         {"view image '" + File("nowhere.png") + "'", "cannot open"}},
+        {"view of the wrong size", "-d " + display + " " + good + " " + small, 1,
+         {"'" + small + "' is 10 x 12 pixels; the display needs 72 x 40"}},
+        {"view that is no PNG", "-d " + display + " " + text, 1,
+         {"'" + text + "'", "not a readable PNG image"}},
+        {"view cut short", "-d " + display + " " + cut, 1,
+         {"'" + cut + "'", "not a readable PNG image"}},
+        {"missing display file", "-d " + File("nowhere.zudis"), 1,
+         {"cannot open display type file '" + File("nowhere.zudis") + "'"}},
+        {"display file of the wrong kind", "-d " + zeros, 1,
+         {"'" + zeros + "' is not a display type file"}},
+        {"slant too steep", "-d " + steepFile, 1, {"'Test panel'", "cannot be used"}},
+        {"no resolution", "-d " + emptyFile, 1,
+         {"cannot be used: its resolution 0 x 40"}},
+        {"type not installed", "-d 31", 1, {"no display type 31 is installed"}},
+        {"display not configured", "-d configured:16", 1, {"no configured display 16"}},
+        {"unknown option", "-d " + display + " --sideways", 2, {"unknown option --sideways", "usage:"}},
+        {"bad view count", "-d " + display + " -n 0", 2, {"test views must be 1 to 256"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        std::remove(out.c_str());
+        ToolRun run = RunTool(c.args + " -o " + out);
+        EXPECT_EQ(run.status, c.status) << run.output;
+        for (const std::string &text : c.says)
+            EXPECT_NE(run.output.find(text), std::string::npos) << "missing: " << text << "\n"
+                                                                  << run.output;
+        EXPECT_FALSE(FileExists(out));
+    }
+}
+
+} // namespace
