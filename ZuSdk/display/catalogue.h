@@ -22,9 +22,10 @@ public:
 
 // Loads the catalogue unless it is loaded already (a catalogue without types
 // counts as not loaded) or force is set. Returns false, with an empty
-// catalogue and a trace entry, when more than 31 files match the type-file
-// pattern; everything else (missing settings, unreadable files) only gives
-// fewer types or entries and leaves the trace alone.
+// catalogue and a trace entry, when a file matches the type-file pattern
+// while 31 types are loaded already; everything else (missing settings,
+// unreadable files) only gives fewer types or entries and leaves the trace
+// alone.
 bool LoadCatalogue(bool force);
 
 // Number of installed types (type numbers 1 to it) and of configured displays.

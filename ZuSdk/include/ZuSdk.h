@@ -417,8 +417,8 @@ typedef struct DisplayUsage {
  *  read from the setting "ZuSdk\DisplayDev". Files that fail to load are
  *  skipped and leave no trace entries.
  *  Failure: returns 0 and leaves *entryCount untouched after recording
- *  0x2000000 (ZuDis line 146) when a 32nd file matches, and 0x2000000 (ZuDis
- *  line 226).
+ *  0x2000000 (ZuDis line 146) when a file matches while 31 types are loaded
+ *  already, and 0x2000000 (ZuDis line 226).
  *  Takes the display catalogue lock (ZU_LOCK_CATALOG); any thread. */
 ZUAPI unsigned int ZUCALL ZuDisInstalled(unsigned int *entryCount);
 

@@ -7,6 +7,7 @@
 
 #include "ZuSdk.h"
 #include "display/catalogue_test_fixture.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -103,6 +104,26 @@ TEST_F(Catalogue, DefaultFileBesideTheExecutableReplacesTheSettings)
     EXPECT_EQ(usage.viewDistance, 707u);
     EXPECT_EQ(usage.centering, (0x40000001u + 7) & ~1u);
     ZuHandleDel(handle);
+}
+
+// Without a pretended executable the file is looked for beside the test
+// program itself, found through the system.
+TEST_F(Catalogue, DefaultFileIsFoundBesideTheRealExecutable)
+{
+    char program[520];
+    zu::PlatProcessPath(program, sizeof program);
+    std::string beside = program;
+    beside = beside.substr(0, beside.rfind(zu::kPlatDirSeparator) + 1) + "default.zudis";
+    DisplayType type = MakeType("Beside");
+    ASSERT_EQ(ZuDis2Save(&type, beside.c_str()), 1) << beside;
+    zu::SetCatalogueExecutablePath(nullptr);
+    bool loaded = Reload();
+    unsigned int types = ZuDisInstalled(nullptr);
+    std::string name = TypeName(1);
+    std::remove(beside.c_str());
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(types, 1u);
+    EXPECT_EQ(name, "Beside");
 }
 
 #if !defined(_WIN32)

@@ -19,6 +19,7 @@
 #include <windows.h>
 #else
 #include <ftw.h>
+#include <sys/stat.h>
 #include <stdlib.h>
 #endif
 
