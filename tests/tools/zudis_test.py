@@ -268,6 +268,31 @@ def with_field(record, offset, fmt, value):
     return bytes(out)
 
 
+class Fidelity(ScratchTest):
+    def test_print_keeps_every_value(self):
+        """Awkward values in every kind of field come back byte for byte
+        through print and create."""
+        plain = bytearray(scrambled(self.sample_bytes(BASE)))
+        plain[16:77] = b"Caf\xe9 \"quoted\" back\\slash\ttab".ljust(61, b"\0")
+        plain[77:100] = b"\xff\xa0edge".ljust(23, b"\0")
+        struct.pack_into("<15I", plain, 100, *range(1, 14), 0xFFFFFFFF, 0)
+        struct.pack_into("<6f", plain, 172, 3.4028234663852886e38, 1e-45, 0.1, -0.0,
+                         -1.0 / 3, 2.5e-7)
+        struct.pack_into("<I", plain, 208, 0xFFFFFFFF)
+        struct.pack_into("<2f", plain, 216, -1e-38, 123456789.0)
+        struct.pack_into("<4I", plain, 224, 0xFFFFFFFF, 0, 0x0001F00F, 0x12345678)
+        for centering in (0xFFFFFFFF, 1, 0x80000000):
+            with self.subTest(centering=centering):
+                struct.pack_into("<I", plain, 208, centering)
+                self.tool.write("odd.zudis", scrambled(bytes(plain)))
+                status, printed, err = self.tool.run("print", "odd.zudis")
+                self.assertEqual((status, err), (0, ""))
+                self.tool.write("odd.toml", printed)
+                status, _, err = self.tool.run("create", "odd.toml", "again.zudis")
+                self.assertEqual(status, 0, err)
+                self.assertEqual(scrambled(self.tool.read("again.zudis")), bytes(plain))
+
+
 class BadFiles(ScratchTest):
     def test_check_names_the_field(self):
         plain = scrambled(self.sample_bytes(BASE))

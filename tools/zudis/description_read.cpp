@@ -1,5 +1,4 @@
 // Reading a description into a record.
-#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -118,7 +117,8 @@ public:
         double value;
         if (!Number(key, &value, required))
             return false;
-        if (std::isfinite(value) && std::fabs(value) > FLT_MAX) {
+        // Decimals a little beyond the largest float still round to it.
+        if (std::isfinite(value) && std::isinf(static_cast<float>(value))) {
             Bad(key, *table_.get(key), "is too large for a 32-bit float");
             return false;
         }
@@ -252,7 +252,7 @@ void ReadMaskCode(const toml::table &table, int variant, uint32_t *code, Problem
         else if (scaled != std::floor(scaled))
             fields.Bad("footprint", node,
                        "must be a multiple of 1/256 pixel (nearest: " +
-                           FloatText(static_cast<float>(std::floor(scaled + 0.5) / 256.0)) + ")");
+                           DoubleText(std::floor(scaled + 0.5) / 256.0) + ")");
         else
             units = static_cast<uint32_t>(scaled);
     }

@@ -117,7 +117,7 @@ std::string WriteDescription(const DisplayType &type, std::vector<std::string> *
         out += header;
         Line(&out, "n", Unsigned(code & 15u), nullptr);
         Line(&out, "precision", Unsigned((code >> 4) & 0xFFu), nullptr);
-        Line(&out, "footprint", FloatText(static_cast<float>((code >> 16) / 256.0)), "pixels");
+        Line(&out, "footprint", DoubleText((code >> 16) / 256.0), "pixels");
         if ((code >> 12) & 15u)
             Line(&out, "spare", Unsigned((code >> 12) & 15u), "bits 12 to 15, not used");
     }

@@ -89,6 +89,20 @@ std::string FloatText(float value)
     return result;
 }
 
+std::string DoubleText(double value)
+{
+    char text[48];
+    for (int precision = 1; precision <= 17; ++precision) {
+        std::snprintf(text, sizeof text, "%.*g", precision, value);
+        if (std::strtod(text, nullptr) == value)
+            break;
+    }
+    std::string result = text;
+    if (result.find_first_of(".en") == std::string::npos)
+        result += ".0";
+    return result;
+}
+
 uint32_t FractionToPhase(double fraction)
 {
     const double units = std::floor(fraction * 4294967296.0 + 0.5);

@@ -19,6 +19,10 @@ std::string QuotedString(const std::string &utf8);
 // double first), in TOML float syntax ("1.0", "2.5e-05", "nan", "-inf").
 std::string FloatText(float value);
 
+// The shortest decimal text that reads back as exactly value, in TOML float
+// syntax.
+std::string DoubleText(double value);
+
 // A fraction of one period in units of 2^-32, and back: the shortest decimal
 // from which FractionToPhase gives phase again.
 uint32_t FractionToPhase(double fraction);
