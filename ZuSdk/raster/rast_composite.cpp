@@ -1,11 +1,15 @@
-// Compositing a run of samples into destination pixels.
+// Compositing a run of samples into destination pixels, and loading a run of
+// source pixels for the one-to-one path: the reference loops and the choice
+// of variant.
 #include "raster/rast_composite.h"
+
+#include "raster/rast_level.h"
 
 namespace zu {
 
-unsigned char *RastCompositeRun(const RastCompositor &c, const RastImage &dst,
-                                const WidePixel *s1, const WidePixel *s2,
-                                unsigned char *cursor, int count)
+unsigned char *RastCompositeRunReference(const RastCompositor &c, const RastImage &dst,
+                                         const WidePixel *s1, const WidePixel *s2,
+                                         unsigned char *cursor, int count)
 {
     WidePixel d = {{0, 0, 0, 0}};
     for (int i = 0; i < count; ++i) {
@@ -13,6 +17,25 @@ unsigned char *RastCompositeRun(const RastCompositor &c, const RastImage &dst,
             dst.load(cursor, &d);
         cursor = dst.store(cursor, RastComposite(c, s1[i], s2[i], d));
     }
+    return cursor;
+}
+
+unsigned char *RastCompositeRun(const RastCompositor &c, const RastImage &dst,
+                                const WidePixel *s1, const WidePixel *s2,
+                                unsigned char *cursor, int count)
+{
+    if (RastLevelInUse() >= kRastSse2)
+        return RastCompositeRunSse2(c, dst, s1, s2, cursor, count);
+    return RastCompositeRunReference(c, dst, s1, s2, cursor, count);
+}
+
+const unsigned char *RastLoadRun(const RastImage &img, const unsigned char *cursor,
+                                 WidePixel *out, int count)
+{
+    if (RastLevelInUse() >= kRastSse2)
+        return RastLoadRunSse2(img, cursor, out, count);
+    for (int i = 0; i < count; ++i)
+        cursor = img.load(cursor, &out[i]);
     return cursor;
 }
 

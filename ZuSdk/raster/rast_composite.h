@@ -48,9 +48,25 @@ inline WidePixel RastComposite(const RastCompositor &c, WidePixel s1, WidePixel 
 }
 
 // Composites count pixels from the sample runs s1 and s2 into the destination
-// starting at cursor; returns the cursor behind the last pixel.
+// starting at cursor; returns the cursor behind the last pixel. Picks the
+// fastest variant the processor allows.
 unsigned char *RastCompositeRun(const RastCompositor &c, const RastImage &dst,
                                 const WidePixel *s1, const WidePixel *s2,
                                 unsigned char *cursor, int count);
+// The same through the reference arithmetic only.
+unsigned char *RastCompositeRunReference(const RastCompositor &c, const RastImage &dst,
+                                         const WidePixel *s1, const WidePixel *s2,
+                                         unsigned char *cursor, int count);
+// The SSE2 variant; only called when the processor has SSE2.
+unsigned char *RastCompositeRunSse2(const RastCompositor &c, const RastImage &dst,
+                                    const WidePixel *s1, const WidePixel *s2,
+                                    unsigned char *cursor, int count);
+
+// Loads count consecutive pixels of img starting at cursor; returns the
+// cursor behind them.
+const unsigned char *RastLoadRun(const RastImage &img, const unsigned char *cursor,
+                                 WidePixel *out, int count);
+const unsigned char *RastLoadRunSse2(const RastImage &img, const unsigned char *cursor,
+                                     WidePixel *out, int count);
 
 }  // namespace zu

@@ -124,10 +124,8 @@ int RastDrawFast(const RastCall &call)
         unsigned char *d = dstRow;
         for (int64_t done = 0; done < count;) {
             int n = count - done < kRastRun ? static_cast<int>(count - done) : kRastRun;
-            for (int i = 0; i < n; ++i) {
-                s = src1.load(s, &buf.s1[i]);
-                next2(&g2, &buf.s2[i]);
-            }
+            s = RastLoadRun(src1, s, buf.s1, n);
+            GridSampleRun(&g2, buf.s2, n);
             d = RastCompositeRun(call.comp, dst, buf.s1, buf.s2, d, n);
             done += n;
         }

@@ -210,10 +210,13 @@ int RastDrawGeneral(const RastCall &call)
         unsigned char *d = dstRow + static_cast<ptrdiff_t>(first) * dst.bytes;
         for (int64_t done = 0; done < count;) {
             int n = count - done < kRastRun ? static_cast<int>(count - done) : kRastRun;
-            for (int i = 0; i < n; ++i) {
-                next1(record1, &buf.s1[i]);
-                next2(&grid2, &buf.s2[i]);
+            if (box) {
+                for (int i = 0; i < n; ++i)
+                    next1(record1, &buf.s1[i]);
+            } else {
+                GridSampleRun(&grid1, buf.s1, n);
             }
+            GridSampleRun(&grid2, buf.s2, n);
             d = RastCompositeRun(call.comp, dst, buf.s1, buf.s2, d, n);
             done += n;
         }

@@ -24,8 +24,12 @@ typedef void (*NextSample)(void *record, WidePixel *out);
 // Mask value that turns wrapping off for an axis.
 constexpr uint32_t kNoWrap = 0xFFFFFFFFu;
 
+// Which taps a grid sampler reads per sample.
+enum GridVariant { kGridNearest, kGridLinearU, kGridLinearV, kGridBilinear };
+
 struct GridSampler {
     PixelLoadRoutine load;
+    int32_t variant;              // GridVariant
     uint32_t uMask, vMask;        // power-of-two wrap masks, or kNoWrap
     int64_t uLast, vLast;         // last column and row of the image
     int32_t bytes;                // bytes per pixel
@@ -47,6 +51,12 @@ NextSample GridSamplerSetup(GridSampler *s, float u, float du, uint32_t uMask,
                             int32_t stride, const void *pixels,
                             PixelLoadRoutine load, uint32_t width,
                             uint32_t height);
+
+// Writes n samples of a grid sampler, as n calls of its next-sample function
+// would; picks the fastest variant the processor and the source format allow.
+void GridSampleRun(GridSampler *s, WidePixel *out, int n);
+// The same through the reference arithmetic only.
+void GridSampleRunReference(GridSampler *s, WidePixel *out, int n);
 
 struct BoxSampler {
     PixelLoadRoutine load;

@@ -3,40 +3,20 @@
 // variants must give the same bytes.
 #include "raster/sampler.h"
 
+#include "raster/sampler_grid_taps.h"
 #include "raster/sampler_math.h"
 
 namespace zu {
 namespace {
 
-// Column or row of a 16.16 position, inside the image: wrapped by the mask
-// when the axis repeats, else clamped. Clamping only moves taps that carry
-// no weight (or a few units at most) back onto the outermost pixel.
-inline int64_t GridIndex(uint64_t pos, uint32_t mask, int64_t last)
-{
-    int64_t i = static_cast<int64_t>(pos) >> 16;
-    if (mask != kNoWrap)
-        i &= static_cast<int64_t>(mask);
-    return ClampI64(i, 0, last);
-}
-
 inline WidePixel GridTap(const GridSampler *s, int k)
 {
-    int64_t col = GridIndex(s->tapU[k], s->uMask, s->uLast);
-    int64_t row = GridIndex(s->tapV[k], s->vMask, s->vLast);
-    const unsigned char *p = s->pixels + static_cast<ptrdiff_t>(col) * s->bytes +
-                             static_cast<ptrdiff_t>(row) * s->stride;
     WidePixel w;
-    s->load(p, &w);
+    s->load(GridTapAddress(s, k), &w);
     return w;
 }
 
-inline void Advance(GridSampler *s, int taps)
-{
-    for (int k = 0; k < taps; ++k) {
-        s->tapU[k] += s->du;
-        s->tapV[k] += s->dv;
-    }
-}
+inline void Advance(GridSampler *s, int taps) { GridAdvance(s, taps); }
 
 // Linear blend of two taps with the fraction acc: the halved pixels weighted
 // by 0x7FFF - f and f, 15-bit products, scaled back by 4.
@@ -94,6 +74,16 @@ void NextBilinear(void *record, WidePixel *out)
 
 }  // namespace
 
+void GridSampleRunReference(GridSampler *s, WidePixel *out, int n)
+{
+    NextSample next = s->variant == kGridBilinear ? NextBilinear
+                      : s->variant == kGridLinearU ? NextLinearU
+                      : s->variant == kGridLinearV ? NextLinearV
+                                                   : NextNearest;
+    for (int i = 0; i < n; ++i)
+        next(s, &out[i]);
+}
+
 NextSample GridSamplerSetup(GridSampler *s, float u, float du, uint32_t uMask,
                             int32_t bytes, float v, float dv, uint32_t vMask,
                             int32_t stride, const void *pixels,
@@ -139,20 +129,24 @@ NextSample GridSamplerSetup(GridSampler *s, float u, float du, uint32_t uMask,
         s->tapU[1] = uu + 0xFFFF; s->tapV[1] = vv;
         s->tapU[2] = uu + 0xFFFF; s->tapV[2] = vv + 0xFFFF;
         s->tapU[3] = uu;          s->tapV[3] = vv + 0xFFFF;
+        s->variant = kGridBilinear;
         return NextBilinear;
     }
     if (uFrac) {
         s->tapU[0] = uu;          s->tapV[0] = vv + 0x8000;
         s->tapU[1] = uu + 0xFFFF; s->tapV[1] = vv + 0x8000;
+        s->variant = kGridLinearU;
         return NextLinearU;
     }
     if (vFrac) {
         s->tapU[0] = uu + 0x8000; s->tapV[0] = vv;
         s->tapU[1] = uu + 0x8000; s->tapV[1] = vv + 0xFFFF;
+        s->variant = kGridLinearV;
         return NextLinearV;
     }
     s->tapU[0] = uu;
     s->tapV[0] = vv;
+    s->variant = kGridNearest;
     return NextNearest;
 }
 

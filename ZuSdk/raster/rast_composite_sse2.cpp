@@ -1,0 +1,167 @@
+// SSE2 compositing and run loads: two pixels per register, the reference's
+// 16-bit arithmetic lane for lane (unsigned high products, shifts, saturating
+// adds), so the bytes are identical. 32-bit BGRA images are read and written
+// directly; other layouts go through their routines.
+#include "raster/rast_composite.h"
+
+#include <cstring>
+
+#include "raster/pixel_format.h"
+
+#if defined(__i386__) || defined(__x86_64__)
+#include <emmintrin.h>
+#define ZU_SSE2 __attribute__((target("sse2")))
+
+namespace zu {
+namespace {
+
+struct CompositeConstants {
+    __m128i force;      // alpha lanes forced to 0xFFFF, per source
+    __m128i force2;
+    __m128i noAlpha;    // clears the alpha lanes of the result
+};
+
+// Two pixels: samples a and b, destination d.
+ZU_SSE2 inline __m128i Composite2(RastBlend blend, const CompositeConstants &k, __m128i a,
+                                  __m128i b, __m128i d)
+{
+    a = _mm_or_si128(a, k.force);
+    b = _mm_or_si128(b, k.force2);
+    __m128i c = _mm_slli_epi16(_mm_mulhi_epu16(_mm_srli_epi16(a, 1), _mm_srli_epi16(b, 1)), 1);
+    __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(c, 0xFF), 0xFF);
+    __m128i p2 = _mm_slli_epi16(_mm_slli_epi16(_mm_mulhi_epu16(c, alpha), 1), 1);
+    __m128i r;
+    if (blend == kBlendReplace) {
+        r = p2;
+    } else if (blend == kBlendAdd) {
+        r = _mm_adds_epu16(_mm_slli_epi16(_mm_srli_epi16(d, 1), 1), p2);
+    } else {
+        __m128i inv = _mm_sub_epi16(_mm_set1_epi16(0x7FFF), alpha);
+        __m128i kept = _mm_slli_epi16(_mm_mulhi_epu16(_mm_srli_epi16(d, 1), inv), 1);
+        r = _mm_adds_epu16(_mm_slli_epi16(kept, 1), p2);
+    }
+    return _mm_and_si128(r, k.noAlpha);
+}
+
+ZU_SSE2 inline __m128i Load2(const WidePixel *p, int n)
+{
+    return n >= 2 ? _mm_loadu_si128(reinterpret_cast<const __m128i *>(p))
+                  : _mm_loadl_epi64(reinterpret_cast<const __m128i *>(p));
+}
+
+ZU_SSE2 inline void Store2(WidePixel *p, __m128i v, int n)
+{
+    if (n >= 2)
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(p), v);
+    else
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(p), v);
+}
+
+// Two 32-bit BGRA pixels (or one) to wide lanes and back.
+ZU_SSE2 inline __m128i LoadBgra32(const unsigned char *s, int n)
+{
+    __m128i x;
+    if (n >= 2) {
+        x = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(s));
+    } else {
+        uint32_t v;
+        std::memcpy(&v, s, 4);
+        x = _mm_cvtsi32_si128(static_cast<int>(v));
+    }
+    return _mm_unpacklo_epi8(x, x);
+}
+
+ZU_SSE2 inline void StoreBgra32(unsigned char *d, __m128i v, int n)
+{
+    __m128i r = _mm_srli_epi16(_mm_adds_epu16(v, _mm_set1_epi16(0x80)), 8);
+    r = _mm_packus_epi16(r, r);
+    if (n >= 2) {
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(d), r);
+    } else {
+        uint32_t x = static_cast<uint32_t>(_mm_cvtsi128_si32(r));
+        std::memcpy(d, &x, 4);
+    }
+}
+
+}  // namespace
+
+ZU_SSE2 unsigned char *RastCompositeRunSse2(const RastCompositor &c, const RastImage &dst,
+                                            const WidePixel *s1, const WidePixel *s2,
+                                            unsigned char *cursor, int count)
+{
+    const __m128i alphaLanes = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
+    CompositeConstants k;
+    k.force = c.forceAlpha1 ? alphaLanes : _mm_setzero_si128();
+    k.force2 = c.forceAlpha2 ? alphaLanes : _mm_setzero_si128();
+    k.noAlpha = _mm_andnot_si128(alphaLanes, _mm_set1_epi16(-1));
+    const bool direct = dst.store == FindPixelLayout(PxfBgra32)->store;
+    const bool reads = c.blend != kBlendReplace;
+    for (int i = 0; i < count; i += 2) {
+        int n = count - i;
+        __m128i d = _mm_setzero_si128();
+        if (direct) {
+            if (reads)
+                d = LoadBgra32(cursor, n);
+            __m128i r = Composite2(c.blend, k, Load2(s1 + i, n), Load2(s2 + i, n), d);
+            StoreBgra32(cursor, r, n);
+            cursor += n >= 2 ? 8 : 4;
+        } else {
+            WidePixel pair[2];
+            if (reads) {
+                const unsigned char *next = dst.load(cursor, &pair[0]);
+                if (n >= 2)
+                    dst.load(next, &pair[1]);
+                d = Load2(pair, n);
+            }
+            Store2(pair, Composite2(c.blend, k, Load2(s1 + i, n), Load2(s2 + i, n), d), n);
+            cursor = dst.store(cursor, pair[0]);
+            if (n >= 2)
+                cursor = dst.store(cursor, pair[1]);
+        }
+    }
+    return cursor;
+}
+
+ZU_SSE2 const unsigned char *RastLoadRunSse2(const RastImage &img, const unsigned char *cursor,
+                                             WidePixel *out, int count)
+{
+    if (img.load != FindPixelLayout(PxfBgra32)->load) {
+        for (int i = 0; i < count; ++i)
+            cursor = img.load(cursor, &out[i]);
+        return cursor;
+    }
+    int i = 0;
+    for (; i + 4 <= count; i += 4, cursor += 16) {
+        __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(cursor));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(&out[i]), _mm_unpacklo_epi8(x, x));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(&out[i + 2]), _mm_unpackhi_epi8(x, x));
+    }
+    for (; i < count; ++i, cursor += 4)
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(&out[i]), LoadBgra32(cursor, 1));
+    return cursor;
+}
+
+}  // namespace zu
+
+#else  // no SSE2 on this architecture: the level never rises above the reference
+
+namespace zu {
+
+unsigned char *RastCompositeRunSse2(const RastCompositor &c, const RastImage &dst,
+                                    const WidePixel *s1, const WidePixel *s2,
+                                    unsigned char *cursor, int count)
+{
+    return RastCompositeRunReference(c, dst, s1, s2, cursor, count);
+}
+
+const unsigned char *RastLoadRunSse2(const RastImage &img, const unsigned char *cursor,
+                                     WidePixel *out, int count)
+{
+    for (int i = 0; i < count; ++i)
+        cursor = img.load(cursor, &out[i]);
+    return cursor;
+}
+
+}  // namespace zu
+
+#endif
