@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# The kit's main job: sets up the machine, builds everything and runs the
-# example program natively and under Wine with a sample input (3, or the
-# first argument).
+# The kit's main job: sets up the machine, builds everything, and makes the
+# interlaced picture for the sample display from nine numbered test views
+# ($ZU_BUILD/interlaced.png, default build/interlaced.png). Then, as a second
+# short step, runs the example program natively and under Wine with a sample
+# input (3, or the first argument).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -9,6 +11,10 @@ out=${ZU_BUILD:-build}
 
 bash scripts/setup-debian.sh
 bash scripts/build.sh
+
+echo "== zuinterlace: the sample display, nine numbered test views"
+"$out/native/bin/zuinterlace" --output "$out/interlaced.png"
+echo
 
 number=${1:-3}
 echo "== Beispiel (native), input $number"

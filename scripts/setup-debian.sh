@@ -11,6 +11,8 @@ packages=(
   wine wine32 libgl1-mesa-dri:i386
   xvfb xauth x11-apps imagemagick
   libtomlplusplus-dev clang libclang-rt-dev
+  libpng-dev libstb-dev
+  libbenchmark-dev libpixman-1-dev
 )
 
 sudo=""

@@ -236,7 +236,7 @@ TEST_F(ZuInterlaceTest, EverySubPixelComesFromTheViewsOfItsPhase)
                 const double X = x + 0.5, Y = y + 0.5;
                 const double corner = kx * X + base - ky * Y;
                 for (int ch = 0; ch < 3; ++ch) {
-                    std::vector<int> near;
+                    std::vector<int> candidates;
                     bool whole = false;
                     for (int i = 0; i < kViews; ++i) {
                         double mid = (i + 0.5) / kViews;
@@ -246,19 +246,32 @@ TEST_F(ZuInterlaceTest, EverySubPixelComesFromTheViewsOfItsPhase)
                         double phase = (u * texels - 0.5) / texels + offset[ch];
                         double d = std::fabs(phase - std::floor(phase + 0.5));
                         if (d < half + reach)
-                            near.push_back(i);
+                            candidates.push_back(i);
                         if (d < half - reach)
                             whole = true;
                     }
                     unsigned got = out.rgba[(static_cast<size_t>(y) * out.width + x) * 4 + ch];
                     unsigned lo = 255, hi = 0;
-                    for (int i : near) {
+                    for (int i : candidates) {
                         lo = std::min<unsigned>(lo, ViewValue(i, ch));
                         hi = std::max<unsigned>(hi, ViewValue(i, ch));
                     }
-                    bool ok = !near.empty() && got + 2 >= lo && got <= hi + 2;
+                    // A sub-pixel wholly inside one view gets that view's value,
+                    // within the rounding of the products. One that two views
+                    // share gets a mix of theirs whose weights add up to about
+                    // one: the mask holds the coverage at texel steps, and
+                    // reading it between texels blurs the corners of the
+                    // coverage profile by up to a quarter; a 5-bit mask rounds
+                    // each weight by up to 1/62 more.
+                    double low = lo - 2.0, high = hi + 2.0;
+                    if (!whole) {
+                        double spread = 0.25 + (gc.precision < 8 ? 1.0 / 31 : 0.0);
+                        low = lo * (1 - spread) - 2;
+                        high = hi * (1 + spread) + 2;
+                    }
+                    bool ok = !candidates.empty() && got >= low && got <= high;
                     if (whole) {
-                        ok = ok && near.size() == 1;
+                        ok = ok && candidates.size() == 1;
                         ++pure;
                     } else {
                         ++shared;
@@ -266,7 +279,7 @@ TEST_F(ZuInterlaceTest, EverySubPixelComesFromTheViewsOfItsPhase)
                     if (!ok && ++wrong <= 5)
                         ADD_FAILURE() << "pixel (" << x << ", " << y << ") channel " << ch
                                       << " is " << got << ", expected " << lo << " to " << hi
-                                      << " from " << near.size() << " view(s)";
+                                      << " from " << candidates.size() << " view(s)";
                 }
             }
         }
@@ -312,7 +325,7 @@ TEST_F(ZuInterlaceTest, BadInputsAreNamedAndFail)
     WriteBytes(zeros, std::string(244, '\0'));
     const unsigned char grey[3] = {128, 128, 128};
     std::string good = SavePicture(Flat(72, 40, grey), "good.png");
-    std::string small = SavePicture(Flat(10, 12, grey), "small.png");
+    std::string undersized = SavePicture(Flat(10, 12, grey), "undersized.png");
     std::string text = File("text.png");
     WriteBytes(text, "this is not a picture\n");
     std::string cut = File("cut.png");
@@ -336,8 +349,8 @@ TEST_F(ZuInterlaceTest, BadInputsAreNamedAndFail)
     const Case cases[] = {
         {"missing view", "-d " + display + " " + good + " " + File("nowhere.png"), 1,
          {"view image '" + File("nowhere.png") + "'", "cannot open"}},
-        {"view of the wrong size", "-d " + display + " " + good + " " + small, 1,
-         {"'" + small + "' is 10 x 12 pixels; the display needs 72 x 40"}},
+        {"view of the wrong size", "-d " + display + " " + good + " " + undersized, 1,
+         {"'" + undersized + "' is 10 x 12 pixels; the display needs 72 x 40"}},
         {"view that is no PNG", "-d " + display + " " + text, 1,
          {"'" + text + "'", "not a readable PNG image"}},
         {"view cut short", "-d " + display + " " + cut, 1,

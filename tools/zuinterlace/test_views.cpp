@@ -1,0 +1,66 @@
+#include "test_views.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+namespace zi {
+namespace {
+
+// Digits 0 to 9 in a 3 x 5 grid, one row of three bits per entry, top first.
+const unsigned char kDigits[10][5] = {
+    {7, 5, 5, 5, 7}, {2, 6, 2, 2, 7}, {7, 1, 7, 4, 7}, {7, 1, 7, 1, 7}, {5, 5, 7, 1, 1},
+    {7, 4, 7, 1, 7}, {7, 4, 7, 5, 7}, {7, 1, 1, 1, 1}, {7, 5, 7, 5, 7}, {7, 5, 7, 1, 7},
+};
+
+// A fully saturated colour at hue h (0 to 1), as 8-bit values.
+void Hue(double h, unsigned char rgb[3])
+{
+    double x = h * 6.0;
+    for (int c = 0; c < 3; ++c) {
+        // Red peaks at 0, green at 1/3, blue at 2/3 of the wheel.
+        double d = std::fabs(std::fmod(x - 2.0 * c + 9.0, 6.0) - 3.0);
+        double v = std::min(1.0, std::max(0.0, d - 1.0));
+        rgb[c] = static_cast<unsigned char>(40.0 + 200.0 * v + 0.5);
+    }
+}
+
+} // namespace
+
+Picture MakeTestView(unsigned index, unsigned count, unsigned width, unsigned height)
+{
+    Picture picture;
+    picture.width = width;
+    picture.height = height;
+    picture.rgba.resize(static_cast<size_t>(width) * height * 4);
+    unsigned char background[3];
+    Hue(static_cast<double>(index) / count, background);
+    unsigned luma = (background[0] * 3u + background[1] * 6u + background[2]) / 10u;
+    unsigned char ink = luma > 128 ? 20 : 235;
+
+    std::string number = std::to_string(index + 1);
+    // Each digit cell is 3 x 5 blocks plus one block of space.
+    unsigned columns = static_cast<unsigned>(number.size()) * 4 - 1;
+    unsigned block = std::max(1u, std::min(width * 2 / 3 / columns, height / 2 / 5));
+    unsigned left = (width - std::min(width, columns * block)) / 2;
+    unsigned top = (height - std::min(height, 5 * block)) / 2;
+
+    for (unsigned y = 0; y < height; ++y) {
+        for (unsigned x = 0; x < width; ++x) {
+            bool inked = false;
+            if (x >= left && y >= top) {
+                unsigned bx = (x - left) / block, by = (y - top) / block;
+                unsigned digit = bx / 4, dx = bx % 4;
+                if (by < 5 && digit < number.size() && dx < 3)
+                    inked = (kDigits[number[digit] - '0'][by] >> (2 - dx)) & 1u;
+            }
+            unsigned char *p = &picture.rgba[(static_cast<size_t>(y) * width + x) * 4];
+            for (int c = 0; c < 3; ++c)
+                p[c] = inked ? ink : background[c];
+            p[3] = 255;
+        }
+    }
+    return picture;
+}
+
+} // namespace zi

@@ -1,0 +1,103 @@
+#include "view_mask.h"
+
+#include <cmath>
+
+#include "trace_text.h"
+
+namespace zi {
+namespace {
+
+int ZUCALL MaskLock(void *context, unsigned int, unsigned int width, unsigned int height,
+                    PixelFormat *format, void **bits, int *pitch)
+{
+    MaskImage *mask = static_cast<MaskImage *>(context);
+    if (format == nullptr || bits == nullptr || pitch == nullptr) {
+        // The release form: the texture is no longer needed.
+        *mask = MaskImage();
+        return 1;
+    }
+    // The buffer gets exactly the requested format.
+    int bytesPerPixel = ZuPxfEmMM1(*format, nullptr);
+    if (bytesPerPixel == 0 || width == 0 || height == 0 || width > 65536 || height > 65536)
+        return 0;
+    mask->width = width;
+    mask->height = height;
+    mask->format = *format;
+    mask->pitch = static_cast<int>(width) * bytesPerPixel;
+    mask->bytes.assign(static_cast<size_t>(mask->pitch) * height, 0);
+    mask->complete = false;
+    *bits = mask->bytes.data();
+    *pitch = mask->pitch;
+    return 1;
+}
+
+int ZUCALL MaskUnlock(void *context, unsigned int, int discard)
+{
+    MaskImage *mask = static_cast<MaskImage *>(context);
+    if (discard)
+        *mask = MaskImage();
+    else
+        mask->complete = true;
+    return 1;
+}
+
+// Phase boundaries of viewCount equal windows; the last is exactly 1.
+std::vector<float> Boundaries(unsigned viewCount)
+{
+    std::vector<float> list(viewCount + 1);
+    for (unsigned i = 0; i <= viewCount; ++i)
+        list[i] = static_cast<float>(static_cast<double>(i) / viewCount);
+    return list;
+}
+
+} // namespace
+
+bool BuildMask(ZuHandle *handle, unsigned width, unsigned height, unsigned viewCount,
+               unsigned distance, MaskImage *mask, std::string *error)
+{
+    const float w = static_cast<float>(width), h = static_cast<float>(height);
+    const float corners[8] = {0, 0, w, 0, 0, h, w, h};
+    std::vector<float> list = Boundaries(viewCount);
+    const float *lists[1] = {list.data()};
+    unsigned counts[1] = {viewCount};
+    ClearTrace();
+    if (!ZuDisMaskGet(handle, corners, 1, counts, lists, MaskLock, mask, MaskUnlock, mask,
+                      distance)) {
+        *error = "the view mask cannot be built\n" + TraceText();
+        return false;
+    }
+    if (!mask->complete || mask->bytes.empty()) {
+        *error = "the library gave no view mask";
+        return false;
+    }
+    return true;
+}
+
+bool ViewCoordinates(ZuHandle *handle, unsigned index, unsigned viewCount, float quad[8],
+                     std::string *error)
+{
+    std::vector<float> list = Boundaries(viewCount);
+    float tex[8];
+    unsigned slot = 0;
+    ClearTrace();
+    if (!ZuDisMaskUse(handle, list[index], list[index + 1], tex, &slot)) {
+        *error = "no mask coordinates for view " + std::to_string(index + 1) + "\n" + TraceText();
+        return false;
+    }
+    // The pattern repeats with period 1 across: whole periods are taken off so
+    // that the sampled coordinates stay small.
+    float lowest = std::fmin(std::fmin(tex[0], tex[2]), std::fmin(tex[4], tex[6]));
+    float shift = std::isfinite(lowest) ? std::floor(lowest) : 0.0f;
+    for (int k = 0; k < 4; ++k) {
+        quad[2 * k] = tex[2 * k] - shift;
+        quad[2 * k + 1] = tex[2 * k + 1];
+    }
+    return true;
+}
+
+void ReleaseMask(ZuHandle *handle, MaskImage *mask)
+{
+    ZuDisMaskGet(handle, nullptr, 0, nullptr, nullptr, MaskLock, mask, MaskUnlock, mask, 0);
+}
+
+} // namespace zi

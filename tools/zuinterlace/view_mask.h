@@ -1,0 +1,38 @@
+// The view mask of a display handle, kept in memory by the tool's own lock
+// and unlock callbacks.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <ZuSdk.h>
+
+namespace zi {
+
+// The texture the library writes through the callbacks.
+struct MaskImage {
+    unsigned width = 0;
+    unsigned height = 0;
+    PixelFormat format = 0;
+    int pitch = 0;                      // bytes from one row to the next
+    std::vector<unsigned char> bytes;
+    bool complete = false;              // unlocked without discard
+};
+
+// Builds the mask for viewCount views of equal phase windows, view i from
+// phase i / viewCount to (i + 1) / viewCount, over the picture rectangle
+// width x height. distance is the distance word (ZU_DISTANCE_MASK and the
+// mask flags). On failure returns false with a message in *error.
+bool BuildMask(ZuHandle *handle, unsigned width, unsigned height, unsigned viewCount,
+               unsigned distance, MaskImage *mask, std::string *error);
+
+// The mask's texture coordinates of view index out of viewCount at the four
+// corners of the rectangle given to BuildMask, in ZuRastQuad's corner order
+// (fractions of the mask's width and height).
+bool ViewCoordinates(ZuHandle *handle, unsigned index, unsigned viewCount, float quad[8],
+                     std::string *error);
+
+// Lets the library release the mask (the handle forgets it).
+void ReleaseMask(ZuHandle *handle, MaskImage *mask);
+
+} // namespace zi
