@@ -42,7 +42,8 @@ const DisplayType *CatalogueTypes();
 
 // The executable path beside which "default.zudis" is looked for. Null (the
 // start value) means the host process's own executable; hosts that embed the
-// library's objects (its own tests) point it elsewhere.
+// library's objects (its own tests) point it elsewhere. The pointer is kept,
+// not the characters: the text must stay valid until the path is reset.
 void SetCatalogueExecutablePath(const char *path);
 
 }  // namespace zu
