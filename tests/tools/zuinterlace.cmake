@@ -7,4 +7,9 @@ if(TARGET zuinterlace)
     target_compile_definitions(zuinterlace_test PRIVATE ZI_TOOL="$<TARGET_FILE:zuinterlace>")
   endif()
   zu_test_target(zuinterlace_test)
+  # Under Wine the catalogue test writes the prefix's real display settings
+  # (and puts them back); it takes turns with the other tests that do.
+  if(WIN32)
+    set_tests_properties(zuinterlace_test PROPERTIES RESOURCE_LOCK zusdk_display_settings)
+  endif()
 endif()

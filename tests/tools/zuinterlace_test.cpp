@@ -12,6 +12,9 @@
 
 #if defined(_WIN32)
 #include <windows.h>
+#else
+#include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 #include <ZuSdk.h>
@@ -308,6 +311,90 @@ TEST_F(ZuInterlaceTest, BuiltInViewsFillThePicture)
     for (size_t i = 0; i < out.rgba.size(); i += 4)
         darkest = std::min<unsigned>(darkest, std::max({out.rgba[i], out.rgba[i + 1], out.rgba[i + 2]}));
     EXPECT_GT(darkest, 0u);
+}
+
+// The folder the tests run in, as an absolute path.
+std::string WorkingFolder()
+{
+    char path[1024];
+#if defined(_WIN32)
+    DWORD n = GetCurrentDirectoryA(sizeof path, path);
+    return std::string(path, n);
+#else
+    return getcwd(path, sizeof path) != nullptr ? path : "";
+#endif
+}
+
+void MakeFolder(const std::string &path)
+{
+#if defined(_WIN32)
+    CreateDirectoryA(path.c_str(), nullptr);
+#else
+    mkdir(path.c_str(), 0777);
+#endif
+}
+
+// The display type settings as they were, put back at the end.
+class SavedSetting {
+public:
+    explicit SavedSetting(const char *name) : name_(name)
+    {
+        char buffer[2048];
+        had_ = ZuCfgGet(name, buffer, sizeof buffer) != 0;
+        if (had_)
+            value_ = buffer;
+    }
+    ~SavedSetting() { ZuCfgSet(name_, had_ ? value_.c_str() : ""); }
+
+private:
+    const char *name_;
+    bool had_ = false;
+    std::string value_;
+};
+
+// An installed type is chosen by its number, a configured display by its
+// place in the list, each with its own usage.
+TEST_F(ZuInterlaceTest, CatalogueTypesAndConfiguredDisplaysAreUsed)
+{
+#if defined(_WIN32)
+    const char separator = '\\';
+#else
+    const char separator = '/';
+    // A settings store of this test's own, inherited by the tool.
+    std::string store = WorkingFolder() + separator + File("settings");
+    setenv("ZUSDK_SETTINGS", store.c_str(), 1);
+#endif
+    SavedSetting types("ZuSdk\\DisplayDes"), displays("ZuSdk\\DisplayDev");
+    std::string folder = WorkingFolder() + separator + File("types");
+    MakeFolder(folder);
+    SaveDisplay(SmallDisplay(), "types" + std::string(1, separator) + "panel.zudis");
+    ASSERT_EQ(ZuCfgSet("ZuSdk\\DisplayDes", (folder + separator + "*.zudis").c_str()), 1);
+    const unsigned type = 1;
+    const DisplayUsage usage = {0, 0, 650, 0};
+    ASSERT_EQ(ZuDis2Conf(1, &type, &usage), 1);
+
+    const struct {
+        const char *choice;
+        const char *says;
+    } cases[] = {
+        {"1", "viewing distance: 700 mm"},
+        {"configured", "viewing distance: 650 mm"},
+        {"configured:1", "viewing distance: 650 mm"},
+    };
+    int index = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.choice);
+        std::string out = File("out" + std::to_string(index++) + ".png");
+        ToolRun run = RunTool(std::string("-d ") + c.choice + " -n 3 -o " + out);
+        EXPECT_EQ(run.status, 0) << run.output;
+        EXPECT_NE(run.output.find("Test panel"), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find(c.says), std::string::npos) << run.output;
+        EXPECT_TRUE(FileExists(out));
+    }
+    ToolRun run = RunTool("-d configured:2 -o " + File("out.png"));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.output.find("no configured display 2 (1 configured)"), std::string::npos)
+        << run.output;
 }
 
 // Every fault ends with a message naming it, a non-zero exit and no picture.

@@ -20,7 +20,7 @@ void Hue(double h, unsigned char rgb[3])
     for (int c = 0; c < 3; ++c) {
         // Red peaks at 0, green at 1/3, blue at 2/3 of the wheel.
         double d = std::fabs(std::fmod(x - 2.0 * c + 9.0, 6.0) - 3.0);
-        double v = std::min(1.0, std::max(0.0, d - 1.0));
+        double v = std::min(1.0, std::max(0.0, 2.0 - d));
         rgb[c] = static_cast<unsigned char>(40.0 + 200.0 * v + 0.5);
     }
 }
