@@ -141,6 +141,17 @@ class Samples(ScratchTest):
                 _, again, _ = self.tool.run("print", os.path.join("types", name + ".zudis"))
                 self.assertEqual(again, original)
 
+        # The library's catalogue finds every installed type, sorted by name.
+        status, out, err = self.tool.run("list")
+        self.assertEqual(status, 0, err)
+        self.assertIn("%d display types installed" % len(names), out)
+        listed = re.findall(r"^ +\d+  (.*?)  \[", out, re.M)
+        expected = []
+        for name in names:
+            match = re.search(r'^name = "(.*)"', self.sample_text(name), re.M)
+            expected.append(match.group(1))
+        self.assertEqual(listed, sorted(expected, key=str.lower))
+
         # A file that the pattern does not cover is not installed.
         shutil.copy(self.tool.path(names[0] + ".zudis"), self.tool.path("other.dis"))
         status, _, err = self.tool.run("install", "other.dis")

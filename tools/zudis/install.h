@@ -17,4 +17,8 @@ int Install(const std::string &file, const std::string &folder);
 // Prints the configured pattern; exit status 1 when none is configured.
 int Where();
 
+// Prints the display types that the library's catalogue finds for this
+// program, by type number. Exit status 1 when the catalogue cannot be loaded.
+int List();
+
 }  // namespace zudis

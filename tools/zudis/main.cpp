@@ -22,6 +22,7 @@ const char kUsage[] =
     "  zudis install FILE.zudis [FOLDER]      copy into FOLDER (default: the configured one)\n"
     "                                         and point ZuSdk\\DisplayDes at it\n"
     "  zudis where                            print the configured display type pattern\n"
+    "  zudis list                             list the display types the catalogue finds\n"
     "\n"
     "A description is a TOML document with one key per field of the record:\n"
     "name, shortText, resolutionX, resolutionY, refreshRate, activeWidth, activeHeight,\n"
@@ -116,6 +117,8 @@ int main(int argc, char **argv)
         return Install(args[0], args.size() == 2 ? args[1] : std::string());
     if (command == "where" && args.empty())
         return Where();
+    if (command == "list" && args.empty())
+        return List();
     if (command == "help" || command == "--help" || command == "-h") {
         std::fputs(kUsage, stdout);
         return 0;
