@@ -174,6 +174,9 @@ struct GeometryCase {
     float redX, blueX;
     unsigned precision;   // below 8: a 16-bit mask
     unsigned footprint;   // in 1/256 pixel
+    unsigned texelsLog2;  // the mask is 2^n texels wide
+    unsigned distance;    // 0: the type's default, else given to the tool
+    unsigned variant;     // the mask variant asked for
 };
 
 // For each sub-pixel, the views whose phase windows can reach it. A view i
@@ -182,8 +185,9 @@ struct GeometryCase {
 TEST_F(ZuInterlaceTest, EverySubPixelComesFromTheViewsOfItsPhase)
 {
     const GeometryCase cases[] = {
-        {"lens in front, RGB", 2.0f, -1.0f / 3, 1.0f / 3, 8, 16},
-        {"barrier behind, BGR, 16-bit mask", -1.5f, 1.0f / 3, -1.0f / 3, 5, 0},
+        {"lens in front, RGB", 2.0f, -1.0f / 3, 1.0f / 3, 8, 16, 7, 0, 0},
+        {"barrier behind, BGR, 16-bit mask", -1.5f, 1.0f / 3, -1.0f / 3, 5, 0, 7, 0, 0},
+        {"lens at 900 mm, mask variant 2", 2.0f, -1.0f / 3, 1.0f / 3, 8, 32, 9, 900, 2},
     };
     for (const GeometryCase &gc : cases) {
         SCOPED_TRACE(gc.label);
@@ -191,9 +195,15 @@ TEST_F(ZuInterlaceTest, EverySubPixelComesFromTheViewsOfItsPhase)
         t.elementGap = gc.gap;
         t.redOffsetX = gc.redX;
         t.blueOffsetX = gc.blueX;
-        t.maskCodes[0] = 7u | (gc.precision << 4) | (gc.footprint << 16);
+        // The variants not asked for blur every sub-pixel over two views.
+        for (unsigned &code : t.maskCodes)
+            code = 6u | (5u << 4) | (255u << 16);
+        t.maskCodes[gc.variant] = gc.texelsLog2 | (gc.precision << 4) | (gc.footprint << 16);
         std::string display = SaveDisplay(t, "display.zudis");
-        std::string args = "-d " + display + " -o " + File("out.png");
+        std::string args = "-d " + display + " -o " + File("out.png") + " --variant " +
+                           std::to_string(gc.variant);
+        if (gc.distance != 0)
+            args += " --distance " + std::to_string(gc.distance);
         for (int i = 0; i < kViews; ++i) {
             unsigned char rgb[3] = {ViewValue(i, 0), ViewValue(i, 1), ViewValue(i, 2)};
             args += " " + SavePicture(Flat(t.resolutionX, t.resolutionY, rgb),
@@ -203,11 +213,11 @@ TEST_F(ZuInterlaceTest, EverySubPixelComesFromTheViewsOfItsPhase)
         ASSERT_EQ(run.status, 0) << run.output;
 
         // Geometry of the optical layer on the pixel plane.
-        const double D = t.defaultDistance;
+        const double D = gc.distance != 0 ? gc.distance : t.defaultDistance;
         const double q = (D + t.elementGap) * t.elementPitch / D;
         const double kx = std::cos(t.slant) * t.activeWidth / (t.resolutionX * q);
         const double ky = std::sin(t.slant) * t.activeHeight / (t.resolutionY * q);
-        const double texels = 128;
+        const double texels = 1 << gc.texelsLog2;
         const double wmin = std::max(1.0 / texels, gc.footprint / 256.0 * kx);
         double c = t.defaultCentering / 4294967296.0;
         if (t.elementGap < 0)

@@ -88,7 +88,9 @@ bool Job::PrintGeometry(std::string *error)
                  ") cannot be used: no viewing geometry\n" + zi::TraceText();
         return false;
     }
-    unsigned mm = distance != 0 ? distance : display.usage.viewDistance;
+    unsigned mm = distance & ZU_DISTANCE_MASK;
+    if (mm == 0)
+        mm = display.usage.viewDistance;
     Say("display: %s (%s), %u x %u pixels, from %s\n", display.info.name,
         display.info.shortText, width, height, display.source.c_str());
     Say("viewing distance: %u mm\n", mm);
