@@ -435,6 +435,14 @@ TEST_F(ZuInterlaceTest, BadInputsAreNamedAndFail)
         std::fclose(f);
         WriteBytes(cut, bytes.substr(0, bytes.size() / 2));
     }
+    // A valid start of a PNG file that claims 100000 x 100000 pixels.
+    std::string huge = File("huge.png");
+    WriteBytes(huge, std::string("\x89PNG\r\n\x1a\n\x00\x00\x00\x0dIHDR"
+                                 "\x00\x01\x86\xa0\x00\x01\x86\xa0\x08\x06\x00\x00\x00"
+                                 "\xa8\x52\x0b\xc8\x00\x00\x00\x0bIDAT\x78\x9c\x63\x60"
+                                 "\x80\x01\x00\x00\x0a\x00\x01\x7f\x80\x74\x5e\x00\x00"
+                                 "\x00\x00IEND\xae\x42\x60\x82",
+                                 68));
     std::string out = File("out.png");
 
     struct Case {
@@ -452,6 +460,8 @@ TEST_F(ZuInterlaceTest, BadInputsAreNamedAndFail)
          {"'" + text + "'", "not a readable PNG image"}},
         {"view cut short", "-d " + display + " " + cut, 1,
          {"'" + cut + "'", "not a readable PNG image"}},
+        {"view claiming a huge size", "-d " + display + " " + huge, 1,
+         {"'" + huge + "'", "too large"}},
         {"missing display file", "-d " + File("nowhere.zudis"), 1,
          {"cannot open display type file '" + File("nowhere.zudis") + "'"}},
         {"display file of the wrong kind", "-d " + zeros, 1,

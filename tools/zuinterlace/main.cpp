@@ -139,7 +139,7 @@ int Job::Run()
     if (options.views.empty())
         Say("views: %u built-in numbered test views\n", views);
     else
-        Say("views: %u images\n", views);
+        Say("views: %u view images\n", views);
 
     if (!zi::BuildMask(display.handle, width, height, views, distance, &mask, &error))
         return Fail("display type '" + std::string(display.info.name) + "' cannot be used: " +

@@ -13,6 +13,9 @@ struct Picture {
     std::vector<unsigned char> rgba;
 };
 
+// The widest and tallest picture read.
+constexpr unsigned kMaxPngSide = 32768;
+
 // Reads the PNG file at path (any PNG colour type and depth) into *picture as
 // 8-bit RGBA. On failure returns false and puts the reason into *error:
 // "cannot open: <system reason>" when the file cannot be opened, or

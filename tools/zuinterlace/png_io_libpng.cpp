@@ -21,7 +21,12 @@ bool ReadPng(const std::string &path, Picture *picture, std::string *error)
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
     bool ok = png_image_begin_read_from_stdio(&image, file) != 0;
-    if (ok) {
+    if (ok && (image.width > kMaxPngSide || image.height > kMaxPngSide)) {
+        // Refused before any memory is taken for it.
+        std::snprintf(image.message, sizeof image.message, "%u x %u pixels is too large",
+                      image.width, image.height);
+        ok = false;
+    } else if (ok) {
         image.format = PNG_FORMAT_RGBA;
         picture->width = image.width;
         picture->height = image.height;

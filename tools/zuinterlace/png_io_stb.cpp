@@ -7,6 +7,7 @@
 #include <cstring>
 
 #define STBI_ONLY_PNG
+#define STBI_MAX_DIMENSIONS 32768
 #define STBI_NO_STDIO_WRITE_UTF8
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb_image.h>
