@@ -29,6 +29,25 @@ unsigned char *RastCompositeRun(const RastCompositor &c, const RastImage &dst,
     return RastCompositeRunReference(c, dst, s1, s2, cursor, count);
 }
 
+bool RastIsByteCopy(const RastCompositor &c, WidePixel s2)
+{
+    if (c.blend != kBlendReplace)
+        return false;
+    for (uint32_t v = 0; v < 256; ++v) {
+        uint16_t lane = static_cast<uint16_t>(v * 0x0101u);
+        WidePixel s1 = {{lane, lane, lane, lane}};
+        WidePixel d = {{0, 0, 0, 0}};
+        WidePixel r = RastComposite(c, s1, s2, d);
+        uint32_t want = (v >= 134 && v <= 254) ? v + 1 : v;
+        for (int l = 0; l < 4; ++l) {
+            uint32_t stored = (r.lane[l] + 0x80u > 0xFFFFu ? 0xFFFFu : r.lane[l] + 0x80u) >> 8;
+            if (stored != (l == 3 ? 0u : want))
+                return false;
+        }
+    }
+    return true;
+}
+
 const unsigned char *RastLoadRun(const RastImage &img, const unsigned char *cursor,
                                  WidePixel *out, int count)
 {

@@ -62,6 +62,23 @@ unsigned char *RastCompositeRunSse2(const RastCompositor &c, const RastImage &ds
                                     const WidePixel *s1, const WidePixel *s2,
                                     unsigned char *cursor, int count);
 
+// Composites count pixels of a 32-bit BGRA source run with one constant
+// source-2 sample into a 32-bit BGRA destination run, straight from memory to
+// memory; false (nothing done) when the processor lacks SSE2.
+bool RastCompositeBgra32Constant(const RastCompositor &c, const unsigned char *src,
+                                 WidePixel s2, unsigned char *dst, int count);
+
+// True when replacing a 32-bit BGRA destination with a 32-bit BGRA source
+// times the constant sample s2 gives, per colour byte v, v + 1 for v from 134
+// to 254 and v otherwise, and alpha 0: the plain copy of an opaque white
+// pattern, which then runs on bytes. Checked against the reference
+// arithmetic for every byte value.
+bool RastIsByteCopy(const RastCompositor &c, WidePixel s2);
+
+// The byte copy above: count pixels from src to dst; false (nothing done)
+// when the processor lacks SSE2.
+bool RastByteCopyBgra32(const unsigned char *src, unsigned char *dst, int count);
+
 // Loads count consecutive pixels of img starting at cursor; returns the
 // cursor behind them.
 const unsigned char *RastLoadRun(const RastImage &img, const unsigned char *cursor,

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "raster/pixel_format.h"
+#include "raster/rast_level.h"
 
 #if defined(__i386__) || defined(__x86_64__)
 #include <emmintrin.h>
@@ -122,6 +123,82 @@ ZU_SSE2 unsigned char *RastCompositeRunSse2(const RastCompositor &c, const RastI
     return cursor;
 }
 
+ZU_SSE2 static void CompositeBgra32ConstantSse2(const RastCompositor &c,
+                                                const unsigned char *src, WidePixel s2,
+                                                unsigned char *dst, int count)
+{
+    const __m128i alphaLanes = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
+    CompositeConstants k;
+    k.force = c.forceAlpha1 ? alphaLanes : _mm_setzero_si128();
+    k.force2 = c.forceAlpha2 ? alphaLanes : _mm_setzero_si128();
+    k.noAlpha = _mm_andnot_si128(alphaLanes, _mm_set1_epi16(-1));
+    const bool reads = c.blend != kBlendReplace;
+    __m128i b = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(&s2));
+    b = _mm_unpacklo_epi64(b, b);
+    const __m128i round = _mm_set1_epi16(0x80);
+    int i = 0;
+    for (; i + 4 <= count; i += 4, src += 16, dst += 16) {
+        __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src));
+        __m128i d = _mm_setzero_si128(), dlo = d, dhi = d;
+        if (reads) {
+            d = _mm_loadu_si128(reinterpret_cast<const __m128i *>(dst));
+            dlo = _mm_unpacklo_epi8(d, d);
+            dhi = _mm_unpackhi_epi8(d, d);
+        }
+        __m128i lo = Composite2(c.blend, k, _mm_unpacklo_epi8(x, x), b, dlo);
+        __m128i hi = Composite2(c.blend, k, _mm_unpackhi_epi8(x, x), b, dhi);
+        lo = _mm_srli_epi16(_mm_adds_epu16(lo, round), 8);
+        hi = _mm_srli_epi16(_mm_adds_epu16(hi, round), 8);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(dst), _mm_packus_epi16(lo, hi));
+    }
+    for (; i < count; i += 2) {
+        int n = count - i;
+        __m128i d = reads ? LoadBgra32(dst, n) : _mm_setzero_si128();
+        StoreBgra32(dst, Composite2(c.blend, k, LoadBgra32(src, n), b, d), n);
+        src += n >= 2 ? 8 : 4;
+        dst += n >= 2 ? 8 : 4;
+    }
+}
+
+ZU_SSE2 static void ByteCopySse2(const unsigned char *src, unsigned char *dst, int count)
+{
+    const __m128i bias = _mm_set1_epi8(static_cast<char>(0x80));
+    const __m128i above = _mm_set1_epi8(static_cast<char>(133 ^ 0x80));
+    const __m128i full = _mm_set1_epi8(-1);
+    const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
+    int i = 0;
+    for (; i + 4 <= count; i += 4, src += 16, dst += 16) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src));
+        // -1 where 134 <= v <= 254: subtracting it adds one.
+        __m128i up = _mm_andnot_si128(_mm_cmpeq_epi8(v, full),
+                                      _mm_cmpgt_epi8(_mm_xor_si128(v, bias), above));
+        __m128i r = _mm_and_si128(_mm_sub_epi8(v, up), colour);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(dst), r);
+    }
+    for (; i < count; ++i, src += 4, dst += 4) {
+        for (int b = 0; b < 3; ++b)
+            dst[b] = static_cast<unsigned char>(src[b] + (src[b] >= 134 && src[b] <= 254));
+        dst[3] = 0;
+    }
+}
+
+bool RastByteCopyBgra32(const unsigned char *src, unsigned char *dst, int count)
+{
+    if (RastLevelInUse() < kRastSse2)
+        return false;
+    ByteCopySse2(src, dst, count);
+    return true;
+}
+
+bool RastCompositeBgra32Constant(const RastCompositor &c, const unsigned char *src,
+                                 WidePixel s2, unsigned char *dst, int count)
+{
+    if (RastLevelInUse() < kRastSse2)
+        return false;
+    CompositeBgra32ConstantSse2(c, src, s2, dst, count);
+    return true;
+}
+
 ZU_SSE2 const unsigned char *RastLoadRunSse2(const RastImage &img, const unsigned char *cursor,
                                              WidePixel *out, int count)
 {
@@ -146,6 +223,14 @@ ZU_SSE2 const unsigned char *RastLoadRunSse2(const RastImage &img, const unsigne
 #else  // no SSE2 on this architecture: the level never rises above the reference
 
 namespace zu {
+
+bool RastCompositeBgra32Constant(const RastCompositor &, const unsigned char *, WidePixel,
+                                 unsigned char *, int)
+{
+    return false;
+}
+
+bool RastByteCopyBgra32(const unsigned char *, unsigned char *, int) { return false; }
 
 unsigned char *RastCompositeRunSse2(const RastCompositor &c, const RastImage &dst,
                                     const WidePixel *s1, const WidePixel *s2,

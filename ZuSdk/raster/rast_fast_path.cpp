@@ -1,8 +1,10 @@
 // The one-to-one fast path: source 1 is copied pixel for pixel, shifted by a
 // whole number of pixels, without filtering; source 2 is sampled as usual.
 #include <cmath>
+#include <cstring>
 
 #include "diag/trace.h"
+#include "raster/pixel_format.h"
 #include "raster/rast_composite.h"
 #include "raster/rast_quad.h"
 #include "raster/rast_run.h"
@@ -109,6 +111,10 @@ int RastDrawFast(const RastCall &call)
                             static_cast<ptrdiff_t>(col0) * dst.bytes;
     const unsigned char *srcRowPtr = src1.pixels + static_cast<ptrdiff_t>(srcRow) * src1.stride +
                                      static_cast<ptrdiff_t>(srcCol) * src1.bytes;
+    const bool direct = count <= 0x7FFFFFFF && src1.load == FindPixelLayout(PxfBgra32)->load &&
+                        dst.store == FindPixelLayout(PxfBgra32)->store;
+    int byteCopy = -1;          // unknown yet for byteCopyFor
+    WidePixel byteCopyFor = {{0, 0, 0, 0}};
     RastRunBuffers buf;
     for (int64_t row = row0; row < rowEnd; ++row) {
         float su = (ru - lu) / rowWidth;
@@ -122,6 +128,29 @@ int RastDrawFast(const RastCall &call)
             return 0;
         const unsigned char *s = srcRowPtr;
         unsigned char *d = dstRow;
+        // A source 2 that stands still (a missing one, or a one-pixel
+        // pattern) gives one sample for the whole row; 32-bit BGRA on both
+        // sides then goes straight from memory to memory.
+        if (direct && g2.variant == kGridNearest && g2.du == 0 && g2.dv == 0) {
+            WidePixel constant;
+            GridSampleRunReference(&g2, &constant, 1);
+            if (byteCopy < 0 || std::memcmp(&constant, &byteCopyFor, sizeof constant) != 0) {
+                byteCopy = RastIsByteCopy(call.comp, constant) ? 1 : 0;
+                byteCopyFor = constant;
+            }
+            bool done = byteCopy ? RastByteCopyBgra32(s, d, static_cast<int>(count))
+                                 : RastCompositeBgra32Constant(call.comp, s, constant, d,
+                                                               static_cast<int>(count));
+            if (done) {
+                dstRow += dst.stride;
+                srcRowPtr += src1.stride;
+                lu += dlu;
+                lv += dlv;
+                ru += dru;
+                rv += drv;
+                continue;
+            }
+        }
         for (int64_t done = 0; done < count;) {
             int n = count - done < kRastRun ? static_cast<int>(count - done) : kRastRun;
             s = RastLoadRun(src1, s, buf.s1, n);

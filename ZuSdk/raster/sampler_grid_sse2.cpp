@@ -37,42 +37,106 @@ ZU_SSE2 inline __m128i Weights(uint32_t g, uint32_t f)
     return _mm_set_epi16(fs, fs, fs, fs, gs, gs, gs, gs);
 }
 
+// Every tap of a sampler moves by the same step and lies 0, 0x8000 or 0xFFFF
+// from tap 0, so the runs walk tap 0 alone and derive the others' columns
+// and rows from it: the same indices as the reference's four walks.
+// Wrap: both axes repeat within the image, so masking alone keeps them
+// inside; otherwise each index goes through the full wrap-or-clamp rule.
+template <bool Wrap>
+struct Indexer {
+    const GridSampler *s;
+    int64_t Col(uint64_t pos) const
+    {
+        if (Wrap)
+            return (static_cast<int64_t>(pos) >> 16) & s->uMask;
+        return GridIndex(pos, s->uMask, s->uLast);
+    }
+    int64_t Row(uint64_t pos) const
+    {
+        if (Wrap)
+            return (static_cast<int64_t>(pos) >> 16) & s->vMask;
+        return GridIndex(pos, s->vMask, s->vLast);
+    }
+    const unsigned char *At(int64_t col, int64_t row) const
+    {
+        return s->pixels + static_cast<ptrdiff_t>(col) * 4 + static_cast<ptrdiff_t>(row) * s->stride;
+    }
+};
+
+// Leaves the record as n reference samples would: every tap advanced n steps.
+inline void Settle(GridSampler *s, int taps, int n)
+{
+    uint64_t nn = static_cast<uint64_t>(n);
+    for (int k = 0; k < taps; ++k) {
+        s->tapU[k] += s->du * nn;
+        s->tapV[k] += s->dv * nn;
+    }
+}
+
+template <bool Wrap>
 ZU_SSE2 void RunNearest(GridSampler *s, WidePixel *out, int n)
 {
+    Indexer<Wrap> ix{s};
+    uint64_t u = s->tapU[0], v = s->tapV[0];
     for (int i = 0; i < n; ++i) {
-        GridAdvance(s, 1);
-        const unsigned char *a = GridTapAddress(s, 0);
+        u += s->du;
+        v += s->dv;
+        const unsigned char *a = ix.At(ix.Col(u), ix.Row(v));
         _mm_storel_epi64(reinterpret_cast<__m128i *>(&out[i]), LoadPair(a, a));
     }
+    Settle(s, 1, n);
 }
 
+template <bool Wrap>
 ZU_SSE2 void RunLinear(GridSampler *s, WidePixel *out, int n, bool alongU)
 {
+    Indexer<Wrap> ix{s};
+    uint64_t u = s->tapU[0], v = s->tapV[0];
+    uint16_t acc = alongU ? s->fracU : s->fracV;
+    const uint16_t step = alongU ? s->fracStepU : s->fracStepV;
     for (int i = 0; i < n; ++i) {
-        GridAdvance(s, 2);
-        uint16_t acc;
-        if (alongU)
-            acc = s->fracU = static_cast<uint16_t>(s->fracU + s->fracStepU);
-        else
-            acc = s->fracV = static_cast<uint16_t>(s->fracV + s->fracStepV);
+        u += s->du;
+        v += s->dv;
+        acc = static_cast<uint16_t>(acc + step);
+        const unsigned char *a, *b;
+        if (alongU) {
+            int64_t row = ix.Row(v);
+            a = ix.At(ix.Col(u), row);
+            b = ix.At(ix.Col(u + 0xFFFF), row);
+        } else {
+            int64_t col = ix.Col(u);
+            a = ix.At(col, ix.Row(v));
+            b = ix.At(col, ix.Row(v + 0xFFFF));
+        }
         uint32_t f = acc >> 1;
-        __m128i p = _mm_srli_epi16(LoadPair(GridTapAddress(s, 0), GridTapAddress(s, 1)), 1);
+        __m128i p = _mm_srli_epi16(LoadPair(a, b), 1);
         __m128i t = _mm_slli_epi16(_mm_mulhi_epu16(p, Weights(0x7FFFu - f, f)), 2);
-        __m128i r = _mm_adds_epu16(t, _mm_srli_si128(t, 8));
-        _mm_storel_epi64(reinterpret_cast<__m128i *>(&out[i]), r);
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(&out[i]), _mm_adds_epu16(t, _mm_srli_si128(t, 8)));
     }
+    if (alongU)
+        s->fracU = acc;
+    else
+        s->fracV = acc;
+    Settle(s, 2, n);
 }
 
+template <bool Wrap>
 ZU_SSE2 void RunBilinear(GridSampler *s, WidePixel *out, int n)
 {
+    Indexer<Wrap> ix{s};
+    uint64_t u = s->tapU[0], v = s->tapV[0];
+    uint16_t accU = s->fracU, accV = s->fracV;
     for (int i = 0; i < n; ++i) {
-        GridAdvance(s, 4);
-        s->fracU = static_cast<uint16_t>(s->fracU + s->fracStepU);
-        s->fracV = static_cast<uint16_t>(s->fracV + s->fracStepV);
-        uint32_t fu = s->fracU >> 1, fv = s->fracV >> 1;
+        u += s->du;
+        v += s->dv;
+        accU = static_cast<uint16_t>(accU + s->fracStepU);
+        accV = static_cast<uint16_t>(accV + s->fracStepV);
+        int64_t c0 = ix.Col(u), c1 = ix.Col(u + 0xFFFF);
+        int64_t r0 = ix.Row(v), r1 = ix.Row(v + 0xFFFF);
+        uint32_t fu = accU >> 1, fv = accV >> 1;
         __m128i wu = Weights(0x7FFFu - fu, fu);
-        __m128i upper = _mm_srli_epi16(LoadPair(GridTapAddress(s, 0), GridTapAddress(s, 1)), 1);
-        __m128i lower = _mm_srli_epi16(LoadPair(GridTapAddress(s, 3), GridTapAddress(s, 2)), 1);
+        __m128i upper = _mm_srli_epi16(LoadPair(ix.At(c0, r0), ix.At(c1, r0)), 1);
+        __m128i lower = _mm_srli_epi16(LoadPair(ix.At(c0, r1), ix.At(c1, r1)), 1);
         __m128i tu = _mm_mulhi_epu16(upper, wu);
         __m128i tl = _mm_mulhi_epu16(lower, wu);
         // Low four lanes: top and bottom rows, at most 0x3FFF each.
@@ -83,6 +147,20 @@ ZU_SSE2 void RunBilinear(GridSampler *s, WidePixel *out, int n)
         __m128i r = _mm_adds_epu16(_mm_slli_epi16(_mm_mulhi_epu16(top, gv), 3),
                                    _mm_slli_epi16(_mm_mulhi_epu16(bottom, fvv), 3));
         _mm_storel_epi64(reinterpret_cast<__m128i *>(&out[i]), r);
+    }
+    s->fracU = accU;
+    s->fracV = accV;
+    Settle(s, 4, n);
+}
+
+template <bool Wrap>
+ZU_SSE2 void RunVariant(GridSampler *s, WidePixel *out, int n)
+{
+    switch (s->variant) {
+    case kGridNearest: RunNearest<Wrap>(s, out, n); return;
+    case kGridLinearU: RunLinear<Wrap>(s, out, n, true); return;
+    case kGridLinearV: RunLinear<Wrap>(s, out, n, false); return;
+    default: RunBilinear<Wrap>(s, out, n); return;
     }
 }
 
@@ -104,12 +182,14 @@ void GridSampleRun(GridSampler *s, WidePixel *out, int n)
         }
 #ifdef ZU_HAVE_SSE2_CODE
         if (s->load == FindPixelLayout(PxfBgra32)->load) {
-            switch (s->variant) {
-            case kGridNearest: RunNearest(s, out, n); return;
-            case kGridLinearU: RunLinear(s, out, n, true); return;
-            case kGridLinearV: RunLinear(s, out, n, false); return;
-            default: RunBilinear(s, out, n); return;
-            }
+            bool wraps = s->uMask != kNoWrap && s->vMask != kNoWrap &&
+                         static_cast<int64_t>(s->uMask) <= s->uLast &&
+                         static_cast<int64_t>(s->vMask) <= s->vLast;
+            if (wraps)
+                RunVariant<true>(s, out, n);
+            else
+                RunVariant<false>(s, out, n);
+            return;
         }
 #endif
     }
