@@ -418,6 +418,9 @@ TEST_F(ZuInterlaceTest, BadInputsAreNamedAndFail)
     DisplayType empty = t;
     empty.resolutionX = 0;
     std::string emptyFile = SaveDisplay(empty, "empty.zudis");
+    DisplayType flat = t;
+    flat.elementPitch = 0.0f;
+    std::string flatFile = SaveDisplay(flat, "flat.zudis");
     std::string zeros = File("zeros.zudis");
     WriteBytes(zeros, std::string(244, '\0'));
     const unsigned char grey[3] = {128, 128, 128};
@@ -469,6 +472,8 @@ TEST_F(ZuInterlaceTest, BadInputsAreNamedAndFail)
         {"slant too steep", "-d " + steepFile, 1, {"'Test panel'", "cannot be used"}},
         {"no resolution", "-d " + emptyFile, 1,
          {"cannot be used: its resolution 0 x 40"}},
+        {"optical layer without a period", "-d " + flatFile, 1,
+         {"'Test panel' cannot be used", "no finite mask coordinates"}},
         {"type not installed", "-d 31", 1, {"no display type 31 is installed"}},
         {"display not configured", "-d configured:16", 1, {"no configured display 16"}},
         {"unknown option", "-d " + display + " --sideways", 2, {"unknown option --sideways", "usage:"}},

@@ -151,8 +151,10 @@ int Job::Run()
     for (unsigned i = 0; i < views; ++i) {
         zi::Picture view;
         float quad[8];
-        if (!LoadView(i, &view, &error) || !zi::ViewCoordinates(display.handle, i, views, quad, &error) ||
-            !zi::AddView(&sum, view, mask, quad, &error))
+        if (!zi::ViewCoordinates(display.handle, i, views, quad, &error))
+            return Fail("display type '" + std::string(display.info.name) +
+                        "' cannot be used: " + error);
+        if (!LoadView(i, &view, &error) || !zi::AddView(&sum, view, mask, quad, &error))
             return Fail(error);
         if (progress)
             Say("  view %u of %u done (%u%%)\n", i + 1, views, (i + 1) * 100 / views);

@@ -84,10 +84,16 @@ bool ViewCoordinates(ZuHandle *handle, unsigned index, unsigned viewCount, float
         *error = "no mask coordinates for view " + std::to_string(index + 1) + "\n" + TraceText();
         return false;
     }
+    for (float value : tex) {
+        if (!std::isfinite(value)) {
+            *error = "the display's geometry gives no finite mask coordinates";
+            return false;
+        }
+    }
     // The pattern repeats with period 1 across: whole periods are taken off so
     // that the sampled coordinates stay small.
     float lowest = std::fmin(std::fmin(tex[0], tex[2]), std::fmin(tex[4], tex[6]));
-    float shift = std::isfinite(lowest) ? std::floor(lowest) : 0.0f;
+    float shift = std::floor(lowest);
     for (int k = 0; k < 4; ++k) {
         quad[2 * k] = tex[2 * k] - shift;
         quad[2 * k + 1] = tex[2 * k + 1];
