@@ -23,7 +23,9 @@ namespace zu {
 
 namespace {
 
-constexpr uint32_t kBlock = 64;  // columns per block; a multiple of 16
+constexpr uint32_t kBlock = 256;  // columns whose phase terms are computed together
+constexpr uint32_t kGroup = 16;   // columns judged constant or not together
+constexpr uint32_t kGroups = kBlock / kGroup;
 
 enum class Pack { k555, k565, kBgr24, kBgra32, kRgba32, kArgb32, kStore };
 
@@ -40,9 +42,12 @@ Pack PackFor(PixelFormat format)
     }
 }
 
-// u * amp of each lane (blue, green, red) for the columns of one block.
+// u * amp of each lane (blue, green, red) for the columns of one block, with
+// its least and greatest value over each group and over the block.
 struct BlockTerms {
     alignas(16) double t[3][kBlock];
+    double gmin[3][kGroups];
+    double gmax[3][kGroups];
     double tmin[3];
     double tmax[3];
 };
@@ -58,25 +63,33 @@ ZU_SSE2 void BlockTermsCompute(const MaskFillPlan &plan, uint32_t c0, uint32_t n
     for (int lane = 0; lane < 3; ++lane) {
         __m128i phase = _mm_add_epi32(_mm_set1_epi32(static_cast<int>(plan.start[lane] + c0 * s)),
                                       offsets);
-        __m128d lo = _mm_set1_pd(1e300);
-        __m128d hi = _mm_setzero_pd();
         double *t = b->t[lane];
-        for (uint32_t i = 0; i < n; i += 4) {
-            // |signed phase| converts exactly, 2^31 included.
-            const __m128d a0 = _mm_and_pd(_mm_cvtepi32_pd(phase), absMask);
-            const __m128d a1 = _mm_and_pd(_mm_cvtepi32_pd(_mm_srli_si128(phase, 8)), absMask);
-            const __m128d t0 = _mm_mul_pd(a0, scale);
-            const __m128d t1 = _mm_mul_pd(a1, scale);
-            _mm_store_pd(t + i, t0);
-            _mm_store_pd(t + i + 2, t1);
-            lo = _mm_min_pd(lo, _mm_min_pd(t0, t1));
-            hi = _mm_max_pd(hi, _mm_max_pd(t0, t1));
-            phase = _mm_add_epi32(phase, advance);
+        __m128d blo = _mm_set1_pd(1e300);
+        __m128d bhi = _mm_setzero_pd();
+        for (uint32_t g = 0; g * kGroup < n; ++g) {
+            __m128d lo = _mm_set1_pd(1e300);
+            __m128d hi = _mm_setzero_pd();
+            for (uint32_t i = g * kGroup; i < (g + 1) * kGroup; i += 4) {
+                // |signed phase| converts exactly, 2^31 included.
+                const __m128d a0 = _mm_and_pd(_mm_cvtepi32_pd(phase), absMask);
+                const __m128d a1 = _mm_and_pd(_mm_cvtepi32_pd(_mm_srli_si128(phase, 8)), absMask);
+                const __m128d t0 = _mm_mul_pd(a0, scale);
+                const __m128d t1 = _mm_mul_pd(a1, scale);
+                _mm_store_pd(t + i, t0);
+                _mm_store_pd(t + i + 2, t1);
+                lo = _mm_min_pd(lo, _mm_min_pd(t0, t1));
+                hi = _mm_max_pd(hi, _mm_max_pd(t0, t1));
+                phase = _mm_add_epi32(phase, advance);
+            }
+            lo = _mm_min_pd(lo, _mm_unpackhi_pd(lo, lo));
+            hi = _mm_max_pd(hi, _mm_unpackhi_pd(hi, hi));
+            _mm_store_sd(&b->gmin[lane][g], lo);
+            _mm_store_sd(&b->gmax[lane][g], hi);
+            blo = _mm_min_sd(blo, lo);
+            bhi = _mm_max_sd(bhi, hi);
         }
-        lo = _mm_min_pd(lo, _mm_unpackhi_pd(lo, lo));
-        hi = _mm_max_pd(hi, _mm_unpackhi_pd(hi, hi));
-        _mm_store_sd(&b->tmin[lane], lo);
-        _mm_store_sd(&b->tmax[lane], hi);
+        _mm_store_sd(&b->tmin[lane], blo);
+        _mm_store_sd(&b->tmax[lane], bhi);
     }
 }
 
@@ -112,23 +125,31 @@ struct RowJob {
     const BlockTerms *terms;
     uint32_t n;          // columns in the block
     double centre, plateau;
+    int32_t constant[3]; // per lane: the value of every column, or -1
     bool coverageAlpha;
     Pack pack;
     int bytes;
     PixelStoreRoutine store;
 };
 
-ZU_SSE2 void BlockRowEvaluate(const RowJob &job, unsigned char *d)
+// Columns i0 to i0 + count - 1 of the block (count a multiple of 4) into d.
+ZU_SSE2 void BlockRowEvaluate(const RowJob &job, uint32_t i0, uint32_t count, unsigned char *d)
 {
     const __m128d centre = _mm_set1_pd(job.centre);
     const __m128d plateau = _mm_set1_pd(job.plateau);
     const __m128i zero = _mm_setzero_si128();
     const __m128i coverage = job.coverageAlpha ? _mm_set1_epi32(-1) : zero;
     const BlockTerms &b = *job.terms;
-    for (uint32_t i = 0; i < job.n; i += 4) {
-        const __m128i vb = LaneValues(b.t[kLaneBlue] + i, centre, plateau);
-        const __m128i vg = LaneValues(b.t[kLaneGreen] + i, centre, plateau);
-        const __m128i vr = LaneValues(b.t[kLaneRed] + i, centre, plateau);
+    const __m128i cb = _mm_set1_epi32(job.constant[kLaneBlue]);
+    const __m128i cg = _mm_set1_epi32(job.constant[kLaneGreen]);
+    const __m128i cr = _mm_set1_epi32(job.constant[kLaneRed]);
+    for (uint32_t i = i0; i < i0 + count; i += 4) {
+        const __m128i vb = job.constant[kLaneBlue] >= 0 ? cb
+                           : LaneValues(b.t[kLaneBlue] + i, centre, plateau);
+        const __m128i vg = job.constant[kLaneGreen] >= 0 ? cg
+                           : LaneValues(b.t[kLaneGreen] + i, centre, plateau);
+        const __m128i vr = job.constant[kLaneRed] >= 0 ? cr
+                           : LaneValues(b.t[kLaneRed] + i, centre, plateau);
         // All ones where a colour lane is non-zero and coverage alpha is asked for.
         const __m128i lit = _mm_andnot_si128(
             _mm_cmpeq_epi32(_mm_or_si128(_mm_or_si128(vb, vg), vr), zero), coverage);
@@ -197,27 +218,83 @@ ZU_SSE2 void BlockRowEvaluate(const RowJob &job, unsigned char *d)
     }
 }
 
-// One pixel repeated over the n columns of a block.
-void BlockRowConstant(const RowJob &job, const WidePixel &p, unsigned char *d)
+// One pixel repeated over 16 columns, kept while consecutive constant
+// blocks repeat the same pixel.
+struct PixelPattern {
+    bool valid = false;
+    WidePixel pixel;
+    unsigned char bytes[16 * 8];
+};
+
+// One pixel repeated over count columns (a multiple of 16).
+void RowConstant(const RowJob &job, const WidePixel &p, PixelPattern *pattern, uint32_t count,
+                 unsigned char *d)
 {
-    unsigned char pattern[16 * 8];
-    unsigned char *e = pattern;
-    for (int k = 0; k < 16; ++k)
-        e = job.store(e, p);
-    const size_t chunk = static_cast<size_t>(16) * job.bytes;
-    for (uint32_t i = 0; i < job.n; i += 16, d += chunk)
-        std::memcpy(d, pattern, chunk);
+    const size_t bytes = static_cast<size_t>(job.bytes);
+    if (!pattern->valid || std::memcmp(&pattern->pixel, &p, sizeof p) != 0) {
+        job.store(pattern->bytes, p);
+        for (size_t have = bytes; have < kGroup * bytes; have *= 2)
+            std::memcpy(pattern->bytes + have, pattern->bytes, have);
+        pattern->pixel = p;
+        pattern->valid = true;
+    }
+    const size_t chunk = kGroup * bytes;
+    for (uint32_t i = 0; i < count; i += kGroup, d += chunk)
+        std::memcpy(d, pattern->bytes, chunk);
 }
 
-// The value every column of a block has in one lane, or -1 when they differ.
-inline int32_t LaneConstant(const BlockTerms &b, int lane, double centre, double plateau)
+// The value all columns whose terms lie in tmin..tmax have in one lane, or -1
+// when they differ.
+inline int32_t LaneConstant(double tmin, double tmax, double centre, double plateau)
 {
     // centre - t falls as t grows, and rounding keeps that order.
-    if (!(centre - b.tmin[lane] > 0.0))
+    if (!(centre - tmin > 0.0))
         return 0;
-    if (centre - b.tmax[lane] >= plateau)
+    if (centre - tmax >= plateau)
         return static_cast<uint16_t>(static_cast<int32_t>(plateau + 0.5));
     return -1;
+}
+
+// Judges the three lanes over a range of columns; true when all are constant.
+inline bool LanesConstant(RowJob *job, const double *tmin, const double *tmax,
+                          WidePixel *p)
+{
+    bool all = true;
+    unsigned any = 0;
+    for (int lane = 0; lane < 3; ++lane) {
+        const int32_t c = LaneConstant(tmin[lane], tmax[lane], job->centre, job->plateau);
+        job->constant[lane] = c;
+        all = all && c >= 0;
+        if (c >= 0) {
+            p->lane[lane] = static_cast<uint16_t>(c);
+            any |= static_cast<unsigned>(c);
+        }
+    }
+    p->lane[kLaneAlpha] = job->coverageAlpha && any != 0 ? 0xFFFFu : 0u;
+    return all;
+}
+
+// One row of one block: constant groups from the pattern, the rest evaluated.
+void BlockRow(RowJob *job, PixelPattern *pattern, unsigned char *d)
+{
+    const BlockTerms &b = *job->terms;
+    WidePixel p;
+    if (LanesConstant(job, b.tmin, b.tmax, &p)) {
+        RowConstant(*job, p, pattern, job->n, d);
+        return;
+    }
+    const size_t chunk = static_cast<size_t>(kGroup) * job->bytes;
+    for (uint32_t g = 0; g * kGroup < job->n; ++g, d += chunk) {
+        double gmin[3], gmax[3];
+        for (int lane = 0; lane < 3; ++lane) {
+            gmin[lane] = b.gmin[lane][g];
+            gmax[lane] = b.gmax[lane][g];
+        }
+        if (LanesConstant(job, gmin, gmax, &p))
+            RowConstant(*job, p, pattern, kGroup, d);
+        else
+            BlockRowEvaluate(*job, g * kGroup, kGroup, d);
+    }
 }
 
 }  // namespace
@@ -245,6 +322,7 @@ void MaskFillSse2(const MaskFillPlan &plan, unsigned char *first, ptrdiff_t pitc
 
     RowJob job;
     BlockTerms terms;
+    PixelPattern pattern;
     job.terms = &terms;
     job.n = plan.width < kBlock ? plan.width : kBlock;
     job.coverageAlpha = plan.coverageAlpha;
@@ -257,19 +335,7 @@ void MaskFillSse2(const MaskFillPlan &plan, unsigned char *first, ptrdiff_t pitc
         for (int32_t r = 0; r < plan.rows; ++r, rowStart += pitch) {
             job.centre = rows[r].centre;
             job.plateau = rows[r].plateau;
-            const int32_t cb = LaneConstant(terms, kLaneBlue, job.centre, job.plateau);
-            const int32_t cg = LaneConstant(terms, kLaneGreen, job.centre, job.plateau);
-            const int32_t cr = LaneConstant(terms, kLaneRed, job.centre, job.plateau);
-            if (cb < 0 || cg < 0 || cr < 0) {
-                BlockRowEvaluate(job, rowStart);
-                continue;
-            }
-            WidePixel p;
-            p.lane[kLaneBlue] = static_cast<uint16_t>(cb);
-            p.lane[kLaneGreen] = static_cast<uint16_t>(cg);
-            p.lane[kLaneRed] = static_cast<uint16_t>(cr);
-            p.lane[kLaneAlpha] = plan.coverageAlpha && (cb | cg | cr) != 0 ? 0xFFFFu : 0u;
-            BlockRowConstant(job, p, rowStart);
+            BlockRow(&job, &pattern, rowStart);
         }
     }
 }

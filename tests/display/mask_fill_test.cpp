@@ -49,7 +49,7 @@ TEST(MaskFill, Sse2MatchesTheScalarReference)
                                    PxfArgb32, PxfBgra64, PxfRgba64, PxfArgb64};
     std::mt19937 random(4404u);
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
-    for (int trial = 0; trial < 400; ++trial) {
+    for (int trial = 0; trial < 3000; ++trial) {
         const uint32_t width = 1u << (random() % 13);
         const int32_t rows = 1 + static_cast<int32_t>(random() % 12);
         std::vector<float> widths(static_cast<size_t>(rows));
@@ -65,7 +65,11 @@ TEST(MaskFill, Sse2MatchesTheScalarReference)
                                        2.0f * unit(random) - 1.0f, unit(random) - 0.5f};
         if (trial % 10 == 0)
             offsets = {0.5f / geometry.kx, 0.0f, -0.5f / geometry.kx, 0.0f};  // half a period
-        const float footprint = (random() % 3 == 0) ? 0.0f : (random() % 2048) / 256.0f;
+        // No footprint, up to a pixel (gentle ramps that reach the plateau
+        // inside a period), or up to eight pixels.
+        const unsigned spread = random() % 4;
+        const float footprint = spread == 0 ? 0.0f
+                                : (random() % (spread == 3 ? 2048 : 256)) / 256.0f;
         PixelFormat format = formats[trial % 9];
         if (random() % 2)
             format |= PxfCoverageAlpha;

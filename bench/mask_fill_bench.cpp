@@ -1,0 +1,165 @@
+// Throughput of the view-mask fill in texels per second, for small and large
+// masks in a 16-bit and a 32-bit format, beside a memset of the same buffer
+// timed in the same run: "memset_ratio" is fill time over memset time.
+// Both the fill the library picks for this processor and the scalar
+// reference are measured.
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "ZuSdk.h"
+#include "display/mask_fill.h"
+#include "frame/process.h"
+
+#if !defined(ZU_BENCH_STANDALONE)
+#include <benchmark/benchmark.h>
+#endif
+
+namespace {
+
+struct MaskCase {
+    const char *name;
+    uint32_t width;
+    int32_t rows;
+    PixelFormat format;
+};
+
+const MaskCase kCases[] = {
+    {"16x9/555", 16, 9, Pxf555},
+    {"16x9/bgra32", 16, 9, PxfBgra32},
+    {"1024x16/555", 1024, 16, Pxf555},
+    {"1024x16/bgra32", 1024, 16, PxfBgra32},
+    {"32768x256/555", 32768, 256, Pxf555},
+    {"32768x256/bgra32", 32768, 256, PxfBgra32},
+};
+
+// A mask as a typical panel gives it: a slanted layer about five pixels a
+// period, sub-pixels a third of a pixel apart, a quarter-pixel footprint and
+// windows from narrow to nearly whole.
+class MaskJob {
+public:
+    MaskJob(const MaskCase &c) : case_(c), widths_(static_cast<size_t>(c.rows))
+    {
+        for (int32_t r = 0; r < c.rows; ++r)
+            widths_[static_cast<size_t>(r)] = (r + 1.0f) / (c.rows + 1.0f);
+        zu::MaskGeometry geometry = {0.2f, 0.05f};
+        const zu::SubPixelOffsets offsets = {-1.0f / 3, 0.0f, 1.0f / 3, 0.0f};
+        plan_ = zu::MaskFillPrepare(c.width, c.rows, widths_.data(), geometry, offsets, 0.25f,
+                                    c.format);
+        bytes_ = ZuPxfEmMM1(c.format, &store_);
+        pitch_ = static_cast<ptrdiff_t>(c.width) * bytes_;
+        buffer_.assign(static_cast<size_t>(pitch_) * c.rows, 0);
+    }
+
+    void Fill() { zu::MaskFill(plan_, buffer_.data(), pitch_, case_.format, store_); }
+    void FillScalar() { zu::MaskFillScalar(plan_, buffer_.data(), pitch_, store_); }
+    void Memset() { std::memset(buffer_.data(), 0x5A, buffer_.size()); }
+    const unsigned char *Data() const { return buffer_.data(); }
+    double Texels() const { return static_cast<double>(case_.width) * case_.rows; }
+    size_t Bytes() const { return buffer_.size(); }
+
+private:
+    MaskCase case_;
+    std::vector<float> widths_;
+    zu::MaskFillPlan plan_;
+    PixelStoreRoutine store_ = nullptr;
+    int bytes_ = 0;
+    ptrdiff_t pitch_ = 0;
+    std::vector<unsigned char> buffer_;
+};
+
+// Seconds per call of f, from enough calls to fill about a tenth of a second.
+template <typename F>
+double SecondsPerCall(F f, const unsigned char *sink)
+{
+    using Clock = std::chrono::steady_clock;
+    volatile unsigned char keep = 0;
+    for (long calls = 1;; calls *= 2) {
+        const Clock::time_point start = Clock::now();
+        for (long i = 0; i < calls; ++i) {
+            f();
+            keep = keep + sink[0];
+        }
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        if (seconds > 0.1)
+            return seconds / calls;
+    }
+}
+
+}  // namespace
+
+#if !defined(ZU_BENCH_STANDALONE)
+
+namespace {
+
+void Run(benchmark::State &state, const MaskCase &c, bool scalar)
+{
+    MaskJob job(c);
+    for (auto _ : state) {
+        if (scalar)
+            job.FillScalar();
+        else
+            job.Fill();
+        benchmark::DoNotOptimize(job.Data());
+        benchmark::ClobberMemory();
+    }
+    const double fill = SecondsPerCall([&] { scalar ? job.FillScalar() : job.Fill(); }, job.Data());
+    const double memset = SecondsPerCall([&] { job.Memset(); }, job.Data());
+    state.counters["texels_per_second"] =
+        benchmark::Counter(job.Texels() * state.iterations(), benchmark::Counter::kIsRate);
+    state.counters["memset_ratio"] = fill / memset;
+    state.SetBytesProcessed(static_cast<int64_t>(job.Bytes()) * state.iterations());
+}
+
+int Register()
+{
+    for (const MaskCase &c : kCases) {
+        benchmark::RegisterBenchmark((std::string("MaskFill/") + c.name).c_str(),
+                                     [c](benchmark::State &s) { Run(s, c, false); });
+        benchmark::RegisterBenchmark((std::string("MaskFillScalar/") + c.name).c_str(),
+                                     [c](benchmark::State &s) { Run(s, c, true); });
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    // The library's objects are linked in directly: announce the process as
+    // the loader would, so that the processor features are known.
+    zu::LibraryEntry(nullptr, zu::kProcessAttach, nullptr);
+    Register();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    zu::LibraryEntry(nullptr, zu::kProcessDetach, nullptr);
+    return 0;
+}
+
+#else
+
+int main()
+{
+    zu::LibraryEntry(nullptr, zu::kProcessAttach, nullptr);
+    std::printf("SSE2 fill: %s\n", zu::MaskFillSse2Available() ? "yes" : "no");
+    std::printf("%-28s %14s %14s %10s\n", "fill", "texels/s", "memset B/s", "ratio");
+    for (const MaskCase &c : kCases) {
+        for (bool scalar : {false, true}) {
+            MaskJob job(c);
+            const double fill = SecondsPerCall(
+                [&] { scalar ? job.FillScalar() : job.Fill(); }, job.Data());
+            const double memset = SecondsPerCall([&] { job.Memset(); }, job.Data());
+            std::printf("%-28s %14.4g %14.4g %10.2f\n",
+                        (std::string(scalar ? "MaskFillScalar/" : "MaskFill/") + c.name).c_str(),
+                        job.Texels() / fill, job.Bytes() / memset, fill / memset);
+        }
+    }
+    zu::LibraryEntry(nullptr, zu::kProcessDetach, nullptr);
+    return 0;
+}
+
+#endif
