@@ -183,17 +183,14 @@ int RastDrawGeneral(const RastCall &call)
 
         GridSampler grid1, grid2;
         BoxSampler box1;
-        void *record1;
         NextSample next1;
         if (box) {
-            record1 = &box1;
             next1 = BoxSamplerSetup(&box1, at.a[kAttrU1], step.a[kAttrU1], at.a[kAttrHu],
                                     step.a[kAttrHu], static_cast<int32_t>(src1.width - 1),
                                     src1.bytes, at.a[kAttrV1], step.a[kAttrV1], at.a[kAttrHv],
                                     step.a[kAttrHv], static_cast<int32_t>(src1.height - 1),
                                     src1.stride, src1.pixels, src1.load);
         } else {
-            record1 = &grid1;
             next1 = GridSamplerSetup(&grid1, at.a[kAttrU1], step.a[kAttrU1], kNoWrap,
                                      src1.bytes, at.a[kAttrV1], step.a[kAttrV1], kNoWrap,
                                      src1.stride, src1.pixels, src1.load, src1.width,
@@ -211,8 +208,7 @@ int RastDrawGeneral(const RastCall &call)
         for (int64_t done = 0; done < count;) {
             int n = count - done < kRastRun ? static_cast<int>(count - done) : kRastRun;
             if (box) {
-                for (int i = 0; i < n; ++i)
-                    next1(record1, &buf.s1[i]);
+                BoxSampleRun(&box1, buf.s1, n);
             } else {
                 GridSampleRun(&grid1, buf.s1, n);
             }

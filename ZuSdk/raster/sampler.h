@@ -79,4 +79,10 @@ NextSample BoxSamplerSetup(BoxSampler *s, float u, float du, float hu,
                            int32_t stride, const void *pixels,
                            PixelLoadRoutine load);
 
+// Writes n samples of a box sampler, as n calls of its next-sample function
+// would; picks the fastest variant the processor and the source format allow.
+void BoxSampleRun(BoxSampler *s, WidePixel *out, int n);
+// The same through the reference arithmetic only.
+void BoxSampleRunReference(BoxSampler *s, WidePixel *out, int n);
+
 }  // namespace zu

@@ -47,6 +47,12 @@ void NextBox(void *record, WidePixel *out)
 
 }  // namespace
 
+void BoxSampleRunReference(BoxSampler *s, WidePixel *out, int n)
+{
+    for (int i = 0; i < n; ++i)
+        NextBox(s, &out[i]);
+}
+
 NextSample BoxSamplerSetup(BoxSampler *s, float u, float du, float hu,
                            float dhu, int32_t maxX, int32_t bytes, float v,
                            float dv, float hv, float dhv, int32_t maxY,
