@@ -624,6 +624,39 @@ TEST_F(MaskGet, RowsLandWhereBitsAndPitchSay)
     }
 }
 
+// Records with zeros, infinities or NaN where numbers belong still give a
+// mask of defined values, written only where the buffer says.
+TEST_F(MaskGet, DegenerateDisplaysStayInsideTheBuffer)
+{
+    struct Case { const char *what; void (*change)(DisplayType &); unsigned word; };
+    const Case cases[] = {
+        {"no columns", [](DisplayType &t) { t.resolutionX = 0; }, 0},
+        {"no rows", [](DisplayType &t) { t.resolutionY = 0; t.slant = 0.5f; }, 0},
+        {"no width", [](DisplayType &t) { t.activeWidth = 0.0f; }, 0},
+        {"no pitch", [](DisplayType &t) { t.elementPitch = 0.0f; }, 0},
+        {"gap cancels the distance", [](DisplayType &t) { t.elementGap = -700.0f; }, 0},
+        {"distance 0", [](DisplayType &t) { t.defaultDistance = 0; }, 1},
+        {"NaN slant", [](DisplayType &t) { t.slant = std::nanf(""); }, 0},
+        {"infinite width", [](DisplayType &t) { t.activeWidth = INFINITY; }, 0},
+        {"NaN offsets", [](DisplayType &t) { t.redOffsetX = std::nanf(""); t.blueOffsetY = -INFINITY; }, 0},
+        {"widest footprint", [](DisplayType &t) { t.maskCodes[0] = 15u | 0xFFFF0000u; }, 0},
+        {"huge offsets", [](DisplayType &t) { t.redOffsetX = 3e38f; t.blueOffsetX = -3e38f; }, 0},
+    };
+    for (const Case &c : cases) {
+        DisplayType type = TestType();
+        type.maskCodes[0] = 4 | (32u << 16);
+        c.change(type);
+        Make(type);
+        Texture t;
+        t.replaceFormat = PxfBgra64;
+        Reset();
+        ASSERT_EQ(Get(t, Lists{{0.0f, 0.2f, 0.7f}}, c.word), 1) << c.what;
+        ExpectNoFailure(c.what);
+        std::string where;
+        EXPECT_TRUE(t.OnlyRowsWritten(2, &where)) << c.what << ": " << where;
+    }
+}
+
 // What a texel means: the share of the sub-pixel's footprint that lies in
 // the window, from a direct computation in double precision.
 double Overlap(double w, double u, double wmin)
