@@ -1,0 +1,143 @@
+// Throughput of ZuRastQuad in the built shared library, linked as an
+// application links it: ZuSdk.dll (run it under Wine) or libZuSdk.so. The
+// composites are those of rast_bench, on 32-bit images of 1920 x 1080 and
+// 3840 x 2160, beside a memcpy of the destination timed in the same run:
+//   a: one-to-one source times a repeating slanted pattern sampled
+//      bilinearly, added to the destination;
+//   b: as a with the source upscaled 2x (bilinear);
+//   c: as a with the source downscaled 2x (box filter);
+//   d: a plain one-to-one replace with no second source;
+//   e: as a with blend instead of add.
+// No benchmark framework, so that the same program builds for Windows.
+// Usage: rast_dll_timing [seconds per case, default 0.5]
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "ZuSdk.h"
+
+namespace {
+
+std::vector<uint32_t> Noise(int w, int h, uint32_t seed)
+{
+    std::vector<uint32_t> v(static_cast<size_t>(w) * h);
+    for (uint32_t &p : v) {
+        seed = seed * 1664525u + 1013904223u;
+        p = seed | 0xFF000000u;  // opaque
+    }
+    return v;
+}
+
+// 8 x 8 pixels of sub-pixel selections (each channel 0 or 255), the kind of
+// picture a view mask is.
+constexpr int kPat = 8;
+std::vector<uint32_t> Pattern()
+{
+    std::vector<uint32_t> v(kPat * kPat);
+    for (int y = 0; y < kPat; ++y)
+        for (int x = 0; x < kPat; ++x) {
+            uint32_t p = 0xFF000000u;
+            for (int c = 0; c < 3; ++c)
+                if (((x * 3 + c + y) % 8) < 3)
+                    p |= 0xFFu << (8 * c);
+            v[static_cast<size_t>(y) * kPat + x] = p;
+        }
+    return v;
+}
+
+// Pattern coordinates in pattern pixels at destination (x, y): slanted.
+constexpr float kSlantU = 1.0f / 2.7f, kSlantUy = 1.0f / 8.1f, kSlantV = 0.37f;
+
+void PatternQuad(int w, int h, float *q)
+{
+    const float xs[4] = {0, float(w), 0, float(w)}, ys[4] = {0, 0, float(h), float(h)};
+    for (int i = 0; i < 4; ++i) {
+        q[2 * i] = (xs[i] * kSlantU + ys[i] * kSlantUy) / kPat;
+        q[2 * i + 1] = (ys[i] * kSlantV) / kPat;
+    }
+}
+
+using Clock = std::chrono::steady_clock;
+
+// Milliseconds per call: one call to warm up, then calls until the time is
+// used up (at least three).
+template <typename F>
+double Time(double seconds, F f)
+{
+    f();
+    int calls = 0;
+    Clock::time_point start = Clock::now();
+    double elapsed = 0;
+    do {
+        f();
+        ++calls;
+        elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+    } while (calls < 3 || elapsed < seconds);
+    return elapsed * 1000.0 / calls;
+}
+
+struct Composite {
+    const char *name;
+    int scale;  // 0: source of the destination's size; 1: half; 2: double
+    bool pattern;
+    unsigned flags;
+};
+const Composite kComposites[] = {
+    {"a add pattern", 0, true, ZU_RAST_ADD},
+    {"b upscale 2x", 1, true, ZU_RAST_ADD},
+    {"c downscale 2x", 2, true, ZU_RAST_ADD},
+    {"d copy", 0, false, 0},
+    {"e blend pattern", 0, true, ZU_RAST_BLEND},
+};
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    double seconds = argc > 1 ? std::atof(argv[1]) : 0.5;
+    if (!(seconds > 0))
+        seconds = 0.5;
+    std::printf("ZuRastQuad through the shared library, %s, %.2f s per case\n",
+                sizeof(void *) == 4 ? "32-bit" : "64-bit", seconds);
+    std::printf("%-12s %-16s %10s %12s %14s\n", "size", "composite", "ms/call", "Mpixel/s",
+                "time/memcpy");
+    const int sizes[2][2] = {{1920, 1080}, {3840, 2160}};
+    const std::vector<uint32_t> pat = Pattern();
+    int failures = 0;
+    for (const auto &sz : sizes) {
+        const int w = sz[0], h = sz[1];
+        std::vector<uint32_t> dst = Noise(w, h, 2), copy(dst.size());
+        double memcpyMs = Time(seconds, [&] {
+            std::memcpy(copy.data(), dst.data(), dst.size() * 4);
+        });
+        char size[32];
+        std::snprintf(size, sizeof size, "%dx%d", w, h);
+        std::printf("%-12s %-16s %10.3f %12.1f %14s\n", size, "memcpy", memcpyMs,
+                    w * static_cast<double>(h) / memcpyMs / 1000.0, "1.00");
+        float q2[8];
+        PatternQuad(w, h, q2);
+        for (const Composite &c : kComposites) {
+            int sw = c.scale == 1 ? w / 2 : (c.scale == 2 ? w * 2 : w);
+            int sh = c.scale == 1 ? h / 2 : (c.scale == 2 ? h * 2 : h);
+            std::vector<uint32_t> src = Noise(sw, sh, 1);
+            int ok = 1;
+            double ms = Time(seconds, [&] {
+                ok &= ZuRastQuad(w, h, PxfBgra32, dst.data(), w * 4, nullptr, sw, sh, PxfBgra32,
+                                 src.data(), sw * 4, nullptr, c.pattern ? kPat : 0,
+                                 c.pattern ? kPat : 0, PxfBgra32,
+                                 c.pattern ? pat.data() : nullptr, kPat * 4, q2, c.flags);
+            });
+            if (!ok) {
+                std::printf("%-12s %-16s failed\n", size, c.name);
+                ++failures;
+                continue;
+            }
+            std::printf("%-12s %-16s %10.3f %12.1f %14.2f\n", size, c.name, ms,
+                        w * static_cast<double>(h) / ms / 1000.0, ms / memcpyMs);
+        }
+    }
+    return failures ? 1 : 0;
+}
