@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "ZuSdk.h"
 #include "display/mask_geometry.h"
@@ -51,6 +52,20 @@ struct MaskRowConstants {
 
 MaskRowConstants MaskRowPrepare(const MaskFillPlan &plan, float width);
 
+// x truncated toward zero, for 0 <= x < 2^31: the same as a conversion to
+// int32_t, without the rounding-mode switches that x87 code needs for one.
+inline int32_t MaskTruncate(double x)
+{
+    const double magic = 4503599627370496.0;  // 2^52: the units land in the low bits
+    const double y = x + magic;                // rounded to the nearest integer
+    uint64_t bits;
+    std::memcpy(&bits, &y, sizeof bits);
+    int32_t n = static_cast<int32_t>(static_cast<uint32_t>(bits));
+    if (y - magic > x)
+        --n;
+    return n;
+}
+
 // The 16-bit coverage of a sub-pixel at raw phase for one row: the share of
 // the footprint [u - wmin/2, u + wmin/2] inside the window [-w/2, w/2], with
 // u = |phase| (signed) in periods, scaled to 65535 and rounded. Evaluated in
@@ -62,7 +77,7 @@ inline uint16_t MaskTexelValue(const MaskRowConstants &row, double ampScaled, ui
     double v = row.centre - static_cast<double>(a) * ampScaled;
     v = v > 0.0 ? v : 0.0;
     v = v < row.plateau ? v : row.plateau;
-    return static_cast<uint16_t>(static_cast<int32_t>(v + 0.5));
+    return static_cast<uint16_t>(MaskTruncate(v + 0.5));
 }
 
 // Writes plan.rows rows of plan.width pixels through store; row r starts at

@@ -251,7 +251,7 @@ inline int32_t LaneConstant(double tmin, double tmax, double centre, double plat
     if (!(centre - tmin > 0.0))
         return 0;
     if (centre - tmax >= plateau)
-        return static_cast<uint16_t>(static_cast<int32_t>(plateau + 0.5));
+        return static_cast<uint16_t>(MaskTruncate(plateau + 0.5));
     return -1;
 }
 
