@@ -180,6 +180,17 @@ void MakeImage(Rng &rng, Image *img, uint32_t w, uint32_t h, PixelFormat format,
             img->buf[i] = white ? 0xFF : static_cast<unsigned char>(rng.Next());
 }
 
+// The case being drawn, named in AddressSanitizer's report, which ends the
+// process.
+uint32_t gCurrentCase;
+#ifdef ZU_TEST_ASAN
+void ReportCase(const char *)
+{
+    std::fprintf(stderr, "while drawing case %u (replay with ZU_RAST_CASE=%u)\n", gCurrentCase,
+                 gCurrentCase);
+}
+#endif
+
 // Makes the canaries inaccessible for the length of a call under
 // AddressSanitizer; does nothing otherwise.
 class Poison {
@@ -658,6 +669,9 @@ TEST(RastRandom, CompositesStayInsideTheImagesAndAgreeAcrossVariants)
     uint32_t first = replay ? EnvNumber("ZU_RAST_CASE", 0) : EnvNumber("ZU_RAST_FIRST", 0);
     uint32_t count = replay ? 1 : EnvNumber("ZU_RAST_CASES", 3000);
 
+#ifdef ZU_TEST_ASAN
+    __asan_set_error_report_callback(ReportCase);
+#endif
     const bool listCrcs = EnvNumber("ZU_RAST_CRCS", 0) != 0;
     const std::vector<Variant> variants = AvailableVariants();
     uint32_t crcSum = 0;
@@ -665,6 +679,7 @@ TEST(RastRandom, CompositesStayInsideTheImagesAndAgreeAcrossVariants)
     for (uint32_t n = first; n - first < count && failures < 10; ++n) {
         Case c;
         MakeCase(n, &c);
+        gCurrentCase = n;
         if (replay)
             Describe(c);
         std::vector<unsigned char> reference;
