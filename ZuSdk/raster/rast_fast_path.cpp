@@ -126,6 +126,7 @@ int RastDrawFast(const RastCall &call)
                                             src2.load, src2.width, src2.height);
         if (TraceCheck(ZU_ERR_FAILED, kSrcZuRast, kRastFastSamplerLine, next2 ? 0 : 1))
             return 0;
+        g2.pairs = call.pairs2;
         const unsigned char *s = srcRowPtr;
         unsigned char *d = dstRow;
         // A source 2 that stands still (a missing one, or a one-pixel

@@ -203,6 +203,7 @@ int RastDrawGeneral(const RastCall &call)
         uint32_t failed = !next1 ? 1 : (!next2 ? 2 : 0);
         if (TraceCheck(ZU_ERR_FAILED, kSrcZuRast, kRastGeneralSamplerLine, failed))
             return 0;
+        grid2.pairs = call.pairs2;
 
         unsigned char *d = dstRow + static_cast<ptrdiff_t>(first) * dst.bytes;
         for (int64_t done = 0; done < count;) {

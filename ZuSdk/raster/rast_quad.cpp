@@ -121,6 +121,13 @@ extern "C" ZUAPI int ZUCALL ZuRastQuad(
     SetImage(&call.src1, s1.width, s1.height, l1, s1.pixels, s1.stride);
     SetImage(&call.src2, s2.width, s2.height, l2, s2.pixels, s2.stride);
 
+    // A small pattern is turned into ready-made pixel pairs once per call.
+    GridPairTable pairs;
+    call.pairs2 = GridPairTableBuild(&pairs, call.src2.pixels, s2.width, s2.height,
+                                     call.src2.bytes, call.src2.stride, call.src2.load)
+                      ? &pairs
+                      : nullptr;
+
     uint32_t alphaSource = (flags >> 28) & 3u;
     uint32_t blend = (flags >> 24) & 3u;
     call.comp.blend = blend == 0 ? kBlendReplace : (blend == 1 ? kBlendAdd : kBlendBlend);

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "ZuSdk.h"
+#include "raster/sampler.h"
 
 namespace zu {
 
@@ -59,6 +60,7 @@ struct RastCall {
     RastImage dst, src1, src2;
     RastCompositor comp;
     RastQuadGeometry quad;
+    const GridPairTable *pairs2;   // source 2 as pairs, or null
 };
 
 // True when the quadrilateral copies source 1 one to one, shifted by a whole

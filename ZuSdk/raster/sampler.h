@@ -24,6 +24,21 @@ typedef void (*NextSample)(void *record, WidePixel *out);
 // Mask value that turns wrapping off for an axis.
 constexpr uint32_t kNoWrap = 0xFFFFFFFFu;
 
+// The pixels of a small repeating source as ready-made horizontal pairs:
+// entry r * width + c holds pixel (c, r) and pixel ((c + 1) mod width, r),
+// each lane halved as the filtered variants use it. Lets a bilinear run read
+// each row pair with one load.
+constexpr uint32_t kPairTableMax = 1024;
+struct GridPairTable {
+    uint32_t width, height;
+    WidePixel pair[kPairTableMax][2];
+};
+
+// Fills table from a repeating source; false when it has more than
+// kPairTableMax pixels.
+bool GridPairTableBuild(GridPairTable *table, const unsigned char *pixels, uint32_t width,
+                        uint32_t height, int32_t bytes, int32_t stride, PixelLoadRoutine load);
+
 // Which taps a grid sampler reads per sample.
 enum GridVariant { kGridNearest, kGridLinearU, kGridLinearV, kGridBilinear };
 
@@ -39,6 +54,7 @@ struct GridSampler {
     uint64_t tapU[4], tapV[4];    // tap positions, 16.16, one step behind
     uint16_t fracU, fracV;        // fraction accumulators
     uint16_t fracStepU, fracStepV;
+    const GridPairTable *pairs;   // the source as pairs when it wraps, or null
 };
 
 // Sets up a grid sampler whose first sample lies at (u, v) and which moves by

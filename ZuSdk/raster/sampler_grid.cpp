@@ -74,6 +74,27 @@ void NextBilinear(void *record, WidePixel *out)
 
 }  // namespace
 
+bool GridPairTableBuild(GridPairTable *table, const unsigned char *pixels, uint32_t width,
+                        uint32_t height, int32_t bytes, int32_t stride, PixelLoadRoutine load)
+{
+    if (width == 0 || height == 0 || width > kPairTableMax / height)
+        return false;
+    table->width = width;
+    table->height = height;
+    for (uint32_t r = 0; r < height; ++r) {
+        for (uint32_t c = 0; c < width; ++c) {
+            WidePixel p;
+            load(pixels + static_cast<ptrdiff_t>(r) * stride + static_cast<ptrdiff_t>(c) * bytes, &p);
+            for (int l = 0; l < 4; ++l)
+                p.lane[l] = static_cast<uint16_t>(p.lane[l] >> 1);
+            uint32_t i = r * width + c;
+            table->pair[i][0] = p;
+            table->pair[r * width + (c + width - 1) % width][1] = p;
+        }
+    }
+    return true;
+}
+
 void GridSampleRunReference(GridSampler *s, WidePixel *out, int n)
 {
     NextSample next = s->variant == kGridBilinear ? NextBilinear
@@ -98,6 +119,7 @@ NextSample GridSamplerSetup(GridSampler *s, float u, float du, uint32_t uMask,
     s->bytes = bytes;
     s->stride = stride;
     s->pixels = static_cast<const unsigned char *>(pixels);
+    s->pairs = nullptr;
 
     // Start one step before the first sample and half a pixel back, so that
     // pixel centres land on whole numbers.

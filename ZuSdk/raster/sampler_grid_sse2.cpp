@@ -153,6 +153,42 @@ ZU_SSE2 void RunBilinear(GridSampler *s, WidePixel *out, int n)
     Settle(s, 4, n);
 }
 
+// Bilinear run over a repeating source given as pixel pairs: one load per
+// row pair. Where u has no fraction the pair's second pixel differs from
+// the reference's tap but carries weight 0, so the result is the same.
+ZU_SSE2 void RunBilinearPairs(GridSampler *s, WidePixel *out, int n)
+{
+    const GridPairTable *t = s->pairs;
+    const int64_t width = t->width;
+    uint64_t u = s->tapU[0], v = s->tapV[0];
+    uint16_t accU = s->fracU, accV = s->fracV;
+    for (int i = 0; i < n; ++i) {
+        u += s->du;
+        v += s->dv;
+        accU = static_cast<uint16_t>(accU + s->fracStepU);
+        accV = static_cast<uint16_t>(accV + s->fracStepV);
+        int64_t c0 = (static_cast<int64_t>(u) >> 16) & s->uMask;
+        int64_t r0 = (static_cast<int64_t>(v) >> 16) & s->vMask;
+        int64_t r1 = (static_cast<int64_t>(v + 0xFFFF) >> 16) & s->vMask;
+        uint32_t fu = accU >> 1, fv = accV >> 1;
+        __m128i wu = Weights(0x7FFFu - fu, fu);
+        __m128i upper = _mm_loadu_si128(reinterpret_cast<const __m128i *>(t->pair[r0 * width + c0]));
+        __m128i lower = _mm_loadu_si128(reinterpret_cast<const __m128i *>(t->pair[r1 * width + c0]));
+        __m128i tu = _mm_mulhi_epu16(upper, wu);
+        __m128i tl = _mm_mulhi_epu16(lower, wu);
+        __m128i top = _mm_add_epi16(tu, _mm_srli_si128(tu, 8));
+        __m128i bottom = _mm_add_epi16(tl, _mm_srli_si128(tl, 8));
+        __m128i gv = _mm_set1_epi16(static_cast<short>(0x7FFFu - fv));
+        __m128i fvv = _mm_set1_epi16(static_cast<short>(fv));
+        __m128i r = _mm_adds_epu16(_mm_slli_epi16(_mm_mulhi_epu16(top, gv), 3),
+                                   _mm_slli_epi16(_mm_mulhi_epu16(bottom, fvv), 3));
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(&out[i]), r);
+    }
+    s->fracU = accU;
+    s->fracV = accV;
+    Settle(s, 4, n);
+}
+
 template <bool Wrap>
 ZU_SSE2 void RunVariant(GridSampler *s, WidePixel *out, int n)
 {
@@ -181,6 +217,11 @@ void GridSampleRun(GridSampler *s, WidePixel *out, int n)
             return;
         }
 #ifdef ZU_HAVE_SSE2_CODE
+        if (s->variant == kGridBilinear && s->pairs && s->pairs->width == s->uMask + 1 &&
+            s->pairs->height == s->vMask + 1) {
+            RunBilinearPairs(s, out, n);
+            return;
+        }
         if (s->load == FindPixelLayout(PxfBgra32)->load) {
             bool wraps = s->uMask != kNoWrap && s->vMask != kNoWrap &&
                          static_cast<int64_t>(s->uMask) <= s->uLast &&
