@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <thread>
 
 #include "ZuSdk.h"
@@ -14,26 +15,37 @@ using namespace std::chrono_literals;
 
 // A second thread that enters the locks named by mask and leaves them again.
 // The destructor waits for it, so every lock it waits for must be released
-// before the probe goes out of scope.
+// before the probe goes out of scope; a probe that is still blocked then
+// fails the test and is left behind, so that a faulty lock cannot hang the
+// whole run.
 class Probe {
 public:
-    explicit Probe(unsigned mask)
-        : thread_([this, mask] {
-              ZuLockEnter(mask);
-              entered_ = true;
-              ZuLockLeave(mask);
-          })
+    explicit Probe(unsigned mask) : entered_(std::make_shared<std::atomic<bool>>(false))
     {
+        std::shared_ptr<std::atomic<bool>> entered = entered_;
+        thread_ = std::thread([entered, mask] {
+            ZuLockEnter(mask);
+            *entered = true;
+            ZuLockLeave(mask);
+        });
     }
-    ~Probe() { thread_.join(); }
+    ~Probe()
+    {
+        if (Passes()) {
+            thread_.join();
+        } else {
+            ADD_FAILURE() << "a probe thread is still blocked";
+            thread_.detach();
+        }
+    }
 
     // True when the thread got through within the time given.
     bool EnteredWithin(std::chrono::milliseconds limit)
     {
         auto until = std::chrono::steady_clock::now() + limit;
-        while (!entered_ && std::chrono::steady_clock::now() < until)
+        while (!*entered_ && std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(1ms);
-        return entered_;
+        return *entered_;
     }
 
     // A blocked probe stays blocked for this long; a free lock is entered at
@@ -42,7 +54,7 @@ public:
     bool Passes() { return EnteredWithin(10s); }
 
 private:
-    std::atomic<bool> entered_{false};
+    std::shared_ptr<std::atomic<bool>> entered_;
     std::thread thread_;
 };
 
