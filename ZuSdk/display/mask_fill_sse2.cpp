@@ -227,8 +227,8 @@ struct PixelPattern {
 };
 
 // One pixel repeated over count columns (a multiple of 16).
-void RowConstant(const RowJob &job, const WidePixel &p, PixelPattern *pattern, uint32_t count,
-                 unsigned char *d)
+ZU_SSE2 void RowConstant(const RowJob &job, const WidePixel &p, PixelPattern *pattern,
+                         uint32_t count, unsigned char *d)
 {
     const size_t bytes = static_cast<size_t>(job.bytes);
     if (!pattern->valid || std::memcmp(&pattern->pixel, &p, sizeof p) != 0) {
@@ -238,9 +238,14 @@ void RowConstant(const RowJob &job, const WidePixel &p, PixelPattern *pattern, u
         pattern->pixel = p;
         pattern->valid = true;
     }
-    const size_t chunk = kGroup * bytes;
-    for (uint32_t i = 0; i < count; i += kGroup, d += chunk)
-        std::memcpy(d, pattern->bytes, chunk);
+    // 16 pixels are 32, 48, 64 or 128 bytes: whole 16-byte pieces.
+    const size_t pieces = bytes;
+    const unsigned char *source = pattern->bytes;
+    for (uint32_t i = 0; i < count; i += kGroup) {
+        for (size_t k = 0; k < pieces; ++k, d += 16)
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(d),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i *>(source + 16 * k)));
+    }
 }
 
 // The value all columns whose terms lie in tmin..tmax have in one lane, or -1
@@ -274,7 +279,8 @@ inline bool LanesConstant(RowJob *job, const double *tmin, const double *tmax,
     return all;
 }
 
-// One row of one block: constant groups from the pattern, the rest evaluated.
+// One row of one block: runs of constant groups from the pattern, the rest
+// evaluated.
 void BlockRow(RowJob *job, PixelPattern *pattern, unsigned char *d)
 {
     const BlockTerms &b = *job->terms;
@@ -284,17 +290,33 @@ void BlockRow(RowJob *job, PixelPattern *pattern, unsigned char *d)
         return;
     }
     const size_t chunk = static_cast<size_t>(kGroup) * job->bytes;
+    unsigned char *run = d;   // start of the pending run of constant groups
+    uint32_t runGroups = 0;
+    WidePixel runPixel = {};
     for (uint32_t g = 0; g * kGroup < job->n; ++g, d += chunk) {
         double gmin[3], gmax[3];
         for (int lane = 0; lane < 3; ++lane) {
             gmin[lane] = b.gmin[lane][g];
             gmax[lane] = b.gmax[lane][g];
         }
-        if (LanesConstant(job, gmin, gmax, &p))
-            RowConstant(*job, p, pattern, kGroup, d);
-        else
+        const bool constant = LanesConstant(job, gmin, gmax, &p);
+        if (runGroups != 0 &&
+            (!constant || std::memcmp(&p, &runPixel, sizeof p) != 0)) {
+            RowConstant(*job, runPixel, pattern, runGroups * kGroup, run);
+            runGroups = 0;
+        }
+        if (!constant) {
             BlockRowEvaluate(*job, g * kGroup, kGroup, d);
+            continue;
+        }
+        if (runGroups == 0) {
+            run = d;
+            runPixel = p;
+        }
+        ++runGroups;
     }
+    if (runGroups != 0)
+        RowConstant(*job, runPixel, pattern, runGroups * kGroup, run);
 }
 
 }  // namespace
