@@ -24,6 +24,6 @@ zu_wine_prefix() {
 # started here so that they do not hold a test's output pipe open.
 zu_wine_start() {
   zu_wine_prefix
-  wineserver -p
+  wineserver -p || true  # already running is fine
   wine cmd /c exit </dev/null >/dev/null 2>&1 || true
 }
