@@ -40,21 +40,28 @@ ZU_SSE2 inline __m128i Weights(uint32_t g, uint32_t f)
 // Every tap of a sampler moves by the same step and lies 0, 0x8000 or 0xFFFF
 // from tap 0, so the runs walk tap 0 alone and derive the others' columns
 // and rows from it: the same indices as the reference's four walks.
-// Wrap: both axes repeat within the image, so masking alone keeps them
-// inside; otherwise each index goes through the full wrap-or-clamp rule.
-template <bool Wrap>
+// Mode kWrap: both axes repeat within the image, so masking alone keeps
+// them inside. kInside: the run was checked to stay inside, so the plain
+// index is already the clamped one. kClamp: the full wrap-or-clamp rule.
+enum IndexMode { kWrap, kInside, kClamp };
+
+template <int Mode>
 struct Indexer {
     const GridSampler *s;
     int64_t Col(uint64_t pos) const
     {
-        if (Wrap)
+        if (Mode == kWrap)
             return (static_cast<int64_t>(pos) >> 16) & s->uMask;
+        if (Mode == kInside)
+            return static_cast<int64_t>(pos) >> 16;
         return GridIndex(pos, s->uMask, s->uLast);
     }
     int64_t Row(uint64_t pos) const
     {
-        if (Wrap)
+        if (Mode == kWrap)
             return (static_cast<int64_t>(pos) >> 16) & s->vMask;
+        if (Mode == kInside)
+            return static_cast<int64_t>(pos) >> 16;
         return GridIndex(pos, s->vMask, s->vLast);
     }
     const unsigned char *At(int64_t col, int64_t row) const
@@ -62,6 +69,22 @@ struct Indexer {
         return s->pixels + static_cast<ptrdiff_t>(col) * 4 + static_cast<ptrdiff_t>(row) * s->stride;
     }
 };
+
+// True when every tap of the next n samples along one non-wrapping axis lies
+// inside 0..last, so that clamping would change nothing. Positions move
+// linearly, so the first and the last sample bound them; far-off positions
+// are left to the clamping loop.
+inline bool AxisStaysInside(uint64_t start, uint64_t step, uint32_t mask, int64_t last, int n)
+{
+    const int64_t kNear = INT64_C(1) << 50;
+    int64_t p = static_cast<int64_t>(start), d = static_cast<int64_t>(step);
+    if (mask != kNoWrap || n > 65536 || p <= -kNear || p >= kNear || d <= -kNear / 65536 || d >= kNear / 65536)
+        return false;
+    int64_t first = p + d, end = p + d * n;
+    int64_t lo = first < end ? first : end;
+    int64_t hi = first < end ? end : first;
+    return (lo >> 16) >= 0 && ((hi + 0xFFFF) >> 16) <= last;
+}
 
 // Leaves the record as n reference samples would: every tap advanced n steps.
 inline void Settle(GridSampler *s, int taps, int n)
@@ -73,10 +96,10 @@ inline void Settle(GridSampler *s, int taps, int n)
     }
 }
 
-template <bool Wrap>
+template <int Mode>
 ZU_SSE2 void RunNearest(GridSampler *s, WidePixel *out, int n)
 {
-    Indexer<Wrap> ix{s};
+    Indexer<Mode> ix{s};
     uint64_t u = s->tapU[0], v = s->tapV[0];
     for (int i = 0; i < n; ++i) {
         u += s->du;
@@ -87,10 +110,10 @@ ZU_SSE2 void RunNearest(GridSampler *s, WidePixel *out, int n)
     Settle(s, 1, n);
 }
 
-template <bool Wrap>
+template <int Mode>
 ZU_SSE2 void RunLinear(GridSampler *s, WidePixel *out, int n, bool alongU)
 {
-    Indexer<Wrap> ix{s};
+    Indexer<Mode> ix{s};
     uint64_t u = s->tapU[0], v = s->tapV[0];
     uint16_t acc = alongU ? s->fracU : s->fracV;
     const uint16_t step = alongU ? s->fracStepU : s->fracStepV;
@@ -120,83 +143,118 @@ ZU_SSE2 void RunLinear(GridSampler *s, WidePixel *out, int n, bool alongU)
     Settle(s, 2, n);
 }
 
-template <bool Wrap>
-ZU_SSE2 void RunBilinear(GridSampler *s, WidePixel *out, int n)
-{
-    Indexer<Wrap> ix{s};
-    uint64_t u = s->tapU[0], v = s->tapV[0];
-    uint16_t accU = s->fracU, accV = s->fracV;
-    for (int i = 0; i < n; ++i) {
-        u += s->du;
-        v += s->dv;
-        accU = static_cast<uint16_t>(accU + s->fracStepU);
-        accV = static_cast<uint16_t>(accV + s->fracStepV);
+// Halved upper and lower row pairs of one bilinear sample at (u, v): the
+// pixels at columns c0, c1 of rows r0 and r1.
+template <int Mode>
+struct PixelPairs {
+    Indexer<Mode> ix;
+    ZU_SSE2 void operator()(uint64_t u, uint64_t v, __m128i *upper, __m128i *lower) const
+    {
         int64_t c0 = ix.Col(u), c1 = ix.Col(u + 0xFFFF);
         int64_t r0 = ix.Row(v), r1 = ix.Row(v + 0xFFFF);
-        uint32_t fu = accU >> 1, fv = accV >> 1;
-        __m128i wu = Weights(0x7FFFu - fu, fu);
-        __m128i upper = _mm_srli_epi16(LoadPair(ix.At(c0, r0), ix.At(c1, r0)), 1);
-        __m128i lower = _mm_srli_epi16(LoadPair(ix.At(c0, r1), ix.At(c1, r1)), 1);
-        __m128i tu = _mm_mulhi_epu16(upper, wu);
-        __m128i tl = _mm_mulhi_epu16(lower, wu);
-        // Low four lanes: top and bottom rows, at most 0x3FFF each.
-        __m128i top = _mm_add_epi16(tu, _mm_srli_si128(tu, 8));
-        __m128i bottom = _mm_add_epi16(tl, _mm_srli_si128(tl, 8));
-        __m128i gv = _mm_set1_epi16(static_cast<short>(0x7FFFu - fv));
-        __m128i fvv = _mm_set1_epi16(static_cast<short>(fv));
-        __m128i r = _mm_adds_epu16(_mm_slli_epi16(_mm_mulhi_epu16(top, gv), 3),
-                                   _mm_slli_epi16(_mm_mulhi_epu16(bottom, fvv), 3));
-        _mm_storel_epi64(reinterpret_cast<__m128i *>(&out[i]), r);
+        *upper = _mm_srli_epi16(LoadPair(ix.At(c0, r0), ix.At(c1, r0)), 1);
+        *lower = _mm_srli_epi16(LoadPair(ix.At(c0, r1), ix.At(c1, r1)), 1);
     }
-    s->fracU = accU;
-    s->fracV = accV;
-    Settle(s, 4, n);
-}
+};
 
-// Bilinear run over a repeating source given as pixel pairs: one load per
-// row pair. Where u has no fraction the pair's second pixel differs from
-// the reference's tap but carries weight 0, so the result is the same.
-ZU_SSE2 void RunBilinearPairs(GridSampler *s, WidePixel *out, int n)
-{
-    const GridPairTable *t = s->pairs;
-    const int64_t width = t->width;
-    uint64_t u = s->tapU[0], v = s->tapV[0];
-    uint16_t accU = s->fracU, accV = s->fracV;
-    for (int i = 0; i < n; ++i) {
-        u += s->du;
-        v += s->dv;
-        accU = static_cast<uint16_t>(accU + s->fracStepU);
-        accV = static_cast<uint16_t>(accV + s->fracStepV);
+// The same from a pair table of a repeating source: one load per row pair.
+// Where u has no fraction the pair's second pixel differs from the
+// reference's tap but carries weight 0, so the result is the same.
+struct TablePairs {
+    const GridSampler *s;
+    ZU_SSE2 void operator()(uint64_t u, uint64_t v, __m128i *upper, __m128i *lower) const
+    {
+        const GridPairTable *t = s->pairs;
         int64_t c0 = (static_cast<int64_t>(u) >> 16) & s->uMask;
         int64_t r0 = (static_cast<int64_t>(v) >> 16) & s->vMask;
         int64_t r1 = (static_cast<int64_t>(v + 0xFFFF) >> 16) & s->vMask;
-        uint32_t fu = accU >> 1, fv = accV >> 1;
-        __m128i wu = Weights(0x7FFFu - fu, fu);
-        __m128i upper = _mm_loadu_si128(reinterpret_cast<const __m128i *>(t->pair[r0 * width + c0]));
-        __m128i lower = _mm_loadu_si128(reinterpret_cast<const __m128i *>(t->pair[r1 * width + c0]));
-        __m128i tu = _mm_mulhi_epu16(upper, wu);
-        __m128i tl = _mm_mulhi_epu16(lower, wu);
+        const int64_t w = t->width;
+        *upper = _mm_loadu_si128(reinterpret_cast<const __m128i *>(t->pair[r0 * w + c0]));
+        *lower = _mm_loadu_si128(reinterpret_cast<const __m128i *>(t->pair[r1 * w + c0]));
+    }
+};
+
+// a in lanes 0-3, b in lanes 4-7.
+ZU_SSE2 inline __m128i Halves(uint16_t a, uint16_t b)
+{
+    short as = static_cast<short>(a), bs = static_cast<short>(b);
+    return _mm_set_epi16(bs, bs, bs, bs, as, as, as, as);
+}
+
+// Bilinear samples two at a time: the fractions of both samples ride in the
+// two halves of one register (A low, B high), so the vertical step of both
+// runs in one set of instructions.
+template <class Pairs>
+ZU_SSE2 void RunBilinearWith(GridSampler *s, WidePixel *out, int n, const Pairs &pairs)
+{
+    const __m128i max15 = _mm_set1_epi16(0x7FFF);
+    uint64_t u = s->tapU[0], v = s->tapV[0];
+    const uint16_t su = s->fracStepU, sv = s->fracStepV;
+    __m128i accU = Halves(static_cast<uint16_t>(s->fracU + su), static_cast<uint16_t>(s->fracU + 2 * su));
+    __m128i accV = Halves(static_cast<uint16_t>(s->fracV + sv), static_cast<uint16_t>(s->fracV + 2 * sv));
+    const __m128i stepU = _mm_set1_epi16(static_cast<short>(2 * su));
+    const __m128i stepV = _mm_set1_epi16(static_cast<short>(2 * sv));
+    int i = 0;
+    for (; i + 2 <= n; i += 2) {
+        uint64_t uA = u + s->du, vA = v + s->dv;
+        u = uA + s->du;
+        v = vA + s->dv;
+        __m128i fu = _mm_srli_epi16(accU, 1), gu = _mm_sub_epi16(max15, fu);
+        __m128i fv = _mm_srli_epi16(accV, 1), gv = _mm_sub_epi16(max15, fv);
+        accU = _mm_add_epi16(accU, stepU);
+        accV = _mm_add_epi16(accV, stepV);
+        __m128i upA, loA, upB, loB;
+        pairs(uA, vA, &upA, &loA);
+        pairs(u, v, &upB, &loB);
+        __m128i wA = _mm_unpacklo_epi64(gu, fu), wB = _mm_unpackhi_epi64(gu, fu);
+        __m128i tuA = _mm_mulhi_epu16(upA, wA), tlA = _mm_mulhi_epu16(loA, wA);
+        __m128i tuB = _mm_mulhi_epu16(upB, wB), tlB = _mm_mulhi_epu16(loB, wB);
+        // Top and bottom rows of A in the low half, of B in the high half.
+        __m128i top = _mm_add_epi16(_mm_unpacklo_epi64(tuA, tuB), _mm_unpackhi_epi64(tuA, tuB));
+        __m128i bottom = _mm_add_epi16(_mm_unpacklo_epi64(tlA, tlB), _mm_unpackhi_epi64(tlA, tlB));
+        __m128i r = _mm_adds_epu16(_mm_slli_epi16(_mm_mulhi_epu16(top, gv), 3),
+                                   _mm_slli_epi16(_mm_mulhi_epu16(bottom, fv), 3));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(&out[i]), r);
+    }
+    if (i < n) {
+        u += s->du;
+        v += s->dv;
+        __m128i fu = _mm_srli_epi16(accU, 1), gu = _mm_sub_epi16(max15, fu);
+        __m128i fv = _mm_srli_epi16(accV, 1), gv = _mm_sub_epi16(max15, fv);
+        __m128i up, lo;
+        pairs(u, v, &up, &lo);
+        __m128i w = _mm_unpacklo_epi64(gu, fu);
+        __m128i tu = _mm_mulhi_epu16(up, w), tl = _mm_mulhi_epu16(lo, w);
         __m128i top = _mm_add_epi16(tu, _mm_srli_si128(tu, 8));
         __m128i bottom = _mm_add_epi16(tl, _mm_srli_si128(tl, 8));
-        __m128i gv = _mm_set1_epi16(static_cast<short>(0x7FFFu - fv));
-        __m128i fvv = _mm_set1_epi16(static_cast<short>(fv));
         __m128i r = _mm_adds_epu16(_mm_slli_epi16(_mm_mulhi_epu16(top, gv), 3),
-                                   _mm_slli_epi16(_mm_mulhi_epu16(bottom, fvv), 3));
+                                   _mm_slli_epi16(_mm_mulhi_epu16(bottom, fv), 3));
         _mm_storel_epi64(reinterpret_cast<__m128i *>(&out[i]), r);
     }
-    s->fracU = accU;
-    s->fracV = accV;
+    s->fracU = static_cast<uint16_t>(s->fracU + static_cast<uint32_t>(n) * su);
+    s->fracV = static_cast<uint16_t>(s->fracV + static_cast<uint32_t>(n) * sv);
     Settle(s, 4, n);
 }
 
-template <bool Wrap>
+template <int Mode>
+ZU_SSE2 void RunBilinear(GridSampler *s, WidePixel *out, int n)
+{
+    RunBilinearWith(s, out, n, PixelPairs<Mode>{Indexer<Mode>{s}});
+}
+
+ZU_SSE2 void RunBilinearPairs(GridSampler *s, WidePixel *out, int n)
+{
+    RunBilinearWith(s, out, n, TablePairs{s});
+}
+
+template <int Mode>
 ZU_SSE2 void RunVariant(GridSampler *s, WidePixel *out, int n)
 {
     switch (s->variant) {
-    case kGridNearest: RunNearest<Wrap>(s, out, n); return;
-    case kGridLinearU: RunLinear<Wrap>(s, out, n, true); return;
-    case kGridLinearV: RunLinear<Wrap>(s, out, n, false); return;
-    default: RunBilinear<Wrap>(s, out, n); return;
+    case kGridNearest: RunNearest<Mode>(s, out, n); return;
+    case kGridLinearU: RunLinear<Mode>(s, out, n, true); return;
+    case kGridLinearV: RunLinear<Mode>(s, out, n, false); return;
+    default: RunBilinear<Mode>(s, out, n); return;
     }
 }
 
@@ -227,9 +285,12 @@ void GridSampleRun(GridSampler *s, WidePixel *out, int n)
                          static_cast<int64_t>(s->uMask) <= s->uLast &&
                          static_cast<int64_t>(s->vMask) <= s->vLast;
             if (wraps)
-                RunVariant<true>(s, out, n);
+                RunVariant<kWrap>(s, out, n);
+            else if (AxisStaysInside(s->tapU[0], s->du, s->uMask, s->uLast, n) &&
+                     AxisStaysInside(s->tapV[0], s->dv, s->vMask, s->vLast, n))
+                RunVariant<kInside>(s, out, n);
             else
-                RunVariant<false>(s, out, n);
+                RunVariant<kClamp>(s, out, n);
             return;
         }
 #endif

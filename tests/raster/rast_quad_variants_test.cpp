@@ -70,7 +70,7 @@ void RandomQuads(Rng &rng, const Img &dst, const Img &s1, float *q, float *q1)
 {
     float W = static_cast<float>(dst.w), H = static_cast<float>(dst.h);
     float x0 = rng.uniform(-0.3f * W, 0.8f * W), y0 = rng.uniform(-0.3f * H, 0.8f * H);
-    switch (rng.below(5)) {
+    switch (rng.below(6)) {
     case 0: {  // one to one by whole pixels: the fast path
         float ox = std::floor(rng.uniform(-4, 4)), oy = std::floor(rng.uniform(-4, 4));
         Rectangle(q, x0, y0, x0 + s1.w, y0 + s1.h);
@@ -87,6 +87,14 @@ void RandomQuads(Rng &rng, const Img &dst, const Img &s1, float *q, float *q1)
         Rectangle(q, x0, y0, x0 + s1.w * rng.uniform(0.2f, 0.8f), y0 + s1.h * rng.uniform(0.2f, 0.8f));
         Rectangle(q1, 0, 0, 1, 1);
         return;
+    case 5: {  // far-off and non-finite coordinates
+        static const float kFar[] = {1e9f, -1e9f, 65536.5f, -40000.25f, 3e38f, INFINITY, NAN, 0.5f};
+        for (int i = 0; i < 8; ++i) {
+            q[i] = rng.below(2) ? kFar[rng.below(8)] : rng.uniform(-0.5f, 1.5f) * ((i & 1) ? H : W);
+            q1[i] = rng.below(2) ? kFar[rng.below(8)] / 1e4f : rng.uniform(-0.2f, 1.2f);
+        }
+        return;
+    }
     default:  // anything, rotated or crossed
         for (int i = 0; i < 8; ++i) {
             q[i] = rng.uniform(-0.5f, 1.5f) * ((i & 1) ? H : W);
@@ -115,7 +123,7 @@ std::vector<unsigned char> Draw(uint64_t number, zu::RastLevel level)
     float q[8], q1[8], q2[8];
     RandomQuads(rng, dst, s1, q, q1);
     for (int i = 0; i < 8; ++i)
-        q2[i] = rng.uniform(-3.0f, 4.0f);
+        q2[i] = rng.uniform(-3.0f, 4.0f) * (rng.below(8) ? 1.0f : 3000.0f);
     if (rng.below(3) == 0)
         q2[2] = q2[0] + 1, q2[6] = q2[4] + 1;  // pattern repeating exactly once per quad width
     bool leaveOut1 = rng.below(8) == 0, leaveOut2 = rng.below(3) == 0;
