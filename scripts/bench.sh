@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# Rasterizer benchmarks. Builds $ZU_BUILD/bench (native) and
+# $ZU_BUILD/win32bench (MinGW-w64) with ZUSDK_BENCH=ON, then
+#  1. runs the Google Benchmark comparison of ZuRastQuad with pixman and
+#     prints throughputs and ratios (ZuRastQuad / pixman; for the plain copy
+#     also the time of ZuRastQuad over that of a memcpy of the destination);
+#  2. times ZuRastQuad through libZuSdk.so and through ZuSdk.dll under Wine.
+# Timings only: nothing here passes or fails on a figure.
+# Usage: ZU_BUILD=build/<you> bash scripts/bench.sh [seconds per case]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+out=${ZU_BUILD:-build}
+seconds=${1:-0.5}
+
+cmake -S . -B "$out/bench" -G Ninja -DZUSDK_TESTS=OFF -DZUSDK_BENCH=ON >/dev/null
+cmake --build "$out/bench" --target zusdk_rast_bench rast_dll_timing >/dev/null
+# The toolchain is given only to a new tree; CMake keeps it afterwards.
+toolchain=()
+if [ ! -f "$out/win32bench/CMakeCache.txt" ]; then
+  toolchain=(-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake)
+fi
+cmake -S . -B "$out/win32bench" -G Ninja "${toolchain[@]}" \
+  -DZUSDK_TESTS=OFF -DZUSDK_BENCH=ON >/dev/null
+cmake --build "$out/win32bench" --target rast_dll_timing >/dev/null
+
+json=$(mktemp)
+trap 'rm -f "$json"' EXIT
+"$out/bench/bin/zusdk_rast_bench" --benchmark_min_time="$seconds" \
+  --benchmark_out="$json" --benchmark_out_format=json >/dev/null
+python3 - "$json" <<'EOF'
+import json, sys
+sizes = {"0": "1920x1080", "1": "3840x2160"}
+rate = {}
+for b in json.load(open(sys.argv[1]))["benchmarks"]:
+    parts = b["name"].split("/")
+    if len(parts) == 2:
+        parts = [parts[0], "", parts[1]]
+    if len(parts) == 3 and "items_per_second" in b:
+        rate[(parts[0], parts[1], parts[2])] = b["items_per_second"] / 1e6
+cases = sorted({c for (f, c, a) in rate if f == "ZuCase" and not c.endswith("_reference")})
+print("ZuRastQuad (chosen variant and scalar reference) against pixman, Mpixel/s")
+print("%-10s %-16s %9s %9s %9s %9s %13s" % ("size", "composite", "ZuSdk", "reference",
+                                             "pixman", "Zu/pixman", "time/memcpy"))
+for arg, size in sizes.items():
+    for c in cases:
+        zu = rate.get(("ZuCase", c, arg))
+        ref = rate.get(("ZuCase", c + "_reference", arg))
+        px = rate.get(("PixmanCase", c, arg))
+        mc = rate.get(("Memcpy", "", arg))
+        if zu is None:
+            continue
+        ratio = "%9.2f" % (zu / px) if px else "%9s" % "-"
+        vsmem = "%13.2f" % (mc / zu) if (mc and c.startswith("d")) else "%13s" % ""
+        print("%-10s %-16s %9.1f %9s %9s %s %s" % (size, c, zu,
+              "%.1f" % ref if ref else "-", "%.1f" % px if px else "-", ratio, vsmem))
+EOF
+echo
+"$out/bench/bin/rast_dll_timing" "$seconds"
+echo
+source "$root/scripts/wine-env.sh"
+zu_wine_prefix
+(cd "$out/win32bench/bin" && wine rast_dll_timing.exe "$seconds" </dev/null | tr -d '\r')
+wineserver -k || true
