@@ -68,6 +68,12 @@ unsigned char *RastCompositeRunSse2(const RastCompositor &c, const RastImage &ds
 bool RastCompositeBgra32Constant(const RastCompositor &c, const unsigned char *src,
                                  WidePixel s2, unsigned char *dst, int count);
 
+// Composites count pixels of a 32-bit BGRA source row with the source-2 run
+// s2 into a 32-bit BGRA destination row, reading the source straight from
+// memory; false (nothing done) when the processor lacks SSE2.
+bool RastCompositeBgra32Row(const RastCompositor &c, const unsigned char *src,
+                            const WidePixel *s2, unsigned char *dst, int count);
+
 // True when replacing a 32-bit BGRA destination with a 32-bit BGRA source
 // times the constant sample s2 gives, per colour byte v, v + 1 for v from 134
 // to 254 and v otherwise, and alpha 0: the plain copy of an opaque white

@@ -86,41 +86,106 @@ ZU_SSE2 inline void StoreBgra32(unsigned char *d, __m128i v, int n)
 
 }  // namespace
 
-ZU_SSE2 unsigned char *RastCompositeRunSse2(const RastCompositor &c, const RastImage &dst,
-                                            const WidePixel *s1, const WidePixel *s2,
-                                            unsigned char *cursor, int count)
+namespace {
+
+// Four pixels into a 32-bit BGRA destination per iteration, the blend mode
+// fixed at compile time. Source 1 comes as wide samples or, when s1Bytes is
+// set, straight from a 32-bit BGRA row.
+template <RastBlend Blend>
+ZU_SSE2 void DirectRun(const CompositeConstants &k, const unsigned char *s1Bytes,
+                       const WidePixel *s1, const WidePixel *s2, unsigned char *dst, int count)
+{
+    const __m128i round = _mm_set1_epi16(0x80);
+    int i = 0;
+    for (; i + 4 <= count; i += 4, dst += 16) {
+        __m128i a0, a1;
+        if (s1Bytes) {
+            __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s1Bytes + 4 * i));
+            a0 = _mm_unpacklo_epi8(x, x);
+            a1 = _mm_unpackhi_epi8(x, x);
+        } else {
+            a0 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s1 + i));
+            a1 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s1 + i + 2));
+        }
+        __m128i b0 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s2 + i));
+        __m128i b1 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s2 + i + 2));
+        __m128i d0 = _mm_setzero_si128(), d1 = d0;
+        if (Blend != kBlendReplace) {
+            __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i *>(dst));
+            d0 = _mm_unpacklo_epi8(d, d);
+            d1 = _mm_unpackhi_epi8(d, d);
+        }
+        __m128i r0 = _mm_srli_epi16(_mm_adds_epu16(Composite2(Blend, k, a0, b0, d0), round), 8);
+        __m128i r1 = _mm_srli_epi16(_mm_adds_epu16(Composite2(Blend, k, a1, b1, d1), round), 8);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(dst), _mm_packus_epi16(r0, r1));
+    }
+    for (; i < count; i += 2) {
+        int n = count - i;
+        __m128i a = s1Bytes ? LoadBgra32(s1Bytes + 4 * i, n) : Load2(s1 + i, n);
+        __m128i d = Blend != kBlendReplace ? LoadBgra32(dst, n) : _mm_setzero_si128();
+        StoreBgra32(dst, Composite2(Blend, k, a, Load2(s2 + i, n), d), n);
+        dst += n >= 2 ? 8 : 4;
+    }
+}
+
+ZU_SSE2 CompositeConstants Constants(const RastCompositor &c)
 {
     const __m128i alphaLanes = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
     CompositeConstants k;
     k.force = c.forceAlpha1 ? alphaLanes : _mm_setzero_si128();
     k.force2 = c.forceAlpha2 ? alphaLanes : _mm_setzero_si128();
     k.noAlpha = _mm_andnot_si128(alphaLanes, _mm_set1_epi16(-1));
-    const bool direct = dst.store == FindPixelLayout(PxfBgra32)->store;
+    return k;
+}
+
+ZU_SSE2 void Direct(const RastCompositor &c, const unsigned char *s1Bytes, const WidePixel *s1,
+                    const WidePixel *s2, unsigned char *dst, int count)
+{
+    CompositeConstants k = Constants(c);
+    switch (c.blend) {
+    case kBlendReplace: DirectRun<kBlendReplace>(k, s1Bytes, s1, s2, dst, count); return;
+    case kBlendAdd: DirectRun<kBlendAdd>(k, s1Bytes, s1, s2, dst, count); return;
+    default: DirectRun<kBlendBlend>(k, s1Bytes, s1, s2, dst, count); return;
+    }
+}
+
+}  // namespace
+
+ZU_SSE2 unsigned char *RastCompositeRunSse2(const RastCompositor &c, const RastImage &dst,
+                                            const WidePixel *s1, const WidePixel *s2,
+                                            unsigned char *cursor, int count)
+{
+    if (dst.store == FindPixelLayout(PxfBgra32)->store) {
+        Direct(c, nullptr, s1, s2, cursor, count);
+        return cursor + 4 * static_cast<ptrdiff_t>(count);
+    }
+    CompositeConstants k = Constants(c);
     const bool reads = c.blend != kBlendReplace;
     for (int i = 0; i < count; i += 2) {
         int n = count - i;
         __m128i d = _mm_setzero_si128();
-        if (direct) {
-            if (reads)
-                d = LoadBgra32(cursor, n);
-            __m128i r = Composite2(c.blend, k, Load2(s1 + i, n), Load2(s2 + i, n), d);
-            StoreBgra32(cursor, r, n);
-            cursor += n >= 2 ? 8 : 4;
-        } else {
-            WidePixel pair[2];
-            if (reads) {
-                const unsigned char *next = dst.load(cursor, &pair[0]);
-                if (n >= 2)
-                    dst.load(next, &pair[1]);
-                d = Load2(pair, n);
-            }
-            Store2(pair, Composite2(c.blend, k, Load2(s1 + i, n), Load2(s2 + i, n), d), n);
-            cursor = dst.store(cursor, pair[0]);
+        WidePixel pair[2];
+        if (reads) {
+            const unsigned char *next = dst.load(cursor, &pair[0]);
             if (n >= 2)
-                cursor = dst.store(cursor, pair[1]);
+                dst.load(next, &pair[1]);
+            d = Load2(pair, n);
         }
+        Store2(pair, Composite2(c.blend, k, Load2(s1 + i, n), Load2(s2 + i, n), d), n);
+        cursor = dst.store(cursor, pair[0]);
+        if (n >= 2)
+            cursor = dst.store(cursor, pair[1]);
     }
     return cursor;
+}
+
+bool RastCompositeBgra32Row(const RastCompositor &c, const unsigned char *src,
+                            const WidePixel *s2, unsigned char *dst, int count)
+{
+    if (RastLevelInUse() < kRastSse2)
+        return false;
+    Direct(c, src, nullptr, s2, dst, count);
+    return true;
 }
 
 ZU_SSE2 static void CompositeBgra32ConstantSse2(const RastCompositor &c,
@@ -231,6 +296,12 @@ bool RastCompositeBgra32Constant(const RastCompositor &, const unsigned char *, 
 }
 
 bool RastByteCopyBgra32(const unsigned char *, unsigned char *, int) { return false; }
+
+bool RastCompositeBgra32Row(const RastCompositor &, const unsigned char *, const WidePixel *,
+                            unsigned char *, int)
+{
+    return false;
+}
 
 unsigned char *RastCompositeRunSse2(const RastCompositor &c, const RastImage &dst,
                                     const WidePixel *s1, const WidePixel *s2,

@@ -154,9 +154,14 @@ int RastDrawFast(const RastCall &call)
         }
         for (int64_t done = 0; done < count;) {
             int n = count - done < kRastRun ? static_cast<int>(count - done) : kRastRun;
-            s = RastLoadRun(src1, s, buf.s1, n);
             GridSampleRun(&g2, buf.s2, n);
-            d = RastCompositeRun(call.comp, dst, buf.s1, buf.s2, d, n);
+            if (direct && RastCompositeBgra32Row(call.comp, s, buf.s2, d, n)) {
+                s += 4 * n;
+                d += 4 * n;
+            } else {
+                s = RastLoadRun(src1, s, buf.s1, n);
+                d = RastCompositeRun(call.comp, dst, buf.s1, buf.s2, d, n);
+            }
             done += n;
         }
         dstRow += dst.stride;
