@@ -154,6 +154,60 @@ void PixmanCase(benchmark::State &state, Case c)
     state.SetItemsProcessed(state.iterations() * s.w * s.h);
 }
 
+// pixman's fastest route to the same picture: the pattern pre-tiled into a
+// copy that covers every coordinate the transform reaches, so that no repeat
+// handling runs; for a scaled source two passes, a scaling copy on pixman's
+// own bilinear fast path into a temporary image, then the pattern composite.
+// At exactly 2x down the bilinear taps fall midway between four pixels, a
+// 2 x 2 box (ZuRastQuad's box filter there weighs 3 x 3 pixels).
+void PixmanBestCase(benchmark::State &state, Case c)
+{
+    const Sizes s = kSizes[state.range(0)];
+    Setup st(s.w, s.h, c);
+    std::vector<uint32_t> tmpBits(static_cast<size_t>(s.w) * s.h);
+    pixman_image_t *dst = pixman_image_create_bits(PIXMAN_a8r8g8b8, s.w, s.h, st.dst.data(), s.w * 4);
+    pixman_image_t *src = pixman_image_create_bits(PIXMAN_a8r8g8b8, st.sw, st.sh, st.src.data(), st.sw * 4);
+    pixman_image_t *tmp = pixman_image_create_bits(PIXMAN_a8r8g8b8, s.w, s.h, tmpBits.data(), s.w * 4);
+    if (c == kB || c == kC) {
+        double scale = c == kB ? 0.5 : 2.0;
+        pixman_transform_t t;
+        pixman_transform_init_scale(&t, Fx(scale), Fx(scale));
+        pixman_image_set_transform(src, &t);
+        pixman_image_set_filter(src, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+        pixman_image_set_repeat(src, PIXMAN_REPEAT_PAD);
+    }
+    const int tw = static_cast<int>(s.w * kSlantU + s.h * kSlantUy) + 2;
+    const int th = static_cast<int>(s.h * kSlantV) + 2;
+    std::vector<uint32_t> tiled(static_cast<size_t>(tw) * th);
+    for (int y = 0; y < th; ++y)
+        for (int x = 0; x < tw; ++x)
+            tiled[static_cast<size_t>(y) * tw + x] = st.pat[(y % kPat) * kPat + x % kPat];
+    pixman_image_t *mask = pixman_image_create_bits(PIXMAN_a8r8g8b8, tw, th, tiled.data(), tw * 4);
+    pixman_transform_t mt;
+    pixman_transform_init_identity(&mt);
+    mt.matrix[0][0] = Fx(kSlantU);
+    mt.matrix[0][1] = Fx(kSlantUy);
+    mt.matrix[1][1] = Fx(kSlantV);
+    pixman_image_set_transform(mask, &mt);
+    pixman_image_set_filter(mask, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+    pixman_image_set_component_alpha(mask, 1);
+    pixman_op_t op = c == kE ? PIXMAN_OP_OVER : PIXMAN_OP_ADD;
+    for (auto _ : state) {
+        if (c == kB || c == kC) {
+            pixman_image_composite32(PIXMAN_OP_SRC, src, nullptr, tmp, 0, 0, 0, 0, 0, 0, s.w, s.h);
+            pixman_image_composite32(op, tmp, mask, dst, 0, 0, 0, 0, 0, 0, s.w, s.h);
+        } else {
+            pixman_image_composite32(op, src, mask, dst, 0, 0, 0, 0, 0, 0, s.w, s.h);
+        }
+        benchmark::ClobberMemory();
+    }
+    pixman_image_unref(mask);
+    pixman_image_unref(tmp);
+    pixman_image_unref(src);
+    pixman_image_unref(dst);
+    state.SetItemsProcessed(state.iterations() * s.w * s.h);
+}
+
 void Memcpy(benchmark::State &state)
 {
     const Sizes s = kSizes[state.range(0)];
@@ -176,6 +230,10 @@ ZU_CASE(c_downscale, kC)
 ZU_CASE(d_copy, kD)
 ZU_CASE(e_blend_pattern, kE)
 BENCHMARK(Memcpy)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(PixmanBestCase, a_add_pattern, kA)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(PixmanBestCase, b_upscale, kB)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(PixmanBestCase, c_downscale, kC)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(PixmanBestCase, e_blend_pattern, kE)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

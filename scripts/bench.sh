@@ -39,21 +39,26 @@ for b in json.load(open(sys.argv[1]))["benchmarks"]:
     if len(parts) == 3 and "items_per_second" in b:
         rate[(parts[0], parts[1], parts[2])] = b["items_per_second"] / 1e6
 cases = sorted({c for (f, c, a) in rate if f == "ZuCase" and not c.endswith("_reference")})
-print("ZuRastQuad (chosen variant and scalar reference) against pixman, Mpixel/s")
-print("%-10s %-16s %9s %9s %9s %9s %13s" % ("size", "composite", "ZuSdk", "reference",
-                                             "pixman", "Zu/pixman", "time/memcpy"))
+print("ZuRastQuad (chosen variant and scalar reference) against pixman, Mpixel/s;")
+print("pixman: one composite, and its fastest route (pre-tiled pattern, two passes")
+print("for a scaled source); the ratio is to the faster of the two")
+print("%-10s %-16s %9s %9s %9s %9s %9s %13s" % ("size", "composite", "ZuSdk", "reference",
+      "pixman", "best", "Zu/pixman", "time/memcpy"))
 for arg, size in sizes.items():
     for c in cases:
         zu = rate.get(("ZuCase", c, arg))
         ref = rate.get(("ZuCase", c + "_reference", arg))
-        px = rate.get(("PixmanCase", c, arg))
+        one = rate.get(("PixmanCase", c, arg))
+        best = rate.get(("PixmanBestCase", c, arg))
+        px = max(v for v in (one, best, 0) if v is not None)
         mc = rate.get(("Memcpy", "", arg))
         if zu is None:
             continue
         ratio = "%9.2f" % (zu / px) if px else "%9s" % "-"
         vsmem = "%13.2f" % (mc / zu) if (mc and c.startswith("d")) else "%13s" % ""
-        print("%-10s %-16s %9.1f %9s %9s %s %s" % (size, c, zu,
-              "%.1f" % ref if ref else "-", "%.1f" % px if px else "-", ratio, vsmem))
+        print("%-10s %-16s %9.1f %9s %9s %9s %s %s" % (size, c, zu,
+              "%.1f" % ref if ref else "-", "%.1f" % one if one else "-",
+              "%.1f" % best if best else "-", ratio, vsmem))
 EOF
 echo
 "$out/bench/bin/rast_dll_timing" "$seconds"
