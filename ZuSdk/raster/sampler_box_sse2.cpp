@@ -26,21 +26,34 @@ __attribute__((target("sse2"))) void RunBoxBgra32(BoxSampler *s, WidePixel *out,
         int64_t y1 = ClampI64(TruncSat(s->v + s->hv), 0, s->maxY);
         __m128 sum = _mm_setzero_ps();
         float weights = 0.0f;
+        const __m128 half = _mm_set1_ps(0.5f), quarter = _mm_set1_ps(0.25f), one = _mm_set1_ps(1.0f);
+        const __m128 uu = _mm_set1_ps(s->u);
         for (int64_t y = y0; y <= y1; ++y) {
             const unsigned char *p = s->pixels + static_cast<ptrdiff_t>(y) * s->stride +
                                      static_cast<ptrdiff_t>(x0) * 4;
             float dy = static_cast<float>(y) + 0.5f - s->v;
-            for (int64_t x = x0; x <= x1; ++x, p += 4) {
-                uint32_t px;
-                std::memcpy(&px, p, 4);
-                __m128i b = _mm_cvtsi32_si128(static_cast<int>(px));
-                __m128i w16 = _mm_unpacklo_epi8(b, b);  // v * 0x0101
-                __m128 lanes = _mm_cvtepi32_ps(_mm_unpacklo_epi16(w16, zero));
-                float dx = static_cast<float>(x) + 0.5f - s->u;
-                float d2 = dx * dx + dy * dy;
-                float weight = 1.0f / (d2 > 0.25f ? d2 : 0.25f);
-                sum = _mm_add_ps(sum, _mm_mul_ps(_mm_set1_ps(weight), lanes));
-                weights += weight;
+            const __m128 dy2 = _mm_set1_ps(dy * dy);
+            for (int64_t x = x0; x <= x1; x += 4) {
+                // Weights of up to four columns at once (each lane the same
+                // operations as one reference tap), then summed in column
+                // order as the reference does.
+                __m128 xs = _mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(static_cast<int>(x)),
+                                                          _mm_set_epi32(3, 2, 1, 0)));
+                __m128 dx = _mm_sub_ps(_mm_add_ps(xs, half), uu);
+                __m128 d2 = _mm_add_ps(_mm_mul_ps(dx, dx), dy2);
+                __m128 w4 = _mm_div_ps(one, _mm_max_ps(d2, quarter));
+                float w[4];
+                _mm_storeu_ps(w, w4);
+                int64_t taps = x1 - x + 1 < 4 ? x1 - x + 1 : 4;
+                for (int64_t k = 0; k < taps; ++k, p += 4) {
+                    uint32_t px;
+                    std::memcpy(&px, p, 4);
+                    __m128i b = _mm_cvtsi32_si128(static_cast<int>(px));
+                    __m128i w16 = _mm_unpacklo_epi8(b, b);  // v * 0x0101
+                    __m128 lanes = _mm_cvtepi32_ps(_mm_unpacklo_epi16(w16, zero));
+                    sum = _mm_add_ps(sum, _mm_mul_ps(_mm_set1_ps(w[k]), lanes));
+                    weights += w[k];
+                }
             }
         }
         float factor = weights > 0.0f ? 1.0f / weights : 1.0f;
