@@ -260,12 +260,12 @@ struct Case {
     int expect = 1;  // ZuRastQuad's result for the arguments
 };
 
-void MakeDestinationQuad(Rng &rng, Case *c)
+void MakeDestinationQuad(Rng &rng, Case *c, bool copy)
 {
     float W = static_cast<float>(c->dst.w), H = static_cast<float>(c->dst.h);
     float *q = c->dq;
     c->hasDq = true;
-    switch (rng.Below(10)) {
+    switch (copy ? rng.Below(2) : rng.Below(10)) {
     case 0:
         c->hasDq = false;
         c->dqKind = "null";
@@ -346,12 +346,12 @@ void MakeDestinationQuad(Rng &rng, Case *c)
     }
 }
 
-void MakeSource1Quad(Rng &rng, Case *c)
+void MakeSource1Quad(Rng &rng, Case *c, bool copy)
 {
     float w1 = static_cast<float>(c->src1.w), h1 = static_cast<float>(c->src1.h);
     float *q = c->q1;
     c->hasQ1 = true;
-    switch (rng.Below(6)) {
+    switch (copy ? 1 : rng.Below(6)) {
     case 0:
         c->hasQ1 = false;
         c->q1Kind = "null";
@@ -462,18 +462,23 @@ void MakeCase(uint32_t number, Case *c)
     c->number = number;
 
     uint32_t w = Side(rng, 40, 170), h = Side(rng, 40, 120);
-    MakeImage(rng, &c->dst, w, h, RandomFormat(rng), false, false);
+    // A fifth of the cases are one-to-one copies, the commonest call, mostly
+    // between 32-bit BGRA images and with a constant second source, which
+    // have loops of their own.
+    const bool copy = rng.OneIn(5);
+    auto format = [&] { return copy && !rng.OneIn(4) ? PxfBgra32 : RandomFormat(rng); };
+    MakeImage(rng, &c->dst, w, h, format(), false, false);
 
     // Source 1: missing (in one of its three ways), white, or an image. The
     // box filter's cost grows with the source, so big sources go with small
     // destinations.
-    uint32_t kind1 = rng.Below(8);
+    uint32_t kind1 = copy ? 2 : rng.Below(8);
     uint32_t w1 = Side(rng, 40, 200), h1 = Side(rng, 40, 200);
     while (static_cast<uint64_t>(w1) * h1 * w * h > (4u << 20)) {
         w1 = (w1 + 1) / 2;
         h1 = (h1 + 1) / 2;
     }
-    MakeImage(rng, &c->src1, w1, h1, RandomFormat(rng), kind1 == 1, true);
+    MakeImage(rng, &c->src1, w1, h1, format(), kind1 == 1, true);
     if (kind1 == 0) {
         switch (rng.Below(3)) {
         case 0:
@@ -495,6 +500,8 @@ void MakeCase(uint32_t number, Case *c)
 
     uint32_t kind2 = rng.Below(6);
     uint32_t w2 = 1u << rng.Below(rng.OneIn(8) ? 8 : 6), h2 = 1u << rng.Below(rng.OneIn(8) ? 8 : 6);
+    if (copy && rng.OneIn(2))
+        w2 = h2 = 1;  // a constant second source
     MakeImage(rng, &c->src2, w2, h2, RandomFormat(rng), kind2 == 1, true);
     if (kind2 == 0) {
         c->src2Kind = "none (null pointer)";
@@ -507,8 +514,8 @@ void MakeCase(uint32_t number, Case *c)
     if (rng.OneIn(4))
         c->flags |= rng.Next() & 0xCCFFFFFFu;  // bits the call ignores
 
-    MakeDestinationQuad(rng, c);
-    MakeSource1Quad(rng, c);
+    MakeDestinationQuad(rng, c, copy);
+    MakeSource1Quad(rng, c, copy);
     MakeSource2Quad(rng, c);
 
     // Now and then arguments that must be refused before any pixel is touched.
