@@ -11,7 +11,8 @@ bool MaskGeometryCompute(const DisplayType &type, uint32_t distance, MaskGeometr
     // Period of the optical layer projected onto the pixel plane (mm, across
     // the stripes), seen from the viewer.
     const float q = static_cast<float>((d + type.elementGap) * type.elementPitch / d);
-    if (std::fabs(type.slant) >= 1.5f)
+    // A NaN slant fails too: it has no magnitude below the limit.
+    if (!(std::fabs(type.slant) < 1.5f))
         return false;
     const double slant = type.slant;
     geometry->kx = static_cast<float>(std::cos(slant) * type.activeWidth /

@@ -29,7 +29,7 @@ extern "C" int ZUCALL ZuDisViewHint(ZuHandle *handle, float *hintA, float *hintB
     // millimetre across the screen; both rounded to single precision.
     const double m = static_cast<float>((d + type.elementGap) / d);
     const double s = static_cast<float>(double(type.resolutionX) / type.activeWidth);
-    if (TraceCheck(ZU_ERR_FAILED, kSrcZuDis, 353, std::fabs(type.slant) >= 1.5f))
+    if (TraceCheck(ZU_ERR_FAILED, kSrcZuDis, 353, !(std::fabs(type.slant) < 1.5f)))
         return 0;
     // The optical period projected onto the pixel plane, along a pixel row.
     const double period = m * type.elementPitch / std::cos(double(type.slant));

@@ -255,7 +255,7 @@ TEST_F(CallerRecord, ViewHintFollowsTheViewingGeometry)
 TEST_F(CallerRecord, ViewHintRefusesASlantOfOneAndAHalf)
 {
     const DisplayUsage usage = {0, 0, 700, 0};
-    for (float slant : {1.5f, -1.5f, 2.0f}) {
+    for (float slant : {1.5f, -1.5f, 2.0f, std::nanf("")}) {
         DisplayType type = MakeType("Steep");
         type.slant = slant;
         ZuHandle *handle = ZuDis2NewT(&type, &usage);

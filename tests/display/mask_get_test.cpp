@@ -563,7 +563,7 @@ TEST_F(MaskGet, EveryFailureIsReportedAndReleasesAnOldMaskOnce)
     }
 
     // The slant is checked before any callback, and also on reuse.
-    for (float slant : {1.5f, -1.5f, 2.0f}) {
+    for (float slant : {1.5f, -1.5f, 2.0f, std::nanf("")}) {
         Make(TestType());
         Texture before;
         ASSERT_EQ(Get(before, Lists{{0.0f, 0.3f}}), 1);
@@ -636,7 +636,6 @@ TEST_F(MaskGet, DegenerateDisplaysStayInsideTheBuffer)
         {"no pitch", [](DisplayType &t) { t.elementPitch = 0.0f; }, 0},
         {"gap cancels the distance", [](DisplayType &t) { t.elementGap = -700.0f; }, 0},
         {"distance 0", [](DisplayType &t) { t.defaultDistance = 0; }, 1},
-        {"NaN slant", [](DisplayType &t) { t.slant = std::nanf(""); }, 0},
         {"infinite width", [](DisplayType &t) { t.activeWidth = INFINITY; }, 0},
         {"NaN offsets", [](DisplayType &t) { t.redOffsetX = std::nanf(""); t.blueOffsetY = -INFINITY; }, 0},
         {"widest footprint", [](DisplayType &t) { t.maskCodes[0] = 15u | 0xFFFF0000u; }, 0},
