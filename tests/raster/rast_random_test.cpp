@@ -11,11 +11,11 @@
 // before, so any write outside the images as width, height, stride and
 // pointer define them fails the case. Under AddressSanitizer the canaries
 // are also poisoned during the call, so reads outside the images fail too.
-// Pixels whose centres lie outside the bounding box of a finite destination
-// quadrilateral must stay untouched.
+// Pixels whose centres lie outside the bounding box of the destination
+// corners must stay untouched when all corners are finite.
 //
-// Every case runs once per rasterizer variant in kVariants; each variant
-// must give the bytes of the first entry, the scalar reference. A CRC of
+// Every case runs once per rasterizer variant the processor has; each must
+// give the bytes of the scalar reference. A CRC of
 // every destination is summed and printed, so two builds can be compared.
 //
 // Environment:
@@ -533,12 +533,12 @@ void MakeCase(uint32_t number, Case *c)
         default:
             MakeImage(rng, &c->src2, 6, c->src2.h, c->src2.format, false, false);
             c->src2.none = false;
+            c->src2Kind = "image not a power of two wide";
             break;
         }
         c->expect = 0;
     }
 }
-
 
 void PrintQuad(const char *name, const char *kind, bool has, const float *q)
 {
