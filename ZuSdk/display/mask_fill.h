@@ -85,6 +85,11 @@ inline uint16_t MaskTexelValue(const MaskRowConstants &row, double ampScaled, ui
 void MaskFillScalar(const MaskFillPlan &plan, unsigned char *first, ptrdiff_t pitch,
                     PixelStoreRoutine store);
 
+// Processor features the fills use, probed once and cached.
+constexpr uint32_t kMaskCpuSse2 = 1u;
+constexpr uint32_t kMaskCpuAvx2 = 2u;  // with the system saving YMM state
+bool MaskFillCpuHas(uint32_t feature);
+
 // The fill with SSE2 over texels and lanes; the same bytes as
 // MaskFillScalar. Only where MaskFillSse2Available says so (elsewhere it runs
 // the scalar fill).
@@ -92,8 +97,25 @@ bool MaskFillSse2Available();
 void MaskFillSse2(const MaskFillPlan &plan, unsigned char *first, ptrdiff_t pitch,
                   PixelFormat format, PixelStoreRoutine store);
 
+// The fill with AVX2 over runs of constant and evaluated columns; the same
+// bytes as MaskFillScalar. Only where MaskFillAvx2Available says so
+// (elsewhere, and for masks narrower than 64 texels, it runs the SSE2 fill).
+bool MaskFillAvx2Available();
+void MaskFillAvx2(const MaskFillPlan &plan, unsigned char *first, ptrdiff_t pitch,
+                  PixelFormat format, PixelStoreRoutine store);
+
 // The fastest fill the processor allows; the same bytes as MaskFillScalar.
 void MaskFill(const MaskFillPlan &plan, unsigned char *first, ptrdiff_t pitch,
               PixelFormat format, PixelStoreRoutine store);
+
+// Every fill, fastest first, for comparing and timing them.
+typedef void (*MaskFillFunction)(const MaskFillPlan &plan, unsigned char *first,
+                                 ptrdiff_t pitch, PixelFormat format, PixelStoreRoutine store);
+struct MaskFillVariant {
+    const char *name;
+    bool (*available)();
+    MaskFillFunction fill;
+};
+const MaskFillVariant *MaskFillVariants(int *count);
 
 }  // namespace zu

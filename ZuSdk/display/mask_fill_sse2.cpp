@@ -323,11 +323,7 @@ void BlockRow(RowJob *job, PixelPattern *pattern, unsigned char *d)
 
 bool MaskFillSse2Available()
 {
-#if defined(__x86_64__)
-    return true;
-#else
-    return (zuCpuFeatures & 0x04000000u) != 0;  // CPUID.1:EDX bit 26
-#endif
+    return MaskFillCpuHas(kMaskCpuSse2);
 }
 
 void MaskFillSse2(const MaskFillPlan &plan, unsigned char *first, ptrdiff_t pitch,

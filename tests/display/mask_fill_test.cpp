@@ -1,8 +1,9 @@
-// The mask fill below the API: the fixed-point phase conversion and the SSE2
-// fill against the scalar reference, byte for byte.
+// The mask fill below the API: the fixed-point phase conversion and every
+// faster fill against the scalar reference, byte for byte.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <random>
@@ -39,58 +40,95 @@ TEST(MaskFill, PhaseFixRoundsAndWraps)
         EXPECT_EQ(zu::PhaseFix(c.x), c.fixed) << c.x;
 }
 
-// The fast fill, where the processor has it, writes exactly the bytes of the
-// scalar fill for every format, footprint, offset and width set.
-TEST(MaskFill, Sse2MatchesTheScalarReference)
+// One random fill, made from its case number alone so that a failing case
+// can be replayed by itself: set ZU_MASK_FILL_CASE to its number.
+struct FillCase {
+    uint32_t width;
+    std::vector<float> widths;
+    zu::MaskGeometry geometry;
+    zu::SubPixelOffsets offsets;
+    float footprint;
+    PixelFormat format;
+};
+
+FillCase MakeFillCase(int number)
 {
-    if (!zu::MaskFillSse2Available())
-        GTEST_SKIP() << "no SSE2 on this processor";
     const PixelFormat formats[] = {Pxf555, Pxf565, PxfBgr24, PxfBgra32, PxfRgba32,
                                    PxfArgb32, PxfBgra64, PxfRgba64, PxfArgb64};
-    std::mt19937 random(4404u);
+    std::mt19937 random(4404u + static_cast<uint32_t>(number));
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
-    for (int trial = 0; trial < 3000; ++trial) {
-        const uint32_t width = 1u << (random() % 13);
-        const int32_t rows = 1 + static_cast<int32_t>(random() % 12);
-        std::vector<float> widths(static_cast<size_t>(rows));
-        for (float &w : widths) {
-            // Mostly ordinary windows, some empty, tiny or whole.
-            const unsigned kind = random() % 8;
-            w = kind == 0 ? 0.0f : kind == 1 ? 1.0f : kind == 2 ? 1e-4f : unit(random);
-        }
-        zu::MaskGeometry geometry;
-        geometry.kx = 0.02f + 0.6f * unit(random);
-        geometry.ky = 0.6f * unit(random) - 0.3f;
-        zu::SubPixelOffsets offsets = {2.0f * unit(random) - 1.0f, unit(random) - 0.5f,
-                                       2.0f * unit(random) - 1.0f, unit(random) - 0.5f};
-        if (trial % 10 == 0)
-            offsets = {0.5f / geometry.kx, 0.0f, -0.5f / geometry.kx, 0.0f};  // half a period
-        // No footprint, up to a pixel (gentle ramps that reach the plateau
-        // inside a period), or up to eight pixels.
-        const unsigned spread = random() % 4;
-        const float footprint = spread == 0 ? 0.0f
-                                : (random() % (spread == 3 ? 2048 : 256)) / 256.0f;
-        PixelFormat format = formats[trial % 9];
-        if (random() % 2)
-            format |= PxfCoverageAlpha;
-        const zu::MaskFillPlan plan = zu::MaskFillPrepare(width, rows, widths.data(), geometry,
-                                                          offsets, footprint, format);
+    FillCase c;
+    // Mostly up to 4096 texels, every 50th case as wide as a mask gets.
+    c.width = number % 50 == 49 ? 32768u : 1u << (random() % 13);
+    c.widths.resize(1 + random() % 12);
+    for (float &w : c.widths) {
+        // Mostly ordinary windows, some empty, tiny or whole.
+        const unsigned kind = random() % 8;
+        w = kind == 0 ? 0.0f : kind == 1 ? 1.0f : kind == 2 ? 1e-4f : unit(random);
+    }
+    c.geometry.kx = 0.02f + 0.6f * unit(random);
+    c.geometry.ky = 0.6f * unit(random) - 0.3f;
+    c.offsets = {2.0f * unit(random) - 1.0f, unit(random) - 0.5f, 2.0f * unit(random) - 1.0f,
+                 unit(random) - 0.5f};
+    if (number % 10 == 0)
+        c.offsets = {0.5f / c.geometry.kx, 0.0f, -0.5f / c.geometry.kx, 0.0f};  // half a period
+    if (number % 10 == 5)
+        c.offsets = {0.0f, 0.0f, 0.0f, 0.0f};  // the three lanes in step
+    // No footprint, up to a pixel (gentle ramps that reach the plateau
+    // inside a period), or up to eight pixels.
+    const unsigned spread = random() % 4;
+    c.footprint = spread == 0 ? 0.0f : (random() % (spread == 3 ? 2048 : 256)) / 256.0f;
+    c.format = formats[number % 9];
+    if (random() % 2)
+        c.format |= PxfCoverageAlpha;
+    return c;
+}
+
+// Every fill the processor offers writes exactly the bytes of the scalar fill
+// for every format, footprint, offset and width set, and nothing beside its
+// rows.
+TEST(MaskFill, EveryVariantMatchesTheScalarReference)
+{
+    int variantCount = 0;
+    const zu::MaskFillVariant *variants = zu::MaskFillVariants(&variantCount);
+    int first = 0;
+    int last = 3000;
+    if (const char *replay = std::getenv("ZU_MASK_FILL_CASE")) {
+        first = std::atoi(replay);
+        last = first + 1;
+    }
+    int compared = 0;
+    for (int number = first; number < last; ++number) {
+        const FillCase c = MakeFillCase(number);
+        const int32_t rows = static_cast<int32_t>(c.widths.size());
+        const zu::MaskFillPlan plan = zu::MaskFillPrepare(c.width, rows, c.widths.data(),
+                                                          c.geometry, c.offsets, c.footprint,
+                                                          c.format);
         PixelStoreRoutine store = nullptr;
-        const int bytes = ZuPxfEmMM1(format, &store);
+        const int bytes = ZuPxfEmMM1(c.format, &store);
         ASSERT_GT(bytes, 0);
-        const ptrdiff_t pitch = static_cast<ptrdiff_t>(width) * bytes + 5;
-        std::vector<unsigned char> expected(static_cast<size_t>(pitch) * rows, 0x5A);
-        std::vector<unsigned char> actual(expected);
-        zu::MaskFillScalar(plan, expected.data(), pitch, store);
-        zu::MaskFillSse2(plan, actual.data(), pitch, format, store);
-        if (expected != actual) {
-            size_t at = 0;
-            while (expected[at] == actual[at])
-                ++at;
-            FAIL() << "trial " << trial << ": format " << std::hex << format << std::dec
-                   << ", width " << width << ", row " << at / pitch << ", byte " << at % pitch;
+        // Odd padding after each row shows a fill that strays past its pixels.
+        const ptrdiff_t pitch = static_cast<ptrdiff_t>(c.width) * bytes + 5;
+        std::vector<unsigned char> expected(static_cast<size_t>(pitch) * rows + 3, 0x5A);
+        zu::MaskFillScalar(plan, expected.data() + 3, pitch, store);
+        for (int v = 0; v < variantCount; ++v) {
+            if (!variants[v].available())
+                continue;
+            std::vector<unsigned char> actual(expected.size(), 0x5A);
+            variants[v].fill(plan, actual.data() + 3, pitch, c.format, store);
+            ++compared;
+            if (expected != actual) {
+                size_t at = 0;
+                while (expected[at] == actual[at])
+                    ++at;
+                at -= 3;
+                FAIL() << variants[v].name << " fill, case " << number << ": format "
+                       << std::hex << c.format << std::dec << ", width " << c.width << ", row "
+                       << at / pitch << ", byte " << at % pitch;
+            }
         }
     }
+    EXPECT_GT(compared, 0);
 }
 
 }  // namespace

@@ -1,0 +1,361 @@
+// The mask fill with AVX2, for processors (and systems) that have it; the
+// same bytes as the scalar fill. Each row is split into runs (see
+// mask_fill_runs.h): a run in which every lane is constant is one repeated
+// pixel written with wide stores, streamed past the caches when the mask is
+// large; in the other runs only the lanes on a ramp are evaluated, eight
+// columns at a time in double precision, and packed into the buffer format
+// directly.
+#include "display/mask_fill.h"
+
+#include <cstring>
+
+#include "display/mask_fill_runs.h"
+#include "display/mask_fpu.h"
+#include "raster/pixel_format.h"
+
+#if defined(__i386__) || defined(__x86_64__)
+#include <immintrin.h>
+#define ZU_MASK_AVX2 1
+#define ZU_AVX2 __attribute__((target("avx2")))
+#endif
+
+namespace zu {
+
+#if defined(ZU_MASK_AVX2)
+
+namespace {
+
+// Masks of at least this many bytes are written with non-temporal stores:
+// they would not stay in the caches anyway.
+constexpr size_t kStreamBytes = size_t(4) << 20;
+
+enum class Pack { k555, k565, kBgr24, kBgra32, kRgba32, kArgb32, kBgra64, kRgba64, kArgb64, kStore };
+
+Pack PackFor(PixelFormat format)
+{
+    switch (format & kPxfLayoutMask) {
+    case Pxf555: return Pack::k555;
+    case Pxf565: return Pack::k565;
+    case PxfBgr24: return Pack::kBgr24;
+    case PxfBgra32: return Pack::kBgra32;
+    case PxfRgba32: return Pack::kRgba32;
+    case PxfArgb32: return Pack::kArgb32;
+    case PxfBgra64: return Pack::kBgra64;
+    case PxfRgba64: return Pack::kRgba64;
+    case PxfArgb64: return Pack::kArgb64;
+    default: return Pack::kStore;
+    }
+}
+
+// One pixel repeated: enough bytes that a 32-byte load at any offset below
+// the period, plus two more 32-byte loads after it, stay inside.
+struct Pattern {
+    bool valid = false;
+    WidePixel pixel;
+    size_t period = 32;  // bytes after which the pattern repeats
+    alignas(32) unsigned char bytes[192];
+};
+
+struct Fill {
+    const MaskFillPlan *plan;
+    Pack pack;
+    size_t bytes;
+    PixelStoreRoutine store;
+    bool stream;
+    Pattern pattern;
+};
+
+void PatternSet(Fill *f, const WidePixel &p)
+{
+    Pattern &pt = f->pattern;
+    if (pt.valid && std::memcmp(&pt.pixel, &p, sizeof p) == 0)
+        return;
+    unsigned char one[8];
+    f->store(one, p);
+    for (size_t at = 0; at < sizeof pt.bytes; at += f->bytes) {
+        const size_t n = sizeof pt.bytes - at < f->bytes ? sizeof pt.bytes - at : f->bytes;
+        std::memcpy(pt.bytes + at, one, n);
+    }
+    pt.period = f->bytes == 3 ? 96 : 32;
+    pt.pixel = p;
+    pt.valid = true;
+}
+
+ZU_AVX2 inline __m256i PatternAt(const Pattern &pt, size_t offset)
+{
+    return _mm256_loadu_si256(
+        reinterpret_cast<const __m256i *>(pt.bytes + offset % pt.period));
+}
+
+// n bytes of the current pattern at d, which starts on a pixel.
+ZU_AVX2 void ConstantRun(const Fill &f, unsigned char *d, size_t n)
+{
+    const Pattern &pt = f.pattern;
+    if (n <= 64) {
+        std::memcpy(d, pt.bytes, n);
+        return;
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(d), PatternAt(pt, 0));
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(d + 32), PatternAt(pt, 32));
+    // From the first aligned address on, aligned stores; the two stores above
+    // cover everything before it.
+    const size_t align = f.stream ? 64 : 32;
+    size_t o = align - (reinterpret_cast<uintptr_t>(d) & (align - 1));
+    const __m256i r0 = PatternAt(pt, o);
+    const __m256i r1 = PatternAt(pt, o + 32);
+    const __m256i r2 = PatternAt(pt, o + 64);
+    if (f.stream) {
+        for (; o + 96 <= n; o += 96) {
+            _mm256_stream_si256(reinterpret_cast<__m256i *>(d + o), r0);
+            _mm256_stream_si256(reinterpret_cast<__m256i *>(d + o + 32), r1);
+            _mm256_stream_si256(reinterpret_cast<__m256i *>(d + o + 64), r2);
+        }
+    } else {
+        for (; o + 96 <= n; o += 96) {
+            _mm256_store_si256(reinterpret_cast<__m256i *>(d + o), r0);
+            _mm256_store_si256(reinterpret_cast<__m256i *>(d + o + 32), r1);
+            _mm256_store_si256(reinterpret_cast<__m256i *>(d + o + 64), r2);
+        }
+    }
+    if (o + 32 <= n) {
+        _mm256_store_si256(reinterpret_cast<__m256i *>(d + o), r0);
+        o += 32;
+    }
+    if (o + 32 <= n) {
+        _mm256_store_si256(reinterpret_cast<__m256i *>(d + o), r1);
+        o += 32;
+    }
+    if (o < n)
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(d + n - 32), PatternAt(pt, n - 32));
+}
+
+// The values of eight columns of one lane on a ramp. Inside a ramp the clamps
+// to 0 and to the plateau never apply, so centre - t + 0.5 truncated is the
+// value, with the same roundings as the scalar evaluation.
+ZU_AVX2 inline __m256i RampValues(__m256i phase, __m256d scale, __m256d centre)
+{
+    const __m256d magnitude = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7FFFFFFFFFFFFFFFll));
+    const __m256d half = _mm256_set1_pd(0.5);
+    // |signed phase| converts exactly, 2^31 included.
+    const __m256d a0 = _mm256_and_pd(_mm256_cvtepi32_pd(_mm256_castsi256_si128(phase)), magnitude);
+    const __m256d a1 = _mm256_and_pd(_mm256_cvtepi32_pd(_mm256_extracti128_si256(phase, 1)),
+                                     magnitude);
+    const __m256d v0 = _mm256_add_pd(_mm256_sub_pd(centre, _mm256_mul_pd(a0, scale)), half);
+    const __m256d v1 = _mm256_add_pd(_mm256_sub_pd(centre, _mm256_mul_pd(a1, scale)), half);
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm256_cvttpd_epi32(v0)),
+                                   _mm256_cvttpd_epi32(v1), 1);
+}
+
+// min(w + add, 0xFFFF) >> shift, as the store routines narrow a lane; limit
+// is the largest result.
+ZU_AVX2 inline __m256i Narrow(__m256i w, int add, int shift, int limit)
+{
+    const __m256i s = _mm256_srli_epi32(_mm256_add_epi32(w, _mm256_set1_epi32(add)), shift);
+    return _mm256_min_epi32(s, _mm256_set1_epi32(limit));
+}
+
+// Eight 16-bit pixels held in the low halves of 32-bit lanes.
+ZU_AVX2 inline void Put16(unsigned char *d, __m256i px)
+{
+    const __m256i w = _mm256_permute4x64_epi64(_mm256_packus_epi32(px, px), 0x08);
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(d), _mm256_castsi256_si128(w));
+}
+
+// Eight 64-bit pixels from their low and high 32-bit halves.
+ZU_AVX2 inline void Put64(unsigned char *d, __m256i lo, __m256i hi)
+{
+    const __m256i a = _mm256_unpacklo_epi32(lo, hi);  // pixels 0, 1 | 4, 5
+    const __m256i b = _mm256_unpackhi_epi32(lo, hi);  // pixels 2, 3 | 6, 7
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(d), _mm256_permute2x128_si256(a, b, 0x20));
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(d + 32),
+                        _mm256_permute2x128_si256(a, b, 0x31));
+}
+
+// Eight pixels (lane values blue, green, red, and all ones in lit where
+// alpha is full) into d in the buffer format: 8 * bytes bytes.
+ZU_AVX2 void Put8(const Fill &f, unsigned char *d, __m256i vb, __m256i vg, __m256i vr,
+                  __m256i lit)
+{
+    switch (f.pack) {
+    case Pack::k555:
+        Put16(d, _mm256_or_si256(
+                     _mm256_or_si256(Narrow(vb, 0x400, 11, 31),
+                                     _mm256_slli_epi32(Narrow(vg, 0x400, 11, 31), 5)),
+                     _mm256_or_si256(_mm256_slli_epi32(Narrow(vr, 0x400, 11, 31), 10),
+                                     _mm256_and_si256(lit, _mm256_set1_epi32(0x8000)))));
+        return;
+    case Pack::k565:
+        Put16(d, _mm256_or_si256(
+                     _mm256_or_si256(Narrow(vb, 0x400, 11, 31),
+                                     _mm256_slli_epi32(Narrow(vg, 0x200, 10, 63), 5)),
+                     _mm256_slli_epi32(Narrow(vr, 0x400, 11, 31), 11)));
+        return;
+    case Pack::kBgr24:
+    case Pack::kBgra32:
+    case Pack::kRgba32:
+    case Pack::kArgb32: {
+        const __m256i b8 = Narrow(vb, 0x80, 8, 255);
+        const __m256i g8 = Narrow(vg, 0x80, 8, 255);
+        const __m256i r8 = Narrow(vr, 0x80, 8, 255);
+        const __m256i a8 = _mm256_and_si256(lit, _mm256_set1_epi32(0xFF));
+        __m256i px;
+        if (f.pack == Pack::kRgba32)
+            px = _mm256_or_si256(_mm256_or_si256(r8, _mm256_slli_epi32(g8, 8)),
+                                 _mm256_or_si256(_mm256_slli_epi32(b8, 16), _mm256_slli_epi32(a8, 24)));
+        else if (f.pack == Pack::kArgb32)
+            px = _mm256_or_si256(_mm256_or_si256(a8, _mm256_slli_epi32(r8, 8)),
+                                 _mm256_or_si256(_mm256_slli_epi32(g8, 16), _mm256_slli_epi32(b8, 24)));
+        else
+            px = _mm256_or_si256(_mm256_or_si256(b8, _mm256_slli_epi32(g8, 8)),
+                                 _mm256_or_si256(_mm256_slli_epi32(r8, 16), _mm256_slli_epi32(a8, 24)));
+        if (f.pack != Pack::kBgr24) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i *>(d), px);
+            return;
+        }
+        // Drop every fourth byte: twelve bytes from each half.
+        const __m256i squeeze = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1,
+                                                 0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+        const __m256i s = _mm256_shuffle_epi8(px, squeeze);
+        alignas(32) unsigned char t[32];
+        _mm256_store_si256(reinterpret_cast<__m256i *>(t), s);
+        std::memcpy(d, t, 12);
+        std::memcpy(d + 12, t + 16, 12);
+        return;
+    }
+    case Pack::kBgra64:
+    case Pack::kRgba64:
+    case Pack::kArgb64: {
+        const __m256i a16 = _mm256_and_si256(lit, _mm256_set1_epi32(0xFFFF));
+        if (f.pack == Pack::kBgra64)
+            Put64(d, _mm256_or_si256(vb, _mm256_slli_epi32(vg, 16)),
+                  _mm256_or_si256(vr, _mm256_slli_epi32(a16, 16)));
+        else if (f.pack == Pack::kRgba64)
+            Put64(d, _mm256_or_si256(vr, _mm256_slli_epi32(vg, 16)),
+                  _mm256_or_si256(vb, _mm256_slli_epi32(a16, 16)));
+        else
+            Put64(d, _mm256_or_si256(a16, _mm256_slli_epi32(vr, 16)),
+                  _mm256_or_si256(vg, _mm256_slli_epi32(vb, 16)));
+        return;
+    }
+    case Pack::kStore: {
+        alignas(32) uint32_t lanes[4][8];
+        _mm256_store_si256(reinterpret_cast<__m256i *>(lanes[0]), vb);
+        _mm256_store_si256(reinterpret_cast<__m256i *>(lanes[1]), vg);
+        _mm256_store_si256(reinterpret_cast<__m256i *>(lanes[2]), vr);
+        _mm256_store_si256(reinterpret_cast<__m256i *>(lanes[3]), lit);
+        for (int k = 0; k < 8; ++k) {
+            WidePixel p;
+            for (int lane = 0; lane < 4; ++lane)
+                p.lane[lane] = static_cast<uint16_t>(lanes[lane][k]);
+            d = f.store(d, p);
+        }
+        return;
+    }
+    }
+}
+
+// Columns run.begin to run.end - 1 of a run in which some lane is on a ramp.
+ZU_AVX2 void RampRun(const Fill &f, const MaskRun &run, double centre, unsigned char *rowStart)
+{
+    const MaskFillPlan &plan = *f.plan;
+    const uint32_t s = plan.step;
+    const __m256d scale = _mm256_set1_pd(plan.ampScaled);
+    const __m256d c = _mm256_set1_pd(centre);
+    const __m256i columns = _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7),
+                                               _mm256_set1_epi32(static_cast<int>(s)));
+    const __m256i advance = _mm256_set1_epi32(static_cast<int>(8 * s));
+    __m256i phase[3];
+    __m256i fixed[3];
+    bool ramp[3];
+    for (int lane = 0; lane < 3; ++lane) {
+        phase[lane] = _mm256_add_epi32(
+            _mm256_set1_epi32(static_cast<int>(plan.start[lane] + run.begin * s)), columns);
+        ramp[lane] = run.value[lane] == kMaskRunEvaluate;
+        fixed[lane] = _mm256_set1_epi32(ramp[lane] ? 0 : run.value[lane]);
+    }
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i coverage = plan.coverageAlpha ? _mm256_set1_epi32(-1) : zero;
+    unsigned char *d = rowStart + run.begin * f.bytes;
+    for (uint32_t col = run.begin; col < run.end; col += 8, d += 8 * f.bytes) {
+        const __m256i vb = ramp[0] ? RampValues(phase[0], scale, c) : fixed[0];
+        const __m256i vg = ramp[1] ? RampValues(phase[1], scale, c) : fixed[1];
+        const __m256i vr = ramp[2] ? RampValues(phase[2], scale, c) : fixed[2];
+        for (int lane = 0; lane < 3; ++lane)
+            phase[lane] = _mm256_add_epi32(phase[lane], advance);
+        const __m256i lit = _mm256_andnot_si256(
+            _mm256_cmpeq_epi32(_mm256_or_si256(_mm256_or_si256(vb, vg), vr), zero), coverage);
+        if (run.end - col >= 8) {
+            Put8(f, d, vb, vg, vr, lit);
+        } else {
+            // The last few columns: the pixels after them are not ours.
+            alignas(32) unsigned char t[8 * 8];
+            Put8(f, t, vb, vg, vr, lit);
+            std::memcpy(d, t, (run.end - col) * f.bytes);
+        }
+    }
+}
+
+ZU_AVX2 void FillRows(Fill *f, unsigned char *first, ptrdiff_t pitch)
+{
+    const MaskFillPlan &plan = *f->plan;
+    unsigned char *rowStart = first;
+    MaskRowRuns runs;
+    for (int32_t r = 0; r < plan.rows; ++r, rowStart += pitch) {
+        const MaskRowConstants row = MaskRowPrepare(plan, plan.widths[r]);
+        MaskRowRunsFind(plan, row, &runs);
+        for (int i = 0; i < runs.count; ++i) {
+            const MaskRun &run = runs.run[i];
+            if (run.value[0] == kMaskRunEvaluate || run.value[1] == kMaskRunEvaluate ||
+                run.value[2] == kMaskRunEvaluate) {
+                RampRun(*f, run, row.centre, rowStart);
+                continue;
+            }
+            PatternSet(f, MaskRunPixel(plan, run));
+            ConstantRun(*f, rowStart + run.begin * f->bytes, (run.end - run.begin) * f->bytes);
+        }
+    }
+    if (f->stream)
+        _mm_sfence();  // the streamed bytes are visible before the caller unlocks
+}
+
+}  // namespace
+
+bool MaskFillAvx2Available()
+{
+    return MaskFillCpuHas(kMaskCpuAvx2);
+}
+
+void MaskFillAvx2(const MaskFillPlan &plan, unsigned char *first, ptrdiff_t pitch,
+                  PixelFormat format, PixelStoreRoutine store)
+{
+    // Narrow masks gain nothing from runs.
+    if (plan.width < 64 || !MaskRunsUsable(plan)) {
+        MaskFillSse2(plan, first, pitch, format, store);
+        return;
+    }
+    ScopedX87Double precision;
+    Fill f;
+    f.plan = &plan;
+    f.pack = PackFor(format);
+    f.bytes = static_cast<size_t>(ZuPxfEmMM1(format, nullptr));
+    f.store = store;
+    f.stream = static_cast<size_t>(plan.rows) * plan.width * f.bytes >= kStreamBytes;
+    FillRows(&f, first, pitch);
+}
+
+#else
+
+bool MaskFillAvx2Available()
+{
+    return false;
+}
+
+void MaskFillAvx2(const MaskFillPlan &plan, unsigned char *first, ptrdiff_t pitch,
+                  PixelFormat format, PixelStoreRoutine store)
+{
+    MaskFillSse2(plan, first, pitch, format, store);
+}
+
+#endif
+
+}  // namespace zu

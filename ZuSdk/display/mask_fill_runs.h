@@ -1,0 +1,44 @@
+// One row of the mask split into runs of columns in which each lane is either
+// constant (0, or the row's plateau value) or on a ramp that has to be
+// evaluated. A texel's value only falls as |phase| grows, so per row two
+// thresholds on |phase| separate plateau, ramp and zero; each lane's phase
+// advances by a power-of-two step, so the columns below a threshold form one
+// cyclic interval that integer arithmetic finds exactly.
+#pragma once
+
+#include <cstdint>
+
+#include "display/mask_fill.h"
+
+namespace zu {
+
+// Three lanes, each with an interval for two thresholds and up to two ends
+// per interval, plus the row ends: at most 13 runs.
+constexpr int kMaskRunsMax = 16;
+
+constexpr int32_t kMaskRunEvaluate = -1;
+
+struct MaskRun {
+    uint32_t begin;     // first column
+    uint32_t end;       // one past the last column
+    int32_t value[3];   // per lane (blue, green, red): every column's value,
+                        // or kMaskRunEvaluate where the lane is on a ramp
+};
+
+struct MaskRowRuns {
+    int count;
+    MaskRun run[kMaskRunsMax];
+};
+
+// True when the plan's phase stepping is what the runs need: a power-of-two
+// width of at least 2 and a step of exactly 2^32 / width.
+bool MaskRunsUsable(const MaskFillPlan &plan);
+
+// The runs of one row, in column order and covering 0 to plan.width. Only for
+// plans that MaskRunsUsable accepts.
+void MaskRowRunsFind(const MaskFillPlan &plan, const MaskRowConstants &row, MaskRowRuns *runs);
+
+// The pixel of a run in which every lane is constant.
+WidePixel MaskRunPixel(const MaskFillPlan &plan, const MaskRun &run);
+
+}  // namespace zu
