@@ -70,11 +70,10 @@ void PatternSet(Fill *f, const WidePixel &p)
     Pattern &pt = f->pattern;
     if (pt.valid && std::memcmp(&pt.pixel, &p, sizeof p) == 0)
         return;
-    unsigned char one[8];
-    f->store(one, p);
-    for (size_t at = 0; at < sizeof pt.bytes; at += f->bytes) {
-        const size_t n = sizeof pt.bytes - at < f->bytes ? sizeof pt.bytes - at : f->bytes;
-        std::memcpy(pt.bytes + at, one, n);
+    f->store(pt.bytes, p);
+    for (size_t have = f->bytes; have < sizeof pt.bytes; have *= 2) {
+        const size_t n = sizeof pt.bytes - have < have ? sizeof pt.bytes - have : have;
+        std::memcpy(pt.bytes + have, pt.bytes, n);
     }
     pt.period = f->bytes == 3 ? 96 : 32;
     pt.pixel = p;
@@ -173,10 +172,11 @@ ZU_AVX2 inline void Put64(unsigned char *d, __m256i lo, __m256i hi)
 
 // Eight pixels (lane values blue, green, red, and all ones in lit where
 // alpha is full) into d in the buffer format: 8 * bytes bytes.
-ZU_AVX2 void Put8(const Fill &f, unsigned char *d, __m256i vb, __m256i vg, __m256i vr,
-                  __m256i lit)
+template <Pack pack>
+ZU_AVX2 inline void Put8(const Fill &f, unsigned char *d, __m256i vb, __m256i vg, __m256i vr,
+                         __m256i lit)
 {
-    switch (f.pack) {
+    switch (pack) {
     case Pack::k555:
         Put16(d, _mm256_or_si256(
                      _mm256_or_si256(Narrow(vb, 0x400, 11, 31),
@@ -199,16 +199,16 @@ ZU_AVX2 void Put8(const Fill &f, unsigned char *d, __m256i vb, __m256i vg, __m25
         const __m256i r8 = Narrow(vr, 0x80, 8, 255);
         const __m256i a8 = _mm256_and_si256(lit, _mm256_set1_epi32(0xFF));
         __m256i px;
-        if (f.pack == Pack::kRgba32)
+        if (pack == Pack::kRgba32)
             px = _mm256_or_si256(_mm256_or_si256(r8, _mm256_slli_epi32(g8, 8)),
                                  _mm256_or_si256(_mm256_slli_epi32(b8, 16), _mm256_slli_epi32(a8, 24)));
-        else if (f.pack == Pack::kArgb32)
+        else if (pack == Pack::kArgb32)
             px = _mm256_or_si256(_mm256_or_si256(a8, _mm256_slli_epi32(r8, 8)),
                                  _mm256_or_si256(_mm256_slli_epi32(g8, 16), _mm256_slli_epi32(b8, 24)));
         else
             px = _mm256_or_si256(_mm256_or_si256(b8, _mm256_slli_epi32(g8, 8)),
                                  _mm256_or_si256(_mm256_slli_epi32(r8, 16), _mm256_slli_epi32(a8, 24)));
-        if (f.pack != Pack::kBgr24) {
+        if (pack != Pack::kBgr24) {
             _mm256_storeu_si256(reinterpret_cast<__m256i *>(d), px);
             return;
         }
@@ -226,10 +226,10 @@ ZU_AVX2 void Put8(const Fill &f, unsigned char *d, __m256i vb, __m256i vg, __m25
     case Pack::kRgba64:
     case Pack::kArgb64: {
         const __m256i a16 = _mm256_and_si256(lit, _mm256_set1_epi32(0xFFFF));
-        if (f.pack == Pack::kBgra64)
+        if (pack == Pack::kBgra64)
             Put64(d, _mm256_or_si256(vb, _mm256_slli_epi32(vg, 16)),
                   _mm256_or_si256(vr, _mm256_slli_epi32(a16, 16)));
-        else if (f.pack == Pack::kRgba64)
+        else if (pack == Pack::kRgba64)
             Put64(d, _mm256_or_si256(vr, _mm256_slli_epi32(vg, 16)),
                   _mm256_or_si256(vb, _mm256_slli_epi32(a16, 16)));
         else
@@ -255,6 +255,7 @@ ZU_AVX2 void Put8(const Fill &f, unsigned char *d, __m256i vb, __m256i vg, __m25
 }
 
 // Columns run.begin to run.end - 1 of a run in which some lane is on a ramp.
+template <Pack pack>
 ZU_AVX2 void RampRun(const Fill &f, const MaskRun &run, double centre, unsigned char *rowStart)
 {
     const MaskFillPlan &plan = *f.plan;
@@ -285,16 +286,17 @@ ZU_AVX2 void RampRun(const Fill &f, const MaskRun &run, double centre, unsigned 
         const __m256i lit = _mm256_andnot_si256(
             _mm256_cmpeq_epi32(_mm256_or_si256(_mm256_or_si256(vb, vg), vr), zero), coverage);
         if (run.end - col >= 8) {
-            Put8(f, d, vb, vg, vr, lit);
+            Put8<pack>(f, d, vb, vg, vr, lit);
         } else {
             // The last few columns: the pixels after them are not ours.
             alignas(32) unsigned char t[8 * 8];
-            Put8(f, t, vb, vg, vr, lit);
+            Put8<pack>(f, t, vb, vg, vr, lit);
             std::memcpy(d, t, (run.end - col) * f.bytes);
         }
     }
 }
 
+template <Pack pack>
 ZU_AVX2 void FillRows(Fill *f, unsigned char *first, ptrdiff_t pitch)
 {
     const MaskFillPlan &plan = *f->plan;
@@ -307,7 +309,7 @@ ZU_AVX2 void FillRows(Fill *f, unsigned char *first, ptrdiff_t pitch)
             const MaskRun &run = runs.run[i];
             if (run.value[0] == kMaskRunEvaluate || run.value[1] == kMaskRunEvaluate ||
                 run.value[2] == kMaskRunEvaluate) {
-                RampRun(*f, run, row.centre, rowStart);
+                RampRun<pack>(*f, run, row.centre, rowStart);
                 continue;
             }
             PatternSet(f, MaskRunPixel(plan, run));
@@ -340,7 +342,18 @@ void MaskFillAvx2(const MaskFillPlan &plan, unsigned char *first, ptrdiff_t pitc
     f.bytes = static_cast<size_t>(ZuPxfEmMM1(format, nullptr));
     f.store = store;
     f.stream = static_cast<size_t>(plan.rows) * plan.width * f.bytes >= kStreamBytes;
-    FillRows(&f, first, pitch);
+    switch (f.pack) {
+    case Pack::k555: FillRows<Pack::k555>(&f, first, pitch); break;
+    case Pack::k565: FillRows<Pack::k565>(&f, first, pitch); break;
+    case Pack::kBgr24: FillRows<Pack::kBgr24>(&f, first, pitch); break;
+    case Pack::kBgra32: FillRows<Pack::kBgra32>(&f, first, pitch); break;
+    case Pack::kRgba32: FillRows<Pack::kRgba32>(&f, first, pitch); break;
+    case Pack::kArgb32: FillRows<Pack::kArgb32>(&f, first, pitch); break;
+    case Pack::kBgra64: FillRows<Pack::kBgra64>(&f, first, pitch); break;
+    case Pack::kRgba64: FillRows<Pack::kRgba64>(&f, first, pitch); break;
+    case Pack::kArgb64: FillRows<Pack::kArgb64>(&f, first, pitch); break;
+    case Pack::kStore: FillRows<Pack::kStore>(&f, first, pitch); break;
+    }
 }
 
 #else

@@ -16,13 +16,26 @@ inline uint32_t PhaseMagnitude(uint32_t phase)
 
 // The largest magnitude a in 0 to 2^31 whose value is at least level, given
 // that magnitude 0 reaches it. Values never rise with the magnitude, so a
-// binary search over the exact per-texel evaluation finds it.
+// binary search over the exact per-texel evaluation finds it. It starts from
+// a narrow bracket around where the unrounded ramp centre - a * amp + 0.5
+// crosses level, and widens to the whole range when the bracket does not
+// hold the answer.
 uint32_t LastMagnitudeAtLeast(const MaskRowConstants &row, double ampScaled, uint32_t level)
 {
     uint32_t lo = 0;
     uint32_t hi = kHalfTurn;
     if (MaskTexelValue(row, ampScaled, hi) >= level)
         return hi;
+    const double guess = (row.centre + 0.5 - level) / ampScaled;
+    if (guess > 64.0 && guess < 2147483000.0) {
+        const uint32_t g = static_cast<uint32_t>(guess);
+        const uint32_t margin = 32 + (g >> 16);
+        if (MaskTexelValue(row, ampScaled, g - margin) >= level &&
+            MaskTexelValue(row, ampScaled, g + margin) < level) {
+            lo = g - margin;
+            hi = g + margin;
+        }
+    }
     while (hi - lo > 1) {  // value(lo) >= level > value(hi)
         const uint32_t m = lo + (hi - lo) / 2;
         if (MaskTexelValue(row, ampScaled, m) >= level)
