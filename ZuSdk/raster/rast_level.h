@@ -1,11 +1,16 @@
 // Which instruction set the rasterizer's per-pixel loops use. The choice is
-// made from the processor feature word read when the library was loaded, so
-// the 32-bit library still runs on a processor with MMX only.
+// made from the processor's features, so the 32-bit library still runs on a
+// processor with MMX only.
 #pragma once
 
 namespace zu {
 
-enum RastLevel { kRastReference = 0, kRastSse2 = 1 };
+// Each level uses the loops of the levels below it where it has none of its
+// own. AVX2 loops exist in the 64-bit build only.
+enum RastLevel { kRastReference = 0, kRastSse2 = 1, kRastAvx2 = 2 };
+
+// The best level the build and the processor offer.
+constexpr RastLevel kRastTopLevel = kRastAvx2;
 
 // The level in use: the best the processor has, never above the cap.
 RastLevel RastLevelInUse();

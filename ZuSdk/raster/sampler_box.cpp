@@ -3,6 +3,7 @@
 // where a quadrilateral shrinks its source.
 #include "raster/sampler.h"
 
+#include "raster/sampler_box_steps.h"
 #include "raster/sampler_math.h"
 
 namespace zu {
@@ -11,38 +12,36 @@ namespace {
 void NextBox(void *record, WidePixel *out)
 {
     BoxSampler *s = static_cast<BoxSampler *>(record);
-    int64_t x0 = ClampI64(TruncSat(s->u - s->hu), 0, s->maxX);
-    int64_t x1 = ClampI64(TruncSat(s->u + s->hu), 0, s->maxX);
-    int64_t y0 = ClampI64(TruncSat(s->v - s->hv), 0, s->maxY);
-    int64_t y1 = ClampI64(TruncSat(s->v + s->hv), 0, s->maxY);
+    BoxBounds b = BoxBoundsAt(*s);
 
+    // Each operation rounds to single precision on its own (no fused or
+    // extended intermediates), in this order: tap weights row by row and,
+    // within a row, column by column.
     float sum[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     float weights = 0.0f;
-    for (int64_t y = y0; y <= y1; ++y) {
+    for (int64_t y = b.y0; y <= b.y1; ++y) {
         const unsigned char *p = s->pixels + static_cast<ptrdiff_t>(y) * s->stride +
-                                 static_cast<ptrdiff_t>(x0) * s->bytes;
-        float dy = static_cast<float>(y) + 0.5f - s->v;
-        for (int64_t x = x0; x <= x1; ++x) {
+                                 static_cast<ptrdiff_t>(b.x0) * s->bytes;
+        float dy = RoundF(RoundF(RoundF(static_cast<float>(y)) + 0.5f) - s->v);
+        float dy2 = RoundF(dy * dy);
+        for (int64_t x = b.x0; x <= b.x1; ++x) {
             WidePixel w;
             p = s->load(p, &w);
-            float dx = static_cast<float>(x) + 0.5f - s->u;
-            float d2 = dx * dx + dy * dy;
-            float weight = 1.0f / (d2 > 0.25f ? d2 : 0.25f);
+            float dx = RoundF(RoundF(RoundF(static_cast<float>(x)) + 0.5f) - s->u);
+            float d2 = RoundF(RoundF(dx * dx) + dy2);
+            float weight = RoundF(1.0f / (d2 > 0.25f ? d2 : 0.25f));
             for (int l = 0; l < 4; ++l)
-                sum[l] += weight * static_cast<float>(w.lane[l]);
-            weights += weight;
+                sum[l] = RoundF(sum[l] + RoundF(weight * static_cast<float>(w.lane[l])));
+            weights = RoundF(weights + weight);
         }
     }
-    float factor = weights > 0.0f ? 1.0f / weights : 1.0f;
+    float factor = weights > 0.0f ? RoundF(1.0f / weights) : 1.0f;
     for (int l = 0; l < 4; ++l) {
         // Rounding of the sums can push a full lane a little past 0xFFFF.
-        int64_t lane = ClampI64(TruncSat(sum[l] * factor), 0, 0xFFFF);
+        int64_t lane = ClampI64(TruncSat(RoundF(sum[l] * factor)), 0, 0xFFFF);
         out->lane[l] = static_cast<uint16_t>(lane);
     }
-    s->u += s->du;
-    s->v += s->dv;
-    s->hu += s->dhu;
-    s->hv += s->dhv;
+    BoxAdvance(s);
 }
 
 }  // namespace

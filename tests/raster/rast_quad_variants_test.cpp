@@ -83,8 +83,14 @@ void RandomQuads(Rng &rng, const Img &dst, const Img &s1, float *q, float *q1)
         Rectangle(q1, rng.uniform(-0.1f, 0.2f), rng.uniform(-0.1f, 0.2f), rng.uniform(0.7f, 1.1f),
                   rng.uniform(0.7f, 1.1f));
         return;
-    case 2:  // downscale: the box filter
-        Rectangle(q, x0, y0, x0 + s1.w * rng.uniform(0.2f, 0.8f), y0 + s1.h * rng.uniform(0.2f, 0.8f));
+    case 2:  // downscale: the box filter, every other time by exactly half
+        if (rng.below(2)) {
+            x0 = std::floor(x0) + (rng.below(2) ? 0.0f : 0.5f);
+            Rectangle(q, x0, y0, x0 + s1.w * 0.5f, y0 + s1.h * 0.5f);
+        } else {
+            Rectangle(q, x0, y0, x0 + s1.w * rng.uniform(0.2f, 0.8f),
+                      y0 + s1.h * rng.uniform(0.2f, 0.8f));
+        }
         Rectangle(q1, 0, 0, 1, 1);
         return;
     case 5: {  // far-off and non-finite coordinates
@@ -132,7 +138,7 @@ std::vector<unsigned char> Draw(uint64_t number, zu::RastLevel level)
     int result = ZuRastQuad(dst.w, dst.h, dst.f, dst.ptr(), dst.stride, q, leaveOut1 ? 0 : s1.w,
                             s1.h, s1.f, s1.ptr(), s1.stride, q1, leaveOut2 ? 0 : s2.w, s2.h, s2.f,
                             s2.ptr(), s2.stride, q2, flags);
-    zu::RastSetLevelCap(zu::kRastSse2);
+    zu::RastSetLevelCap(zu::kRastTopLevel);
     EXPECT_EQ(result, 1) << "case " << number;
     return dst.mem;
 }
@@ -147,8 +153,13 @@ TEST(RastQuadVariants, EveryLevelGivesTheReferenceBytes)
     uint32_t crc = 0;
     for (uint64_t n = first; n < end; ++n) {
         std::vector<unsigned char> reference = Draw(n, zu::kRastReference);
-        std::vector<unsigned char> best = Draw(n, zu::kRastSse2);
-        ASSERT_EQ(reference, best) << "case " << n;
+        for (int level = zu::kRastSse2; level <= zu::kRastTopLevel; ++level) {
+            zu::RastSetLevelCap(static_cast<zu::RastLevel>(level));
+            if (zu::RastLevelInUse() != level)
+                break;  // the processor stops below this level
+            ASSERT_EQ(reference, Draw(n, static_cast<zu::RastLevel>(level)))
+                << "case " << n << " level " << level;
+        }
         crc = Crc32(crc, reference.data(), reference.size());
     }
     std::printf("cases %llu to %llu, CRC32 of all results %08X\n",
