@@ -55,26 +55,27 @@
 
 namespace {
 
-// The rasterizer variants to cross-check: the scalar reference first, then
-// every faster level the processor has.
+// The rasterizer variants to cross-check: the scalar reference (level 0)
+// first, then every faster level that this build and processor have. Levels
+// are contiguous, so the first level that a cap cannot reach ends the list.
 struct Variant {
-    const char *name;
+    std::string name;
     zu::RastLevel level;
-};
-const Variant kAllVariants[] = {
-    {"reference", zu::kRastReference},
-    {"sse2", zu::kRastSse2},
 };
 
 std::vector<Variant> AvailableVariants()
 {
+    static const char *const kNames[] = {"reference", "sse2", "avx2"};
     std::vector<Variant> out;
-    for (const Variant &v : kAllVariants) {
-        zu::RastSetLevelCap(v.level);
-        if (zu::RastLevelInUse() == v.level)
-            out.push_back(v);
+    for (int l = 0; l < 8; ++l) {
+        zu::RastLevel level = static_cast<zu::RastLevel>(l);
+        zu::RastSetLevelCap(level);
+        if (zu::RastLevelInUse() != level)
+            break;
+        out.push_back({l < 3 ? kNames[l] : "level " + std::to_string(l), level});
     }
-    zu::RastSetLevelCap(kAllVariants[sizeof kAllVariants / sizeof kAllVariants[0] - 1].level);
+    // The best level again, as the library chooses by default.
+    zu::RastSetLevelCap(out.back().level);
     return out;
 }
 
@@ -721,7 +722,7 @@ TEST(RastRandom, CompositesStayInsideTheImagesAndAgreeAcrossVariants)
             }
         }
     }
-    zu::RastSetLevelCap(kAllVariants[sizeof kAllVariants / sizeof kAllVariants[0] - 1].level);
+    zu::RastSetLevelCap(variants.back().level);
     std::string names;
     for (const Variant &v : variants)
         names += std::string(names.empty() ? "" : ", ") + v.name;
