@@ -254,6 +254,80 @@ ZU_AVX2 inline void Put8(const Fill &f, unsigned char *d, __m256i vb, __m256i vg
     }
 }
 
+// For 5- and 6-bit channels most groups of eight ramp columns narrow to one
+// pixel. Along a ramp the value is monotonic in the column as long as the
+// phase keeps its sign, so where the narrowed values of a group's first and
+// last column agree in every evaluated lane and the phase keeps its sign, all
+// eight columns give the first one's pixel (alpha is constant: a lane on a
+// ramp is never 0). Takes 64 columns at a time; evaluates only the groups
+// that differ. Returns the next column; phase and d follow it.
+template <Pack pack>
+ZU_AVX2 uint32_t CoarseRamp16(const Fill &f, const MaskRun &run, __m256i *phase,
+                              const __m256i *fixed, const bool *ramp, __m256d scale, __m256d c,
+                              __m256i coverage, unsigned char **cursor)
+{
+    const uint32_t s = f.plan->step;
+    const __m256i groups = _mm256_mullo_epi32(_mm256_setr_epi32(0, 8, 16, 24, 32, 40, 48, 56),
+                                              _mm256_set1_epi32(static_cast<int>(s)));
+    const __m256i lastOffset = _mm256_set1_epi32(static_cast<int>(7 * s));
+    const __m256i advance8 = _mm256_set1_epi32(static_cast<int>(8 * s));
+    const __m256i zero = _mm256_setzero_si256();
+    unsigned char *d = *cursor;
+    uint32_t col = run.begin;
+    for (; run.end - col >= 64; col += 64) {
+        __m256i v[3];
+        __m256i same = _mm256_set1_epi32(-1);
+        for (int lane = 0; lane < 3; ++lane) {
+            if (!ramp[lane]) {
+                v[lane] = fixed[lane];
+                continue;
+            }
+            // phase[lane] holds columns col to col + 7; the group starts are
+            // col, col + 8, ..., col + 56.
+            const __m256i first = _mm256_add_epi32(
+                _mm256_broadcastd_epi32(_mm256_castsi256_si128(phase[lane])), groups);
+            const __m256i last = _mm256_add_epi32(first, lastOffset);
+            v[lane] = RampValues(first, scale, c);
+            const __m256i w = RampValues(last, scale, c);
+            const int shift = pack == Pack::k565 && lane == kLaneGreen ? 10 : 11;
+            const int add = shift == 10 ? 0x200 : 0x400;
+            const int limit = shift == 10 ? 63 : 31;
+            const __m256i keepsSign = _mm256_cmpgt_epi32(
+                _mm256_xor_si256(first, last), _mm256_set1_epi32(-1));
+            same = _mm256_and_si256(same, _mm256_and_si256(
+                keepsSign, _mm256_cmpeq_epi32(Narrow(v[lane], add, shift, limit),
+                                              Narrow(w, add, shift, limit))));
+        }
+        const __m256i lit = _mm256_andnot_si256(
+            _mm256_cmpeq_epi32(_mm256_or_si256(_mm256_or_si256(v[0], v[1]), v[2]), zero),
+            coverage);
+        alignas(32) unsigned char firsts[8 * 2 + 16];
+        Put8<pack>(f, firsts, v[0], v[1], v[2], lit);
+        const unsigned uniform = static_cast<unsigned>(
+            _mm256_movemask_ps(_mm256_castsi256_ps(same)));
+        for (int g = 0; g < 8; ++g, d += 16) {
+            if (uniform & (1u << g)) {
+                uint16_t px;
+                std::memcpy(&px, firsts + 2 * g, 2);
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(d),
+                                 _mm_set1_epi16(static_cast<short>(px)));
+            } else {
+                const __m256i vb = ramp[0] ? RampValues(phase[0], scale, c) : fixed[0];
+                const __m256i vg = ramp[1] ? RampValues(phase[1], scale, c) : fixed[1];
+                const __m256i vr = ramp[2] ? RampValues(phase[2], scale, c) : fixed[2];
+                const __m256i litg = _mm256_andnot_si256(
+                    _mm256_cmpeq_epi32(_mm256_or_si256(_mm256_or_si256(vb, vg), vr), zero),
+                    coverage);
+                Put8<pack>(f, d, vb, vg, vr, litg);
+            }
+            for (int lane = 0; lane < 3; ++lane)
+                phase[lane] = _mm256_add_epi32(phase[lane], advance8);
+        }
+    }
+    *cursor = d;
+    return col;
+}
+
 // Columns run.begin to run.end - 1 of a run in which some lane is on a ramp.
 template <Pack pack>
 ZU_AVX2 void RampRun(const Fill &f, const MaskRun &run, double centre, unsigned char *rowStart)
@@ -277,7 +351,10 @@ ZU_AVX2 void RampRun(const Fill &f, const MaskRun &run, double centre, unsigned 
     const __m256i zero = _mm256_setzero_si256();
     const __m256i coverage = plan.coverageAlpha ? _mm256_set1_epi32(-1) : zero;
     unsigned char *d = rowStart + run.begin * f.bytes;
-    for (uint32_t col = run.begin; col < run.end; col += 8, d += 8 * f.bytes) {
+    uint32_t col = run.begin;
+    if (pack == Pack::k555 || pack == Pack::k565)
+        col = CoarseRamp16<pack>(f, run, phase, fixed, ramp, scale, c, coverage, &d);
+    for (; col < run.end; col += 8, d += 8 * f.bytes) {
         const __m256i vb = ramp[0] ? RampValues(phase[0], scale, c) : fixed[0];
         const __m256i vg = ramp[1] ? RampValues(phase[1], scale, c) : fixed[1];
         const __m256i vr = ramp[2] ? RampValues(phase[2], scale, c) : fixed[2];
