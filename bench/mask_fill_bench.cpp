@@ -145,7 +145,14 @@ int main(int argc, char **argv)
 int main()
 {
     zu::LibraryEntry(nullptr, zu::kProcessAttach, nullptr);
-    std::printf("SSE2 fill: %s\n", zu::MaskFillSse2Available() ? "yes" : "no");
+    int variantCount = 0;
+    const zu::MaskFillVariant *variants = zu::MaskFillVariants(&variantCount);
+    for (int v = 0; v < variantCount; ++v) {
+        if (variants[v].available()) {
+            std::printf("fill chosen: %s\n", variants[v].name);
+            break;
+        }
+    }
     std::printf("%-28s %14s %14s %10s\n", "fill", "texels/s", "memset B/s", "ratio");
     for (const MaskCase &c : kCases) {
         for (bool scalar : {false, true}) {
