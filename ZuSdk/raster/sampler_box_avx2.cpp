@@ -104,20 +104,270 @@ ZU_AVX2 void BoxGroup(const BoxSampler &s, const BoxLanes<8> &g, WidePixel *out,
             out[k].lane[l] = static_cast<uint16_t>(lanes[l][k]);
 }
 
-}  // namespace
-
-void BoxSampleRunAvx2(BoxSampler *s, WidePixel *out, int n)
+// Column or row index of the box edge at f, as the reference's
+// ClampI64(TruncSat(f), 0, last): NaN and negative values give 0, values
+// beyond the image its last index.
+ZU_AVX2 inline __m256i EdgeIndex(__m256 f, __m256i last)
 {
-    for (int i = 0; i < n; i += 8) {
-        int count = n - i < 8 ? n - i : 8;
-        BoxLanes<8> g;
-        BoxLanesFill(s, &g, count);
-        if (g.uniform)
-            BoxGroup<true>(*s, g, out + i, count);
-        else
-            BoxGroup<false>(*s, g, out + i, count);
+    f = _mm256_max_ps(f, _mm256_setzero_ps());  // NaN gives 0
+    f = _mm256_min_ps(f, _mm256_set1_ps(2147483520.0f));
+    return _mm256_min_epi32(_mm256_cvttps_epi32(f), last);
+}
+
+// Lane value v * 0x0101 of byte c of every lane's pixel, as float.
+ZU_AVX2 inline __m256 ChannelOf(__m256i px, __m256i pick)
+{
+    return _mm256_cvtepi32_ps(_mm256_shuffle_epi8(px, pick));
+}
+
+ZU_AVX2 inline __m256i Pick(int c)
+{
+    const char z = static_cast<char>(0x80), b = static_cast<char>(c);
+    return _mm256_setr_epi8(b, b, z, z, b + 4, b + 4, z, z, b + 8, b + 8, z, z, b + 12, b + 12, z,
+                            z, b, b, z, z, b + 4, b + 4, z, z, b + 8, b + 8, z, z, b + 12,
+                            b + 12, z, z);
+}
+
+// Tap weights of the last uniform group, with the distances they came from:
+// a group whose distances are bitwise the same gets bitwise the same
+// weights, so it takes them from here instead of dividing again.
+constexpr int kCachedTaps = 64;
+struct WeightCache {
+    int32_t nx = 0, ny = 0;
+    __m256 dx[kCachedTaps];
+    __m256 dy2[kCachedTaps];
+    __m256 w[kCachedTaps];
+};
+
+ZU_AVX2 inline bool SameBits(__m256 a, __m256 b)
+{
+    __m256i x = _mm256_xor_si256(_mm256_castps_si256(a), _mm256_castps_si256(b));
+    return _mm256_testz_si256(x, x) != 0;
+}
+
+// Eight samples whose boxes all have nx columns and ny rows: lane k's pixel
+// lies rel[k] bytes from lane 0's. Window: all lanes share a row and lie
+// within 16 pixels from lane 0's, and the 16 pixels from every tap column
+// are inside the image, so each tap is two loads and a shuffle; otherwise a
+// gather per tap.
+template <bool Window>
+ZU_AVX2 void UniformGroup(const unsigned char *first, int32_t stride, __m256i rel, __m256 u,
+                          __m256 v, __m256i x0, __m256i y0, int32_t nx, int32_t ny,
+                          WeightCache *cache, WidePixel *out, int count)
+{
+    const __m256 half = _mm256_set1_ps(0.5f), quarter = _mm256_set1_ps(0.25f);
+    const __m256 one = _mm256_set1_ps(1.0f);
+    const __m256i pick0 = Pick(0), pick1 = Pick(1), pick2 = Pick(2), pick3 = Pick(3);
+    // In a window, rel holds pixel indices 0..15 instead of byte offsets.
+    const __m256i upper = _mm256_cmpgt_epi32(rel, _mm256_set1_epi32(7));
+    __m256 sum0 = _mm256_setzero_ps(), sum1 = sum0, sum2 = sum0, sum3 = sum0, weights = sum0;
+    // The distances of every column and row from the sample positions.
+    const bool cached = nx <= kCachedTaps && ny <= kCachedTaps && nx * ny <= kCachedTaps;
+    bool reuse = cached && cache->nx == nx && cache->ny == ny;
+    __m256 dxs[kCachedTaps], dy2s[kCachedTaps];
+    if (cached) {
+        for (int32_t tx = 0; tx < nx; ++tx) {
+            dxs[tx] = _mm256_sub_ps(
+                _mm256_add_ps(_mm256_cvtepi32_ps(_mm256_add_epi32(x0, _mm256_set1_epi32(tx))),
+                              half),
+                u);
+            reuse = reuse && SameBits(dxs[tx], cache->dx[tx]);
+        }
+        for (int32_t ty = 0; ty < ny; ++ty) {
+            __m256 dy = _mm256_sub_ps(
+                _mm256_add_ps(_mm256_cvtepi32_ps(_mm256_add_epi32(y0, _mm256_set1_epi32(ty))),
+                              half),
+                v);
+            dy2s[ty] = _mm256_mul_ps(dy, dy);
+            reuse = reuse && SameBits(dy2s[ty], cache->dy2[ty]);
+        }
+        if (!reuse) {
+            for (int32_t ty = 0; ty < ny; ++ty) {
+                for (int32_t tx = 0; tx < nx; ++tx) {
+                    __m256 d2 = _mm256_add_ps(_mm256_mul_ps(dxs[tx], dxs[tx]), dy2s[ty]);
+                    cache->w[ty * nx + tx] = _mm256_div_ps(one, _mm256_max_ps(d2, quarter));
+                }
+                cache->dy2[ty] = dy2s[ty];
+            }
+            for (int32_t tx = 0; tx < nx; ++tx)
+                cache->dx[tx] = dxs[tx];
+            cache->nx = nx;
+            cache->ny = ny;
+        }
+    }
+    for (int32_t ty = 0; ty < ny; ++ty, first += stride) {
+        __m256 dy2 = _mm256_setzero_ps();
+        if (!cached) {
+            __m256 dy = _mm256_sub_ps(
+                _mm256_add_ps(_mm256_cvtepi32_ps(_mm256_add_epi32(y0, _mm256_set1_epi32(ty))),
+                              half),
+                v);
+            dy2 = _mm256_mul_ps(dy, dy);
+        }
+        for (int32_t tx = 0; tx < nx; ++tx) {
+            __m256 w;
+            if (cached) {
+                w = cache->w[ty * nx + tx];
+            } else {
+                __m256 dx = _mm256_sub_ps(
+                    _mm256_add_ps(
+                        _mm256_cvtepi32_ps(_mm256_add_epi32(x0, _mm256_set1_epi32(tx))), half),
+                    u);
+                __m256 d2 = _mm256_add_ps(_mm256_mul_ps(dx, dx), dy2);
+                w = _mm256_div_ps(one, _mm256_max_ps(d2, quarter));
+            }
+            __m256i px;
+            if (Window) {
+                const __m256i *at = reinterpret_cast<const __m256i *>(first + 4 * tx);
+                __m256i a = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(at), rel);
+                __m256i b = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(at + 1), rel);
+                px = _mm256_blendv_epi8(a, b, upper);
+            } else {
+                px = _mm256_i32gather_epi32(reinterpret_cast<const int *>(first + 4 * tx), rel, 1);
+            }
+            sum0 = _mm256_add_ps(sum0, _mm256_mul_ps(w, ChannelOf(px, pick0)));
+            sum1 = _mm256_add_ps(sum1, _mm256_mul_ps(w, ChannelOf(px, pick1)));
+            sum2 = _mm256_add_ps(sum2, _mm256_mul_ps(w, ChannelOf(px, pick2)));
+            sum3 = _mm256_add_ps(sum3, _mm256_mul_ps(w, ChannelOf(px, pick3)));
+            weights = _mm256_add_ps(weights, w);
+        }
+    }
+    __m256 positive = _mm256_cmp_ps(weights, _mm256_setzero_ps(), _CMP_GT_OQ);
+    __m256 factor = _mm256_blendv_ps(one, _mm256_div_ps(one, weights), positive);
+    __m256i c[4];
+    const __m256 sums[4] = {sum0, sum1, sum2, sum3};
+    for (int l = 0; l < 4; ++l) {
+        // max first: a NaN product becomes 0 as in the reference.
+        __m256 r = _mm256_max_ps(_mm256_mul_ps(sums[l], factor), _mm256_setzero_ps());
+        c[l] = _mm256_cvttps_epi32(_mm256_min_ps(r, _mm256_set1_ps(65535.0f)));
+    }
+    // Lanes of eight samples to eight WidePixels.
+    __m256i p01 = _mm256_packus_epi32(c[0], c[1]), p23 = _mm256_packus_epi32(c[2], c[3]);
+    __m256i lo = _mm256_unpacklo_epi16(p01, p23), hi = _mm256_unpackhi_epi16(p01, p23);
+    __m256i r0 = _mm256_unpacklo_epi16(lo, hi), r1 = _mm256_unpackhi_epi16(lo, hi);
+    __m256i first4 = _mm256_permute2x128_si256(r0, r1, 0x20);
+    __m256i last4 = _mm256_permute2x128_si256(r0, r1, 0x31);
+    if (count == 8) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(out), first4);
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + 4), last4);
+    } else {
+        WidePixel tmp[8];
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(tmp), first4);
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(tmp + 4), last4);
+        std::memcpy(out, tmp, sizeof(WidePixel) * static_cast<size_t>(count));
     }
 }
+
+// The next eight values of a position that advances by step one add at a
+// time (p, p + step, (p + step) + step, ...), found as p + k * step and
+// accepted only when every lane equals the previous lane plus step, which is
+// then exactly the sequence of single adds; *p moves past the eight.
+ZU_AVX2 inline bool Advance8(float *p, float step, __m256 *out)
+{
+    const __m256 k = _mm256_setr_ps(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256 d = _mm256_set1_ps(step);
+    const __m256 start = _mm256_set1_ps(*p);
+    // Lane 0 is p itself (p + 0 * step may differ in the sign of a zero).
+    __m256 x = _mm256_blend_ps(_mm256_add_ps(start, _mm256_mul_ps(k, d)), start, 0x01);
+    __m256 next = _mm256_add_ps(x, d);
+    // Lane k of next against lane k + 1 of x, bit for bit, for k = 0..6.
+    __m256 shifted = _mm256_permutevar8x32_ps(x, _mm256_setr_epi32(1, 2, 3, 4, 5, 6, 7, 7));
+    __m256i equal = _mm256_cmpeq_epi32(_mm256_castps_si256(next), _mm256_castps_si256(shifted));
+    if ((_mm256_movemask_ps(_mm256_castsi256_ps(equal)) & 0x7F) != 0x7F)
+        return false;
+    float lanes[8];
+    _mm256_storeu_ps(lanes, next);
+    *p = lanes[7];
+    *out = x;
+    return true;
+}
+
+ZU_AVX2 void RunAvx2(BoxSampler *s, WidePixel *out, int n)
+{
+    const __m256i lastX = _mm256_set1_epi32(s->maxX), lastY = _mm256_set1_epi32(s->maxY);
+    const __m256i oneI = _mm256_set1_epi32(1);
+    WeightCache cache;
+    for (int i = 0; i < n; i += 8) {
+        int count = n - i < 8 ? n - i : 8;
+        // Positions advance one add at a time, as in the reference; lanes
+        // from count on repeat lane 0.
+        BoxSampler start = *s;
+        __m256 u, v, hu, hv;
+        if (count < 8 || !Advance8(&s->u, s->du, &u) || !Advance8(&s->v, s->dv, &v) ||
+            !Advance8(&s->hu, s->dhu, &hu) || !Advance8(&s->hv, s->dhv, &hv)) {
+            *s = start;
+            float pu[8], pv[8], phu[8], phv[8];
+            for (int k = 0; k < 8; ++k) {
+                if (k < count) {
+                    pu[k] = s->u;
+                    pv[k] = s->v;
+                    phu[k] = s->hu;
+                    phv[k] = s->hv;
+                    BoxAdvance(s);
+                } else {
+                    pu[k] = pu[0];
+                    pv[k] = pv[0];
+                    phu[k] = phu[0];
+                    phv[k] = phv[0];
+                }
+            }
+            u = _mm256_loadu_ps(pu);
+            v = _mm256_loadu_ps(pv);
+            hu = _mm256_loadu_ps(phu);
+            hv = _mm256_loadu_ps(phv);
+        }
+        __m256i x0 = EdgeIndex(_mm256_sub_ps(u, hu), lastX);
+        __m256i x1 = EdgeIndex(_mm256_add_ps(u, hu), lastX);
+        __m256i y0 = EdgeIndex(_mm256_sub_ps(v, hv), lastY);
+        __m256i y1 = EdgeIndex(_mm256_add_ps(v, hv), lastY);
+        __m256i nx = _mm256_add_epi32(_mm256_sub_epi32(x1, x0), oneI);
+        __m256i ny = _mm256_add_epi32(_mm256_sub_epi32(y1, y0), oneI);
+        int32_t ax[8], ay[8], anx[8], any[8];
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(ax), x0);
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(ay), y0);
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(anx), nx);
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(any), ny);
+        __m256i same = _mm256_and_si256(_mm256_cmpeq_epi32(nx, _mm256_set1_epi32(anx[0])),
+                                        _mm256_cmpeq_epi32(ny, _mm256_set1_epi32(any[0])));
+        bool uniform = _mm256_movemask_epi8(same) == -1 && anx[0] > 0 && any[0] > 0;
+        // Byte distances of every lane's first pixel from lane 0's, when
+        // they fit the gather's 32-bit offsets.
+        int64_t base0 = static_cast<int64_t>(ay[0]) * s->stride + static_cast<int64_t>(ax[0]) * 4;
+        int32_t rel[8];
+        for (int k = 0; k < 8 && uniform; ++k) {
+            int64_t d = static_cast<int64_t>(ay[k]) * s->stride + static_cast<int64_t>(ax[k]) * 4 -
+                        base0;
+            if (d < INT32_MIN || d > INT32_MAX)
+                uniform = false;
+            rel[k] = static_cast<int32_t>(d);
+        }
+        bool window = uniform && ax[0] + anx[0] - 1 + 15 <= s->maxX;
+        for (int k = 1; k < 8 && window; ++k)
+            window = ay[k] == ay[0] && ax[k] >= ax[0] && ax[k] - ax[0] <= 15;
+        if (window) {
+            for (int k = 0; k < 8; ++k)
+                rel[k] = ax[k] - ax[0];
+            UniformGroup<true>(s->pixels + static_cast<ptrdiff_t>(base0), s->stride,
+                               _mm256_loadu_si256(reinterpret_cast<const __m256i *>(rel)), u, v,
+                               x0, y0, anx[0], any[0], &cache, out + i, count);
+        } else if (uniform) {
+            UniformGroup<false>(s->pixels + static_cast<ptrdiff_t>(base0), s->stride,
+                                _mm256_loadu_si256(reinterpret_cast<const __m256i *>(rel)), u, v,
+                                x0, y0, anx[0], any[0], &cache, out + i, count);
+        } else {
+            // Boxes of different sizes: the lane-by-lane walk from the
+            // same start.
+            *s = start;
+            BoxLanes<8> g;
+            BoxLanesFill(s, &g, count);
+            BoxGroup<false>(*s, g, out + i, count);
+        }
+    }
+}
+
+}  // namespace
+
+void BoxSampleRunAvx2(BoxSampler *s, WidePixel *out, int n) { RunAvx2(s, out, n); }
 
 }  // namespace zu
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "raster/pixel_format.h"
+#include "raster/rast_level.h"
 #include "raster/sampler.h"
 
 namespace zu {
@@ -237,6 +238,53 @@ TEST(BoxSampler, ClampsTheBoxToTheImage)
         uint16_t lane = b().lane[0];
         EXPECT_GE(lane, 0x1233) << c.u << "," << c.v;
         EXPECT_LE(lane, 0x1234) << c.u << "," << c.v;
+    }
+}
+
+TEST(BoxSampler, RunsAtEveryLevelGiveTheReferenceSamples)
+{
+    // 32-bit BGRA noise, sampled in runs along walks that keep, change or
+    // break the box sizes and the distance pattern between samples.
+    const int w = 40, h = 30;
+    std::vector<unsigned char> px(static_cast<size_t>(w) * h * 4);
+    uint32_t seed = 12345;
+    for (unsigned char &b : px) {
+        seed = seed * 1103515245u + 12345u;
+        b = static_cast<unsigned char>(seed >> 16);
+    }
+    struct Walk { float u, du, hu, dhu, v, dv, hv, dhv; } walks[] = {
+        {1.0f, 2.0f, 1.0f, 0.0f, 5.0f, 0.0f, 1.0f, 0.0f},      // exactly half size
+        {1.0f, 2.0f, 1.0f, 0.0f, 3.0f, 0.3f, 1.0f, 0.0f},      // same columns, rows move
+        {0.7f, 0.55f, 0.8f, 0.0f, 4.3f, 0.1f, 1.3f, 0.0f},     // fractional steps
+        {2.0f, 0.5f, 0.6f, 0.04f, 20.0f, -0.2f, 0.7f, 0.03f},  // growing boxes
+        {39.0f, -0.6f, 1.5f, 0.0f, 29.0f, 0.0f, 1.5f, 0.0f},   // from the far corner
+        {-3.0f, 0.7f, 1.0f, 0.0f, -2.0f, 0.5f, 1.0f, 0.0f},    // in from outside
+        {5.0f, 1.0f, -3.0f, 0.1f, 5.0f, 0.0f, 1.0f, 0.0f},     // empty, then real boxes
+        {NAN, 1.0f, 1.0f, 0.0f, 5.0f, 0.0f, 1.0f, 0.0f},
+    };
+    const PixelLoadRoutine load = FindPixelLayout(PxfBgra32)->load;
+    for (const Walk &k : walks) {
+        for (int n : {64, 13}) {
+            BoxSampler ref;
+            BoxSamplerSetup(&ref, k.u, k.du, k.hu, k.dhu, w - 1, 4, k.v, k.dv, k.hv, k.dhv, h - 1,
+                            w * 4, px.data(), load);
+            BoxSampler again = ref;
+            WidePixel want[64], got[64];
+            BoxSampleRunReference(&ref, want, n);
+            BoxSampleRunReference(&ref, want + n, n < 32 ? n : 0);
+            for (int level = kRastSse2; level <= kRastTopLevel; ++level) {
+                RastSetLevelCap(static_cast<RastLevel>(level));
+                if (RastLevelInUse() != level)
+                    break;
+                BoxSampler s = again;
+                BoxSampleRun(&s, got, n);
+                BoxSampleRun(&s, got + n, n < 32 ? n : 0);
+                EXPECT_EQ(std::memcmp(want, got, sizeof(WidePixel) * (n < 32 ? 2 * n : n)), 0)
+                    << "walk from " << k.u << "," << k.v << " level " << level << " run " << n;
+                EXPECT_EQ(std::memcmp(&s, &ref, sizeof s), 0) << "record after the run";
+            }
+            RastSetLevelCap(kRastTopLevel);
+        }
     }
 }
 
