@@ -1,7 +1,9 @@
 // Box sampler runs for 32-bit BGRA sources, eight samples at a time in AVX2
 // registers: the lane layout and the order of operations of the SSE2 run
-// (one sample per lane, the reference's single-precision steps), only wider.
-// No fused multiply-add is enabled, so every product rounds on its own.
+// (one sample per lane, the reference's single-precision steps), only wider,
+// with the pixels of a group of equal boxes gathered, or read with two loads
+// and a shuffle where the group lies within 16 pixels of one row. No fused
+// multiply-add is enabled, so every product rounds on its own.
 #include <cstring>
 
 #include "raster/sampler.h"
@@ -38,7 +40,6 @@ ZU_AVX2 inline __m256i LoadLanes(const unsigned char *const row[8], const int32_
                             Load32(row[1] + 4 * col[1]), Load32(row[0] + 4 * col[0]));
 }
 
-template <bool Uniform>
 ZU_AVX2 void BoxGroup(const BoxSampler &s, const BoxLanes<8> &g, WidePixel *out, int count)
 {
     const __m256 half = _mm256_set1_ps(0.5f), quarter = _mm256_set1_ps(0.25f);
@@ -70,17 +71,12 @@ ZU_AVX2 void BoxGroup(const BoxSampler &s, const BoxLanes<8> &g, WidePixel *out,
             __m256 d2 = _mm256_add_ps(_mm256_mul_ps(dx, dx), dy2);
             __m256 w = _mm256_div_ps(one, _mm256_max_ps(d2, quarter));
             int32_t col[8];
-            if (Uniform) {
-                for (int k = 0; k < 8; ++k)
-                    col[k] = tx;
-            } else {
-                __m256i live =
-                    _mm256_and_si256(rowLive, _mm256_cmpgt_epi32(nx, _mm256_set1_epi32(tx)));
-                w = _mm256_and_ps(w, _mm256_castsi256_ps(live));
-                // A dead tap reads the sample's first pixel of the row.
-                for (int k = 0; k < 8; ++k)
-                    col[k] = tx < g.nx[k] ? tx : 0;
-            }
+            __m256i live =
+                _mm256_and_si256(rowLive, _mm256_cmpgt_epi32(nx, _mm256_set1_epi32(tx)));
+            w = _mm256_and_ps(w, _mm256_castsi256_ps(live));
+            // A dead tap reads the sample's first pixel of the row.
+            for (int k = 0; k < 8; ++k)
+                col[k] = tx < g.nx[k] ? tx : 0;
             __m256i px = LoadLanes(row, col);
             sum0 = _mm256_add_ps(sum0, _mm256_mul_ps(w, Channel(px, 0)));
             sum1 = _mm256_add_ps(sum1, _mm256_mul_ps(w, Channel(px, 8)));
@@ -360,7 +356,7 @@ ZU_AVX2 void RunAvx2(BoxSampler *s, WidePixel *out, int n)
             *s = start;
             BoxLanes<8> g;
             BoxLanesFill(s, &g, count);
-            BoxGroup<false>(*s, g, out + i, count);
+            BoxGroup(*s, g, out + i, count);
         }
     }
 }

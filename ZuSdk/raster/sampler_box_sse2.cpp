@@ -1,9 +1,12 @@
 // Box sampler runs for 32-bit BGRA sources, four samples at a time: each SSE
 // lane follows one sample through the reference's single-precision
 // operations in the reference's order (rows, then columns within a row), so
-// the bytes are identical in the 32-bit and the 64-bit build. Samples whose
-// boxes are smaller than their neighbours' walk the larger box with the
-// extra taps weighted by zero, which leaves their sums unchanged.
+// the bytes are identical in the 32-bit and the 64-bit build. Groups whose
+// boxes have one size take their positions four at once (when that equals
+// the one-by-one adds) and reuse the tap weights of the group before while
+// the distances repeat bit for bit; groups of mixed sizes walk the largest
+// box with the extra taps weighted by zero, which leaves their sums
+// unchanged.
 #include <cstring>
 
 #include "raster/pixel_format.h"
@@ -43,9 +46,9 @@ ZU_SSE2 inline __m128i LoadLanes(const unsigned char *const row[4], const int32_
                          static_cast<int>(Load32(row[0] + 4 * col[0])));
 }
 
-// The samples of one group: out[k] for k < count. Uniform: every sample's
-// box has the same number of columns and rows, so no tap is dead.
-template <bool Uniform>
+// The samples of one group whose boxes differ in size: out[k] for k <
+// count. Every lane walks the largest box; taps beyond its own box are dead
+// (weight 0).
 ZU_SSE2 void BoxGroup(const BoxSampler &s, const BoxLanes<4> &g, WidePixel *out, int count)
 {
     const __m128 half = _mm_set1_ps(0.5f), quarter = _mm_set1_ps(0.25f), one = _mm_set1_ps(1.0f);
@@ -73,17 +76,12 @@ ZU_SSE2 void BoxGroup(const BoxSampler &s, const BoxLanes<4> &g, WidePixel *out,
             __m128 d2 = _mm_add_ps(_mm_mul_ps(dx, dx), dy2);
             __m128 w = _mm_div_ps(one, _mm_max_ps(d2, quarter));
             int32_t col[4];
-            if (Uniform) {
-                for (int k = 0; k < 4; ++k)
-                    col[k] = tx;
-            } else {
-                __m128i live = _mm_and_si128(rowLive, _mm_cmpgt_epi32(nx, _mm_set1_epi32(tx)));
-                w = _mm_and_ps(w, _mm_castsi128_ps(live));
-                // A dead tap reads the sample's first pixel of the row,
-                // which is inside the image.
-                for (int k = 0; k < 4; ++k)
-                    col[k] = tx < g.nx[k] ? tx : 0;
-            }
+            __m128i live = _mm_and_si128(rowLive, _mm_cmpgt_epi32(nx, _mm_set1_epi32(tx)));
+            w = _mm_and_ps(w, _mm_castsi128_ps(live));
+            // A dead tap reads the sample's first pixel of the row,
+            // which is inside the image.
+            for (int k = 0; k < 4; ++k)
+                col[k] = tx < g.nx[k] ? tx : 0;
             __m128i px = LoadLanes(row, col);
             sum0 = _mm_add_ps(sum0, _mm_mul_ps(w, Channel(px, 0)));
             sum1 = _mm_add_ps(sum1, _mm_mul_ps(w, Channel(px, 8)));
@@ -109,6 +107,177 @@ ZU_SSE2 void BoxGroup(const BoxSampler &s, const BoxLanes<4> &g, WidePixel *out,
             out[k].lane[l] = static_cast<uint16_t>(lanes[l][k]);
 }
 
+// The next four values of a position that advances by step one add at a
+// time, found as p + k * step and accepted only when every lane equals the
+// previous lane plus step bit for bit, which is then exactly the sequence
+// of single adds; *p moves past the four.
+ZU_SSE2 inline bool Advance4(float *p, float step, __m128 *out)
+{
+    const __m128 d = _mm_set1_ps(step);
+    const __m128 start = _mm_set1_ps(*p);
+    // Lane 0 is p itself (p + 0 * step may differ in the sign of a zero).
+    __m128 x = _mm_move_ss(_mm_add_ps(start, _mm_mul_ps(_mm_setr_ps(0, 1, 2, 3), d)), start);
+    __m128 next = _mm_add_ps(x, d);
+    __m128i shifted = _mm_srli_si128(_mm_castps_si128(x), 4);
+    __m128i equal = _mm_cmpeq_epi32(_mm_castps_si128(next), shifted);
+    if ((_mm_movemask_ps(_mm_castsi128_ps(equal)) & 7) != 7)
+        return false;
+    float lanes[4];
+    _mm_storeu_ps(lanes, next);
+    *p = lanes[3];
+    *out = x;
+    return true;
+}
+
+// Column or row index of the box edge at f, as the reference's
+// ClampI64(TruncSat(f), 0, last).
+ZU_SSE2 inline __m128i EdgeIndex(__m128 f, __m128i last)
+{
+    f = _mm_max_ps(f, _mm_setzero_ps());  // NaN gives 0
+    f = _mm_min_ps(f, _mm_set1_ps(2147483520.0f));
+    __m128i i = _mm_cvttps_epi32(f);
+    __m128i beyond = _mm_cmpgt_epi32(i, last);
+    return _mm_or_si128(_mm_and_si128(beyond, last), _mm_andnot_si128(beyond, i));
+}
+
+ZU_SSE2 inline bool SameBits(__m128 a, __m128 b)
+{
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_castps_si128(a), _mm_castps_si128(b))) == 0xFFFF;
+}
+
+// Tap weights of the last group of equal boxes, with the distances they came
+// from: bitwise the same distances give bitwise the same weights.
+constexpr int kCachedTaps = 64;
+struct WeightCache {
+    int32_t nx = 0, ny = 0;
+    __m128 dx[kCachedTaps];
+    __m128 dy2[kCachedTaps];
+    __m128 w[kCachedTaps];
+};
+
+// Four samples whose boxes all have nx (>= 1) columns and ny (>= 1) rows.
+ZU_SSE2 void UniformGroup(const BoxSampler &s, __m128 u, __m128 v, __m128i x0, __m128i y0,
+                          const int32_t ax[4], const int32_t ay[4], int32_t nx, int32_t ny,
+                          WeightCache *cache, WidePixel *out, int count)
+{
+    const __m128 half = _mm_set1_ps(0.5f), quarter = _mm_set1_ps(0.25f), one = _mm_set1_ps(1.0f);
+    const bool cached = nx <= kCachedTaps && ny <= kCachedTaps && nx * ny <= kCachedTaps;
+    if (cached) {
+        bool reuse = cache->nx == nx && cache->ny == ny;
+        __m128 dxs[kCachedTaps], dy2s[kCachedTaps];
+        for (int32_t tx = 0; tx < nx; ++tx) {
+            dxs[tx] = _mm_sub_ps(
+                _mm_add_ps(_mm_cvtepi32_ps(_mm_add_epi32(x0, _mm_set1_epi32(tx))), half), u);
+            reuse = reuse && SameBits(dxs[tx], cache->dx[tx]);
+        }
+        for (int32_t ty = 0; ty < ny; ++ty) {
+            __m128 dy = _mm_sub_ps(
+                _mm_add_ps(_mm_cvtepi32_ps(_mm_add_epi32(y0, _mm_set1_epi32(ty))), half), v);
+            dy2s[ty] = _mm_mul_ps(dy, dy);
+            reuse = reuse && SameBits(dy2s[ty], cache->dy2[ty]);
+        }
+        if (!reuse) {
+            for (int32_t ty = 0; ty < ny; ++ty) {
+                for (int32_t tx = 0; tx < nx; ++tx) {
+                    __m128 d2 = _mm_add_ps(_mm_mul_ps(dxs[tx], dxs[tx]), dy2s[ty]);
+                    cache->w[ty * nx + tx] = _mm_div_ps(one, _mm_max_ps(d2, quarter));
+                }
+                cache->dy2[ty] = dy2s[ty];
+            }
+            for (int32_t tx = 0; tx < nx; ++tx)
+                cache->dx[tx] = dxs[tx];
+            cache->nx = nx;
+            cache->ny = ny;
+        }
+    }
+    const unsigned char *row[4];
+    for (int k = 0; k < 4; ++k)
+        row[k] = s.pixels + static_cast<ptrdiff_t>(ay[k]) * s.stride +
+                 static_cast<ptrdiff_t>(ax[k]) * 4;
+    __m128 sum0 = _mm_setzero_ps(), sum1 = sum0, sum2 = sum0, sum3 = sum0, weights = sum0;
+    for (int32_t ty = 0; ty < ny; ++ty) {
+        __m128 dy2 = _mm_setzero_ps();
+        if (!cached) {
+            __m128 dy = _mm_sub_ps(
+                _mm_add_ps(_mm_cvtepi32_ps(_mm_add_epi32(y0, _mm_set1_epi32(ty))), half), v);
+            dy2 = _mm_mul_ps(dy, dy);
+        }
+        for (int32_t tx = 0; tx < nx; ++tx) {
+            __m128 w;
+            if (cached) {
+                w = cache->w[ty * nx + tx];
+            } else {
+                __m128 dx = _mm_sub_ps(
+                    _mm_add_ps(_mm_cvtepi32_ps(_mm_add_epi32(x0, _mm_set1_epi32(tx))), half), u);
+                __m128 d2 = _mm_add_ps(_mm_mul_ps(dx, dx), dy2);
+                w = _mm_div_ps(one, _mm_max_ps(d2, quarter));
+            }
+            __m128i px = _mm_set_epi32(static_cast<int>(Load32(row[3] + 4 * tx)),
+                                       static_cast<int>(Load32(row[2] + 4 * tx)),
+                                       static_cast<int>(Load32(row[1] + 4 * tx)),
+                                       static_cast<int>(Load32(row[0] + 4 * tx)));
+            sum0 = _mm_add_ps(sum0, _mm_mul_ps(w, Channel(px, 0)));
+            sum1 = _mm_add_ps(sum1, _mm_mul_ps(w, Channel(px, 8)));
+            sum2 = _mm_add_ps(sum2, _mm_mul_ps(w, Channel(px, 16)));
+            sum3 = _mm_add_ps(sum3, _mm_mul_ps(w, Channel(px, 24)));
+            weights = _mm_add_ps(weights, w);
+        }
+        for (int k = 0; k < 4; ++k)
+            row[k] += s.stride;
+    }
+    __m128 positive = _mm_cmpgt_ps(weights, _mm_setzero_ps());
+    __m128 factor = _mm_or_ps(_mm_and_ps(positive, _mm_div_ps(one, weights)),
+                              _mm_andnot_ps(positive, one));
+    const __m128 sums[4] = {sum0, sum1, sum2, sum3};
+    int32_t lanes[4][4];
+    for (int l = 0; l < 4; ++l) {
+        __m128 r = _mm_max_ps(_mm_mul_ps(sums[l], factor), _mm_setzero_ps());
+        r = _mm_min_ps(r, _mm_set1_ps(65535.0f));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(lanes[l]), _mm_cvttps_epi32(r));
+    }
+    for (int k = 0; k < count; ++k)
+        for (int l = 0; l < 4; ++l)
+            out[k].lane[l] = static_cast<uint16_t>(lanes[l][k]);
+}
+
+ZU_SSE2 void RunSse2(BoxSampler *s, WidePixel *out, int n)
+{
+    const __m128i lastX = _mm_set1_epi32(s->maxX), lastY = _mm_set1_epi32(s->maxY);
+    const __m128i oneI = _mm_set1_epi32(1);
+    WeightCache cache;
+    for (int i = 0; i < n; i += 4) {
+        int count = n - i < 4 ? n - i : 4;
+        BoxSampler start = *s;
+        __m128 u, v, hu, hv;
+        if (count == 4 && Advance4(&s->u, s->du, &u) && Advance4(&s->v, s->dv, &v) &&
+            Advance4(&s->hu, s->dhu, &hu) && Advance4(&s->hv, s->dhv, &hv)) {
+            __m128i x0 = EdgeIndex(_mm_sub_ps(u, hu), lastX);
+            __m128i x1 = EdgeIndex(_mm_add_ps(u, hu), lastX);
+            __m128i y0 = EdgeIndex(_mm_sub_ps(v, hv), lastY);
+            __m128i y1 = EdgeIndex(_mm_add_ps(v, hv), lastY);
+            __m128i nx = _mm_add_epi32(_mm_sub_epi32(x1, x0), oneI);
+            __m128i ny = _mm_add_epi32(_mm_sub_epi32(y1, y0), oneI);
+            int32_t ax[4], ay[4], anx[4], any[4];
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(ax), x0);
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(ay), y0);
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(anx), nx);
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(any), ny);
+            __m128i same = _mm_and_si128(_mm_cmpeq_epi32(nx, _mm_set1_epi32(anx[0])),
+                                         _mm_cmpeq_epi32(ny, _mm_set1_epi32(any[0])));
+            if (_mm_movemask_epi8(same) == 0xFFFF && anx[0] > 0 && any[0] > 0) {
+                UniformGroup(*s, u, v, x0, y0, ax, ay, anx[0], any[0], &cache, out + i, count);
+                continue;
+            }
+        }
+        // Boxes of different sizes, or positions that the four-at-once
+        // adds do not reproduce: the lane-by-lane walk from the same start.
+        *s = start;
+        BoxLanes<4> g;
+        BoxLanesFill(s, &g, count);
+        BoxGroup(*s, g, out + i, count);
+    }
+}
+
 }  // namespace
 
 void BoxSampleRun(BoxSampler *s, WidePixel *out, int n)
@@ -124,15 +293,7 @@ void BoxSampleRun(BoxSampler *s, WidePixel *out, int n)
         return;
     }
 #endif
-    for (int i = 0; i < n; i += 4) {
-        int count = n - i < 4 ? n - i : 4;
-        BoxLanes<4> g;
-        BoxLanesFill(s, &g, count);
-        if (g.uniform)
-            BoxGroup<true>(*s, g, out + i, count);
-        else
-            BoxGroup<false>(*s, g, out + i, count);
-    }
+    RunSse2(s, out, n);
 }
 
 }  // namespace zu
