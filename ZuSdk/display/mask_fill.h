@@ -103,6 +103,10 @@ void MaskFillSse2(const MaskFillPlan &plan, unsigned char *first, ptrdiff_t pitc
 bool MaskFillAvx2Available();
 void MaskFillAvx2(const MaskFillPlan &plan, unsigned char *first, ptrdiff_t pitch,
                   PixelFormat format, PixelStoreRoutine store);
+// The same with non-temporal stores whatever the mask's size (MaskFillAvx2
+// streams large masks only).
+void MaskFillAvx2Streamed(const MaskFillPlan &plan, unsigned char *first, ptrdiff_t pitch,
+                          PixelFormat format, PixelStoreRoutine store);
 
 // The fastest fill the processor allows; the same bytes as MaskFillScalar.
 void MaskFill(const MaskFillPlan &plan, unsigned char *first, ptrdiff_t pitch,

@@ -25,9 +25,10 @@ namespace zu {
 
 namespace {
 
-// Masks of at least this many bytes are written with non-temporal stores:
-// they would not stay in the caches anyway.
-constexpr size_t kStreamBytes = size_t(4) << 20;
+// Masks of more than this many bytes are written with non-temporal stores:
+// they would not stay in even a large last-level cache anyway. Smaller ones
+// stay cached for the caller, who reads them next.
+constexpr size_t kStreamBytes = size_t(24) << 20;
 
 enum class Pack { k555, k565, kBgr24, kBgra32, kRgba32, kArgb32, kBgra64, kRgba64, kArgb64, kStore };
 
@@ -404,8 +405,10 @@ bool MaskFillAvx2Available()
     return MaskFillCpuHas(kMaskCpuAvx2);
 }
 
-void MaskFillAvx2(const MaskFillPlan &plan, unsigned char *first, ptrdiff_t pitch,
-                  PixelFormat format, PixelStoreRoutine store)
+namespace {
+
+void FillAvx2(const MaskFillPlan &plan, unsigned char *first, ptrdiff_t pitch,
+              PixelFormat format, PixelStoreRoutine store, bool alwaysStream)
 {
     // Narrow masks gain nothing from runs.
     if (plan.width < 64 || !MaskRunsUsable(plan)) {
@@ -418,7 +421,8 @@ void MaskFillAvx2(const MaskFillPlan &plan, unsigned char *first, ptrdiff_t pitc
     f.pack = PackFor(format);
     f.bytes = static_cast<size_t>(ZuPxfEmMM1(format, nullptr));
     f.store = store;
-    f.stream = static_cast<size_t>(plan.rows) * plan.width * f.bytes >= kStreamBytes;
+    f.stream = alwaysStream ||
+               static_cast<size_t>(plan.rows) * plan.width * f.bytes > kStreamBytes;
     switch (f.pack) {
     case Pack::k555: FillRows<Pack::k555>(&f, first, pitch); break;
     case Pack::k565: FillRows<Pack::k565>(&f, first, pitch); break;
@@ -433,6 +437,20 @@ void MaskFillAvx2(const MaskFillPlan &plan, unsigned char *first, ptrdiff_t pitc
     }
 }
 
+}  // namespace
+
+void MaskFillAvx2(const MaskFillPlan &plan, unsigned char *first, ptrdiff_t pitch,
+                  PixelFormat format, PixelStoreRoutine store)
+{
+    FillAvx2(plan, first, pitch, format, store, false);
+}
+
+void MaskFillAvx2Streamed(const MaskFillPlan &plan, unsigned char *first, ptrdiff_t pitch,
+                          PixelFormat format, PixelStoreRoutine store)
+{
+    FillAvx2(plan, first, pitch, format, store, true);
+}
+
 #else
 
 bool MaskFillAvx2Available()
@@ -442,6 +460,12 @@ bool MaskFillAvx2Available()
 
 void MaskFillAvx2(const MaskFillPlan &plan, unsigned char *first, ptrdiff_t pitch,
                   PixelFormat format, PixelStoreRoutine store)
+{
+    MaskFillSse2(plan, first, pitch, format, store);
+}
+
+void MaskFillAvx2Streamed(const MaskFillPlan &plan, unsigned char *first, ptrdiff_t pitch,
+                          PixelFormat format, PixelStoreRoutine store)
 {
     MaskFillSse2(plan, first, pitch, format, store);
 }

@@ -60,6 +60,7 @@ bool Always()
 
 const MaskFillVariant kVariants[] = {
     {"avx2", MaskFillAvx2Available, MaskFillAvx2},
+    {"avx2 streamed", MaskFillAvx2Available, MaskFillAvx2Streamed},
     {"sse2", MaskFillSse2Available, MaskFillSse2},
     {"scalar", Always, FillScalar},
 };
