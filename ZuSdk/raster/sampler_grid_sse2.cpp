@@ -6,6 +6,7 @@
 #include "raster/pixel_format.h"
 #include "raster/rast_level.h"
 #include "raster/sampler.h"
+#include "raster/sampler_grid_avx2.h"
 #include "raster/sampler_grid_taps.h"
 
 #if defined(__i386__) || defined(__x86_64__)
@@ -277,7 +278,13 @@ void GridSampleRun(GridSampler *s, WidePixel *out, int n)
 #ifdef ZU_HAVE_SSE2_CODE
         if (s->variant == kGridBilinear && s->pairs && s->pairs->width == s->uMask + 1 &&
             s->pairs->height == s->vMask + 1) {
-            RunBilinearPairs(s, out, n);
+            int done = 0;
+#if defined(__x86_64__)
+            if (RastLevelInUse() >= kRastAvx2)
+                done = GridBilinearPairsAvx2(s, out, n);
+#endif
+            if (done < n)
+                RunBilinearPairs(s, out + done, n - done);
             return;
         }
         if (s->load == FindPixelLayout(PxfBgra32)->load) {
