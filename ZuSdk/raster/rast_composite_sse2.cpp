@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "raster/pixel_format.h"
+#include "raster/rast_composite_avx2.h"
 #include "raster/rast_level.h"
 
 #if defined(__i386__) || defined(__x86_64__)
@@ -141,6 +142,21 @@ ZU_SSE2 CompositeConstants Constants(const RastCompositor &c)
 ZU_SSE2 void Direct(const RastCompositor &c, const unsigned char *s1Bytes, const WidePixel *s1,
                     const WidePixel *s2, unsigned char *dst, int count)
 {
+#if defined(__x86_64__)
+    // Eight pixels at a time where the processor allows, the rest below.
+    if (count >= 8 && RastLevelInUse() >= kRastAvx2) {
+        int done = RastDirectAvx2(c, s1Bytes, s1, s2, dst, count);
+        if (s1Bytes)
+            s1Bytes += 4 * done;
+        else
+            s1 += done;
+        s2 += done;
+        dst += 4 * done;
+        count -= done;
+        if (count == 0)
+            return;
+    }
+#endif
     CompositeConstants k = Constants(c);
     switch (c.blend) {
     case kBlendReplace: DirectRun<kBlendReplace>(k, s1Bytes, s1, s2, dst, count); return;

@@ -1,0 +1,100 @@
+// Compositing into 32-bit BGRA destinations eight pixels per iteration with
+// AVX2: each 128-bit half runs the SSE2 loop's 16-bit arithmetic on two
+// pixels at a time, so the bytes are the reference's.
+#include "raster/rast_composite_avx2.h"
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+
+namespace zu {
+namespace {
+
+#define ZU_AVX2 __attribute__((target("avx2")))
+
+struct Constants8 {
+    __m256i force1, force2;   // alpha lanes forced to 0xFFFF, per source
+    __m256i noAlpha;          // clears the alpha lanes of the result
+};
+
+template <RastBlend Blend>
+ZU_AVX2 inline __m256i Composite8(const Constants8 &k, __m256i a, __m256i b, __m256i d)
+{
+    a = _mm256_or_si256(a, k.force1);
+    b = _mm256_or_si256(b, k.force2);
+    __m256i c = _mm256_slli_epi16(
+        _mm256_mulhi_epu16(_mm256_srli_epi16(a, 1), _mm256_srli_epi16(b, 1)), 1);
+    __m256i alpha = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(c, 0xFF), 0xFF);
+    __m256i p2 = _mm256_slli_epi16(_mm256_slli_epi16(_mm256_mulhi_epu16(c, alpha), 1), 1);
+    __m256i r;
+    if (Blend == kBlendReplace) {
+        r = p2;
+    } else if (Blend == kBlendAdd) {
+        r = _mm256_adds_epu16(_mm256_slli_epi16(_mm256_srli_epi16(d, 1), 1), p2);
+    } else {
+        __m256i inv = _mm256_sub_epi16(_mm256_set1_epi16(0x7FFF), alpha);
+        __m256i kept = _mm256_slli_epi16(_mm256_mulhi_epu16(_mm256_srli_epi16(d, 1), inv), 1);
+        r = _mm256_adds_epu16(_mm256_slli_epi16(kept, 1), p2);
+    }
+    return _mm256_and_si256(r, k.noAlpha);
+}
+
+// Eight samples as pixels {0, 1 | 4, 5} and {2, 3 | 6, 7}, the order in
+// which byte unpacking delivers eight pixels.
+ZU_AVX2 inline void Samples8(const WidePixel *p, __m256i *even, __m256i *odd)
+{
+    __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p));
+    __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + 4));
+    *even = _mm256_permute2x128_si256(lo, hi, 0x20);
+    *odd = _mm256_permute2x128_si256(lo, hi, 0x31);
+}
+
+template <RastBlend Blend>
+ZU_AVX2 int Run(const Constants8 &k, const unsigned char *s1Bytes, const WidePixel *s1,
+                const WidePixel *s2, unsigned char *dst, int count)
+{
+    const __m256i round = _mm256_set1_epi16(0x80);
+    int i = 0;
+    for (; i + 8 <= count; i += 8, dst += 32) {
+        __m256i a0, a1, b0, b1;
+        if (s1Bytes) {
+            __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(s1Bytes + 4 * i));
+            a0 = _mm256_unpacklo_epi8(x, x);
+            a1 = _mm256_unpackhi_epi8(x, x);
+        } else {
+            Samples8(s1 + i, &a0, &a1);
+        }
+        Samples8(s2 + i, &b0, &b1);
+        __m256i d0 = _mm256_setzero_si256(), d1 = d0;
+        if (Blend != kBlendReplace) {
+            __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(dst));
+            d0 = _mm256_unpacklo_epi8(d, d);
+            d1 = _mm256_unpackhi_epi8(d, d);
+        }
+        __m256i r0 = _mm256_srli_epi16(_mm256_adds_epu16(Composite8<Blend>(k, a0, b0, d0), round), 8);
+        __m256i r1 = _mm256_srli_epi16(_mm256_adds_epu16(Composite8<Blend>(k, a1, b1, d1), round), 8);
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(dst), _mm256_packus_epi16(r0, r1));
+    }
+    return i;
+}
+
+}  // namespace
+
+ZU_AVX2 int RastDirectAvx2(const RastCompositor &c, const unsigned char *s1Bytes,
+                           const WidePixel *s1, const WidePixel *s2, unsigned char *dst,
+                           int count)
+{
+    const __m256i alphaLanes = _mm256_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0);
+    Constants8 k;
+    k.force1 = c.forceAlpha1 ? alphaLanes : _mm256_setzero_si256();
+    k.force2 = c.forceAlpha2 ? alphaLanes : _mm256_setzero_si256();
+    k.noAlpha = _mm256_andnot_si256(alphaLanes, _mm256_set1_epi16(-1));
+    switch (c.blend) {
+    case kBlendReplace: return Run<kBlendReplace>(k, s1Bytes, s1, s2, dst, count);
+    case kBlendAdd: return Run<kBlendAdd>(k, s1Bytes, s1, s2, dst, count);
+    default: return Run<kBlendBlend>(k, s1Bytes, s1, s2, dst, count);
+    }
+}
+
+}  // namespace zu
+
+#endif
