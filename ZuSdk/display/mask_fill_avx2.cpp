@@ -66,15 +66,36 @@ struct Fill {
     Pattern pattern;
 };
 
-void PatternSet(Fill *f, const WidePixel &p)
+ZU_AVX2 void PatternSet(Fill *f, const WidePixel &p)
 {
     Pattern &pt = f->pattern;
     if (pt.valid && std::memcmp(&pt.pixel, &p, sizeof p) == 0)
         return;
-    f->store(pt.bytes, p);
-    for (size_t have = f->bytes; have < sizeof pt.bytes; have *= 2) {
-        const size_t n = sizeof pt.bytes - have < have ? sizeof pt.bytes - have : have;
-        std::memcpy(pt.bytes + have, pt.bytes, n);
+    unsigned char one[8] = {};
+    f->store(one, p);
+    __m256i repeated;
+    if (f->bytes == 2) {
+        uint16_t v;
+        std::memcpy(&v, one, 2);
+        repeated = _mm256_set1_epi16(static_cast<short>(v));
+    } else if (f->bytes == 4) {
+        uint32_t v;
+        std::memcpy(&v, one, 4);
+        repeated = _mm256_set1_epi32(static_cast<int>(v));
+    } else if (f->bytes == 8) {
+        uint64_t v;
+        std::memcpy(&v, one, 8);
+        repeated = _mm256_set1_epi64x(static_cast<long long>(v));
+    }
+    if (f->bytes == 2 || f->bytes == 4 || f->bytes == 8) {
+        for (size_t at = 0; at < sizeof pt.bytes; at += 32)
+            _mm256_store_si256(reinterpret_cast<__m256i *>(pt.bytes + at), repeated);
+    } else {
+        std::memcpy(pt.bytes, one, f->bytes);
+        for (size_t have = f->bytes; have < sizeof pt.bytes; have *= 2) {
+            const size_t n = sizeof pt.bytes - have < have ? sizeof pt.bytes - have : have;
+            std::memcpy(pt.bytes + have, pt.bytes, n);
+        }
     }
     pt.period = f->bytes == 3 ? 96 : 32;
     pt.pixel = p;
@@ -271,7 +292,7 @@ ZU_AVX2 uint32_t CoarseRamp16(const Fill &f, const MaskRun &run, __m256i *phase,
     const __m256i groups = _mm256_mullo_epi32(_mm256_setr_epi32(0, 8, 16, 24, 32, 40, 48, 56),
                                               _mm256_set1_epi32(static_cast<int>(s)));
     const __m256i lastOffset = _mm256_set1_epi32(static_cast<int>(7 * s));
-    const __m256i advance8 = _mm256_set1_epi32(static_cast<int>(8 * s));
+    const __m256i advance64 = _mm256_set1_epi32(static_cast<int>(64 * s));
     const __m256i zero = _mm256_setzero_si256();
     unsigned char *d = *cursor;
     uint32_t col = run.begin;
@@ -302,28 +323,32 @@ ZU_AVX2 uint32_t CoarseRamp16(const Fill &f, const MaskRun &run, __m256i *phase,
         const __m256i lit = _mm256_andnot_si256(
             _mm256_cmpeq_epi32(_mm256_or_si256(_mm256_or_si256(v[0], v[1]), v[2]), zero),
             coverage);
-        alignas(32) unsigned char firsts[8 * 2 + 16];
+        // The first pixel of each group, as eight words.
+        alignas(16) unsigned char firsts[16];
         Put8<pack>(f, firsts, v[0], v[1], v[2], lit);
+        const __m128i words = _mm_load_si128(reinterpret_cast<const __m128i *>(firsts));
         const unsigned uniform = static_cast<unsigned>(
             _mm256_movemask_ps(_mm256_castsi256_ps(same)));
         for (int g = 0; g < 8; ++g, d += 16) {
             if (uniform & (1u << g)) {
-                uint16_t px;
-                std::memcpy(&px, firsts + 2 * g, 2);
-                _mm_storeu_si128(reinterpret_cast<__m128i *>(d),
-                                 _mm_set1_epi16(static_cast<short>(px)));
-            } else {
-                const __m256i vb = ramp[0] ? RampValues(phase[0], scale, c) : fixed[0];
-                const __m256i vg = ramp[1] ? RampValues(phase[1], scale, c) : fixed[1];
-                const __m256i vr = ramp[2] ? RampValues(phase[2], scale, c) : fixed[2];
-                const __m256i litg = _mm256_andnot_si256(
-                    _mm256_cmpeq_epi32(_mm256_or_si256(_mm256_or_si256(vb, vg), vr), zero),
-                    coverage);
-                Put8<pack>(f, d, vb, vg, vr, litg);
+                const __m128i pick = _mm_set1_epi16(static_cast<short>(0x0100 + 0x0202 * g));
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(d), _mm_shuffle_epi8(words, pick));
+                continue;
             }
+            const __m256i step8 = _mm256_set1_epi32(static_cast<int>(8u * g * s));
+            __m256i p[3];
             for (int lane = 0; lane < 3; ++lane)
-                phase[lane] = _mm256_add_epi32(phase[lane], advance8);
+                p[lane] = _mm256_add_epi32(phase[lane], step8);
+            const __m256i vb = ramp[0] ? RampValues(p[0], scale, c) : fixed[0];
+            const __m256i vg = ramp[1] ? RampValues(p[1], scale, c) : fixed[1];
+            const __m256i vr = ramp[2] ? RampValues(p[2], scale, c) : fixed[2];
+            const __m256i litg = _mm256_andnot_si256(
+                _mm256_cmpeq_epi32(_mm256_or_si256(_mm256_or_si256(vb, vg), vr), zero),
+                coverage);
+            Put8<pack>(f, d, vb, vg, vr, litg);
         }
+        for (int lane = 0; lane < 3; ++lane)
+            phase[lane] = _mm256_add_epi32(phase[lane], advance64);
     }
     *cursor = d;
     return col;
