@@ -326,9 +326,23 @@ ZU_AVX2 void RunAvx2(BoxSampler *s, WidePixel *out, int n)
         __m256i same = _mm256_and_si256(_mm256_cmpeq_epi32(nx, _mm256_set1_epi32(anx[0])),
                                         _mm256_cmpeq_epi32(ny, _mm256_set1_epi32(any[0])));
         bool uniform = _mm256_movemask_epi8(same) == -1 && anx[0] > 0 && any[0] > 0;
+        int64_t base0 = static_cast<int64_t>(ay[0]) * s->stride + static_cast<int64_t>(ax[0]) * 4;
+        // Window: one row, columns within 16 of lane 0's, and the 16
+        // pixels from every tap column inside the image.
+        __m256i dx0 = _mm256_sub_epi32(x0, _mm256_set1_epi32(ax[0]));
+        __m256i inWindow = _mm256_and_si256(
+            _mm256_cmpeq_epi32(y0, _mm256_set1_epi32(ay[0])),
+            _mm256_andnot_si256(_mm256_cmpgt_epi32(_mm256_setzero_si256(), dx0),
+                                _mm256_cmpgt_epi32(_mm256_set1_epi32(16), dx0)));
+        bool window = uniform && static_cast<int64_t>(ax[0]) + anx[0] - 1 + 15 <= s->maxX &&
+                      _mm256_movemask_epi8(inWindow) == -1;
+        if (window) {
+            UniformGroup<true>(s->pixels + static_cast<ptrdiff_t>(base0), s->stride, dx0, u, v,
+                               x0, y0, anx[0], any[0], &cache, out + i, count);
+            continue;
+        }
         // Byte distances of every lane's first pixel from lane 0's, when
         // they fit the gather's 32-bit offsets.
-        int64_t base0 = static_cast<int64_t>(ay[0]) * s->stride + static_cast<int64_t>(ax[0]) * 4;
         int32_t rel[8];
         for (int k = 0; k < 8 && uniform; ++k) {
             int64_t d = static_cast<int64_t>(ay[k]) * s->stride + static_cast<int64_t>(ax[k]) * 4 -
@@ -337,22 +351,13 @@ ZU_AVX2 void RunAvx2(BoxSampler *s, WidePixel *out, int n)
                 uniform = false;
             rel[k] = static_cast<int32_t>(d);
         }
-        bool window = uniform && ax[0] + anx[0] - 1 + 15 <= s->maxX;
-        for (int k = 1; k < 8 && window; ++k)
-            window = ay[k] == ay[0] && ax[k] >= ax[0] && ax[k] - ax[0] <= 15;
-        if (window) {
-            for (int k = 0; k < 8; ++k)
-                rel[k] = ax[k] - ax[0];
-            UniformGroup<true>(s->pixels + static_cast<ptrdiff_t>(base0), s->stride,
-                               _mm256_loadu_si256(reinterpret_cast<const __m256i *>(rel)), u, v,
-                               x0, y0, anx[0], any[0], &cache, out + i, count);
-        } else if (uniform) {
+        if (uniform) {
             UniformGroup<false>(s->pixels + static_cast<ptrdiff_t>(base0), s->stride,
                                 _mm256_loadu_si256(reinterpret_cast<const __m256i *>(rel)), u, v,
                                 x0, y0, anx[0], any[0], &cache, out + i, count);
         } else {
-            // Boxes of different sizes: the lane-by-lane walk from the
-            // same start.
+            // Boxes of different sizes, or lanes too far apart for the
+            // gather: the lane-by-lane walk from the same start.
             *s = start;
             BoxLanes<8> g;
             BoxLanesFill(s, &g, count);

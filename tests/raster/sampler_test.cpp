@@ -254,6 +254,7 @@ TEST(BoxSampler, RunsAtEveryLevelGiveTheReferenceSamples)
     }
     struct Walk { float u, du, hu, dhu, v, dv, hv, dhv; } walks[] = {
         {1.0f, 2.0f, 1.0f, 0.0f, 5.0f, 0.0f, 1.0f, 0.0f},      // exactly half size
+        {1.5f, 2.3f, 1.0f, 0.0f, 5.0f, 0.0f, 1.0f, 0.0f},      // eight samples over 17 columns
         {1.0f, 2.0f, 1.0f, 0.0f, 3.0f, 0.3f, 1.0f, 0.0f},      // same columns, rows move
         {0.7f, 0.55f, 0.8f, 0.0f, 4.3f, 0.1f, 1.3f, 0.0f},     // fractional steps
         {2.0f, 0.5f, 0.6f, 0.04f, 20.0f, -0.2f, 0.7f, 0.03f},  // growing boxes
