@@ -399,10 +399,67 @@ ZU_AVX2 void RampRun(const Fill &f, const MaskRun &run, double centre, unsigned 
     }
 }
 
+// Narrow masks: every column of every lane evaluated with both clamps,
+// eight columns at a time (the width is a multiple of 8).
+ZU_AVX2 inline __m256i ClampedValues(__m256i phase, __m256d scale, __m256d centre,
+                                     __m256d plateau)
+{
+    const __m256d magnitude = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7FFFFFFFFFFFFFFFll));
+    const __m256d half = _mm256_set1_pd(0.5);
+    const __m256d zero = _mm256_setzero_pd();
+    const __m256d a0 = _mm256_and_pd(_mm256_cvtepi32_pd(_mm256_castsi256_si128(phase)), magnitude);
+    const __m256d a1 = _mm256_and_pd(_mm256_cvtepi32_pd(_mm256_extracti128_si256(phase, 1)),
+                                     magnitude);
+    __m256d v0 = _mm256_sub_pd(centre, _mm256_mul_pd(a0, scale));
+    __m256d v1 = _mm256_sub_pd(centre, _mm256_mul_pd(a1, scale));
+    v0 = _mm256_add_pd(_mm256_min_pd(_mm256_max_pd(v0, zero), plateau), half);
+    v1 = _mm256_add_pd(_mm256_min_pd(_mm256_max_pd(v1, zero), plateau), half);
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm256_cvttpd_epi32(v0)),
+                                   _mm256_cvttpd_epi32(v1), 1);
+}
+
+template <Pack pack>
+ZU_AVX2 void FillDense(const Fill &f, unsigned char *first, ptrdiff_t pitch)
+{
+    const MaskFillPlan &plan = *f.plan;
+    const uint32_t s = plan.step;
+    const __m256d scale = _mm256_set1_pd(plan.ampScaled);
+    const __m256i columns = _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7),
+                                               _mm256_set1_epi32(static_cast<int>(s)));
+    const __m256i advance = _mm256_set1_epi32(static_cast<int>(8 * s));
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i coverage = plan.coverageAlpha ? _mm256_set1_epi32(-1) : zero;
+    unsigned char *rowStart = first;
+    for (int32_t r = 0; r < plan.rows; ++r, rowStart += pitch) {
+        const MaskRowConstants row = MaskRowPrepare(plan, plan.widths[r]);
+        const __m256d c = _mm256_set1_pd(row.centre);
+        const __m256d top = _mm256_set1_pd(row.plateau);
+        __m256i phase[3];
+        for (int lane = 0; lane < 3; ++lane)
+            phase[lane] = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(plan.start[lane])),
+                                           columns);
+        unsigned char *d = rowStart;
+        for (uint32_t col = 0; col < plan.width; col += 8, d += 8 * f.bytes) {
+            const __m256i vb = ClampedValues(phase[0], scale, c, top);
+            const __m256i vg = ClampedValues(phase[1], scale, c, top);
+            const __m256i vr = ClampedValues(phase[2], scale, c, top);
+            for (int lane = 0; lane < 3; ++lane)
+                phase[lane] = _mm256_add_epi32(phase[lane], advance);
+            const __m256i lit = _mm256_andnot_si256(
+                _mm256_cmpeq_epi32(_mm256_or_si256(_mm256_or_si256(vb, vg), vr), zero), coverage);
+            Put8<pack>(f, d, vb, vg, vr, lit);
+        }
+    }
+}
+
 template <Pack pack>
 ZU_AVX2 void FillRows(Fill *f, unsigned char *first, ptrdiff_t pitch)
 {
     const MaskFillPlan &plan = *f->plan;
+    if (plan.width < 64 || !MaskRunsUsable(plan)) {
+        FillDense<pack>(*f, first, pitch);
+        return;
+    }
     unsigned char *rowStart = first;
     MaskRowRuns runs;
     for (int32_t r = 0; r < plan.rows; ++r, rowStart += pitch) {
@@ -435,8 +492,7 @@ namespace {
 void FillAvx2(const MaskFillPlan &plan, unsigned char *first, ptrdiff_t pitch,
               PixelFormat format, PixelStoreRoutine store, bool alwaysStream)
 {
-    // Narrow masks gain nothing from runs.
-    if (plan.width < 64 || !MaskRunsUsable(plan)) {
+    if (plan.width < 8 || plan.width % 8 != 0) {
         MaskFillSse2(plan, first, pitch, format, store);
         return;
     }
