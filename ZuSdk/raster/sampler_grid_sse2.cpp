@@ -294,8 +294,15 @@ void GridSampleRun(GridSampler *s, WidePixel *out, int n)
             if (wraps)
                 RunVariant<kWrap>(s, out, n);
             else if (AxisStaysInside(s->tapU[0], s->du, s->uMask, s->uLast, n) &&
-                     AxisStaysInside(s->tapV[0], s->dv, s->vMask, s->vLast, n))
-                RunVariant<kInside>(s, out, n);
+                     AxisStaysInside(s->tapV[0], s->dv, s->vMask, s->vLast, n)) {
+                int done = 0;
+#if defined(__x86_64__)
+                if (s->variant == kGridBilinear && RastLevelInUse() >= kRastAvx2)
+                    done = GridBilinearInsideAvx2(s, out, n);
+#endif
+                if (done < n)
+                    RunVariant<kInside>(s, out + done, n - done);
+            }
             else
                 RunVariant<kClamp>(s, out, n);
             return;
