@@ -1,8 +1,8 @@
 // Throughput of the view-mask fill in texels per second, for small and large
 // masks in a 16-bit and a 32-bit format, beside a memset of the same buffer
 // timed in the same run: "memset_ratio" is fill time over memset time.
-// Both the fill the library picks for this processor and the scalar
-// reference are measured.
+// The fill the library picks for this processor is measured, and then every
+// fill the processor offers, the scalar reference last.
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -55,7 +55,10 @@ public:
     }
 
     void Fill() { zu::MaskFill(plan_, buffer_.data(), pitch_, case_.format, store_); }
-    void FillScalar() { zu::MaskFillScalar(plan_, buffer_.data(), pitch_, store_); }
+    void FillWith(zu::MaskFillFunction fill)
+    {
+        fill(plan_, buffer_.data(), pitch_, case_.format, store_);
+    }
     void Memset() { std::memset(buffer_.data(), 0x5A, buffer_.size()); }
     const unsigned char *Data() const { return buffer_.data(); }
     double Texels() const { return static_cast<double>(case_.width) * case_.rows; }
@@ -95,32 +98,41 @@ double SecondsPerCall(F f, const unsigned char *sink)
 
 namespace {
 
-void Run(benchmark::State &state, const MaskCase &c, bool scalar)
+// fill null: the fill the library picks.
+void Run(benchmark::State &state, const MaskCase &c, zu::MaskFillFunction fill)
 {
     MaskJob job(c);
+    const auto once = [&] { fill ? job.FillWith(fill) : job.Fill(); };
     for (auto _ : state) {
-        if (scalar)
-            job.FillScalar();
-        else
-            job.Fill();
+        once();
         benchmark::DoNotOptimize(job.Data());
         benchmark::ClobberMemory();
     }
-    const double fill = SecondsPerCall([&] { scalar ? job.FillScalar() : job.Fill(); }, job.Data());
+    const double seconds = SecondsPerCall(once, job.Data());
     const double memset = SecondsPerCall([&] { job.Memset(); }, job.Data());
     state.counters["texels_per_second"] =
         benchmark::Counter(job.Texels() * state.iterations(), benchmark::Counter::kIsRate);
-    state.counters["memset_ratio"] = fill / memset;
+    state.counters["memset_ratio"] = seconds / memset;
     state.SetBytesProcessed(static_cast<int64_t>(job.Bytes()) * state.iterations());
 }
 
 int Register()
 {
+    int variantCount = 0;
+    const zu::MaskFillVariant *variants = zu::MaskFillVariants(&variantCount);
     for (const MaskCase &c : kCases) {
         benchmark::RegisterBenchmark((std::string("MaskFill/") + c.name).c_str(),
-                                     [c](benchmark::State &s) { Run(s, c, false); });
-        benchmark::RegisterBenchmark((std::string("MaskFillScalar/") + c.name).c_str(),
-                                     [c](benchmark::State &s) { Run(s, c, true); });
+                                     [c](benchmark::State &s) { Run(s, c, nullptr); });
+        for (int v = 0; v < variantCount; ++v) {
+            if (!variants[v].available())
+                continue;
+            const zu::MaskFillFunction fill = variants[v].fill;
+            std::string name = std::string("MaskFillVariant/") + variants[v].name + "/" + c.name;
+            for (char &ch : name)
+                ch = ch == ' ' ? '_' : ch;
+            benchmark::RegisterBenchmark(name.c_str(),
+                                         [c, fill](benchmark::State &s) { Run(s, c, fill); });
+        }
     }
     return 0;
 }
@@ -153,16 +165,19 @@ int main()
             break;
         }
     }
-    std::printf("%-28s %14s %14s %10s\n", "fill", "texels/s", "memset B/s", "ratio");
+    std::printf("%-32s %14s %14s %10s\n", "fill", "texels/s", "memset B/s", "ratio");
     for (const MaskCase &c : kCases) {
-        for (bool scalar : {false, true}) {
+        for (int v = -1; v < variantCount; ++v) {
+            if (v >= 0 && !variants[v].available())
+                continue;
             MaskJob job(c);
             const double fill = SecondsPerCall(
-                [&] { scalar ? job.FillScalar() : job.Fill(); }, job.Data());
+                [&] { v < 0 ? job.Fill() : job.FillWith(variants[v].fill); }, job.Data());
             const double memset = SecondsPerCall([&] { job.Memset(); }, job.Data());
-            std::printf("%-28s %14.4g %14.4g %10.2f\n",
-                        (std::string(scalar ? "MaskFillScalar/" : "MaskFill/") + c.name).c_str(),
-                        job.Texels() / fill, job.Bytes() / memset, fill / memset);
+            const std::string name = v < 0 ? std::string("MaskFill/") + c.name
+                                           : std::string(variants[v].name) + "/" + c.name;
+            std::printf("%-32s %14.4g %14.4g %10.2f\n", name.c_str(), job.Texels() / fill,
+                        job.Bytes() / memset, fill / memset);
         }
     }
     zu::LibraryEntry(nullptr, zu::kProcessDetach, nullptr);
