@@ -1,5 +1,6 @@
 // The mask fill with SSE2, for processors that have it; the same bytes as
-// the scalar fill. Columns are taken in blocks: the phase term u * amp of
+// the scalar fill. Wide masks go over runs (mask_fill_sse2_runs.cpp); the
+// others are taken in blocks of columns: the phase term u * amp of
 // every sub-pixel is computed once per block and serves every row, a block
 // whose three lanes are all 0 or all at the plateau is filled with one
 // repeated pixel, and the others are evaluated two doubles at a time and
@@ -8,6 +9,7 @@
 
 #include <cstring>
 
+#include "display/mask_fill_sse2_runs.h"
 #include "display/mask_fpu.h"
 #include "raster/pixel_format.h"
 
@@ -334,6 +336,8 @@ void MaskFillSse2(const MaskFillPlan &plan, unsigned char *first, ptrdiff_t pitc
         return;
     }
     ScopedX87Double precision;
+    if (MaskFillSse2Runs(plan, first, pitch, format, store))
+        return;
     MaskRowConstants rows[kMaskRowsMax];
     for (int32_t r = 0; r < plan.rows; ++r)
         rows[r] = MaskRowPrepare(plan, plan.widths[r]);

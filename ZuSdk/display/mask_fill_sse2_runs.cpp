@@ -1,0 +1,270 @@
+// The SSE2 fill of wide masks over runs of constant and evaluated columns
+// (see mask_fill_runs.h), for processors without AVX2; the same bytes as the
+// scalar fill. Constant runs are one repeated pixel in 16-byte stores; in the
+// other runs only the lanes on a ramp are evaluated, four columns at a time.
+#include "display/mask_fill_sse2_runs.h"
+
+#include <cstring>
+
+#include "display/mask_fill_runs.h"
+#include "raster/pixel_format.h"
+
+#if defined(__i386__) || defined(__x86_64__)
+#include <emmintrin.h>
+#define ZU_MASK_SSE2_RUNS 1
+#define ZU_SSE2 __attribute__((target("sse2")))
+#endif
+
+namespace zu {
+
+#if defined(ZU_MASK_SSE2_RUNS)
+
+namespace {
+
+enum class Pack { k555, k565, kBgr24, kBgra32, kRgba32, kArgb32, kStore };
+
+Pack PackFor(PixelFormat format)
+{
+    switch (format & kPxfLayoutMask) {
+    case Pxf555: return Pack::k555;
+    case Pxf565: return Pack::k565;
+    case PxfBgr24: return Pack::kBgr24;
+    case PxfBgra32: return Pack::kBgra32;
+    case PxfRgba32: return Pack::kRgba32;
+    case PxfArgb32: return Pack::kArgb32;
+    default: return Pack::kStore;
+    }
+}
+
+struct Fill {
+    const MaskFillPlan *plan;
+    Pack pack;
+    size_t bytes;
+    PixelStoreRoutine store;
+    bool valid = false;
+    WidePixel pixel;
+    size_t period = 16;  // bytes after which the repeated pixel repeats
+    alignas(16) unsigned char pattern[96];
+};
+
+void PatternSet(Fill *f, const WidePixel &p)
+{
+    if (f->valid && std::memcmp(&f->pixel, &p, sizeof p) == 0)
+        return;
+    f->store(f->pattern, p);
+    for (size_t have = f->bytes; have < sizeof f->pattern; have *= 2) {
+        const size_t n = sizeof f->pattern - have < have ? sizeof f->pattern - have : have;
+        std::memcpy(f->pattern + have, f->pattern, n);
+    }
+    f->period = f->bytes == 3 ? 48 : 16;
+    f->pixel = p;
+    f->valid = true;
+}
+
+ZU_SSE2 inline __m128i PatternAt(const Fill &f, size_t offset)
+{
+    return _mm_loadu_si128(reinterpret_cast<const __m128i *>(f.pattern + offset % f.period));
+}
+
+// n bytes of the repeated pixel at d, which starts on a pixel.
+ZU_SSE2 void ConstantRun(const Fill &f, unsigned char *d, size_t n)
+{
+    if (n <= 32) {
+        std::memcpy(d, f.pattern, n);
+        return;
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(d), PatternAt(f, 0));
+    size_t o = 16 - (reinterpret_cast<uintptr_t>(d) & 15);
+    const __m128i r0 = PatternAt(f, o);
+    const __m128i r1 = PatternAt(f, o + 16);
+    const __m128i r2 = PatternAt(f, o + 32);
+    for (; o + 48 <= n; o += 48) {
+        _mm_store_si128(reinterpret_cast<__m128i *>(d + o), r0);
+        _mm_store_si128(reinterpret_cast<__m128i *>(d + o + 16), r1);
+        _mm_store_si128(reinterpret_cast<__m128i *>(d + o + 32), r2);
+    }
+    if (o + 16 <= n) {
+        _mm_store_si128(reinterpret_cast<__m128i *>(d + o), r0);
+        o += 16;
+    }
+    if (o + 16 <= n) {
+        _mm_store_si128(reinterpret_cast<__m128i *>(d + o), r1);
+        o += 16;
+    }
+    if (o < n)
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(d + n - 16), PatternAt(f, n - 16));
+}
+
+// Four columns of one lane on a ramp, where neither clamp applies.
+ZU_SSE2 inline __m128i RampValues(__m128i phase, __m128d scale, __m128d centre)
+{
+    const __m128d magnitude = _mm_castsi128_pd(_mm_set_epi32(0x7FFFFFFF, -1, 0x7FFFFFFF, -1));
+    const __m128d half = _mm_set1_pd(0.5);
+    // |signed phase| converts exactly, 2^31 included.
+    const __m128d a0 = _mm_and_pd(_mm_cvtepi32_pd(phase), magnitude);
+    const __m128d a1 = _mm_and_pd(_mm_cvtepi32_pd(_mm_srli_si128(phase, 8)), magnitude);
+    const __m128d v0 = _mm_add_pd(_mm_sub_pd(centre, _mm_mul_pd(a0, scale)), half);
+    const __m128d v1 = _mm_add_pd(_mm_sub_pd(centre, _mm_mul_pd(a1, scale)), half);
+    return _mm_unpacklo_epi64(_mm_cvttpd_epi32(v0), _mm_cvttpd_epi32(v1));
+}
+
+// min(w + add, 0xFFFF) >> shift for lane values w; limit is the largest result.
+ZU_SSE2 inline __m128i Narrow(__m128i w, int add, int shift, int limit)
+{
+    const __m128i s = _mm_srli_epi32(_mm_add_epi32(w, _mm_set1_epi32(add)), shift);
+    return _mm_min_epi16(s, _mm_set1_epi32(limit));  // high halves are 0
+}
+
+// Four packed 16-bit pixels from 32-bit lanes that hold them.
+ZU_SSE2 inline void Put16(unsigned char *d, __m128i px)
+{
+    const __m128i s = _mm_srai_epi32(_mm_slli_epi32(px, 16), 16);
+    _mm_storel_epi64(reinterpret_cast<__m128i *>(d), _mm_packs_epi32(s, s));
+}
+
+// Four pixels into d in the buffer format: 4 * bytes bytes.
+ZU_SSE2 void Put4(const Fill &f, unsigned char *d, __m128i vb, __m128i vg, __m128i vr,
+                  __m128i lit)
+{
+    switch (f.pack) {
+    case Pack::k555:
+        Put16(d, _mm_or_si128(
+                     _mm_or_si128(Narrow(vb, 0x400, 11, 31),
+                                  _mm_slli_epi32(Narrow(vg, 0x400, 11, 31), 5)),
+                     _mm_or_si128(_mm_slli_epi32(Narrow(vr, 0x400, 11, 31), 10),
+                                  _mm_and_si128(lit, _mm_set1_epi32(0x8000)))));
+        return;
+    case Pack::k565:
+        Put16(d, _mm_or_si128(_mm_or_si128(Narrow(vb, 0x400, 11, 31),
+                                           _mm_slli_epi32(Narrow(vg, 0x200, 10, 63), 5)),
+                              _mm_slli_epi32(Narrow(vr, 0x400, 11, 31), 11)));
+        return;
+    case Pack::kBgr24:
+    case Pack::kBgra32:
+    case Pack::kRgba32:
+    case Pack::kArgb32: {
+        const __m128i b8 = Narrow(vb, 0x80, 8, 255);
+        const __m128i g8 = Narrow(vg, 0x80, 8, 255);
+        const __m128i r8 = Narrow(vr, 0x80, 8, 255);
+        const __m128i a8 = _mm_and_si128(lit, _mm_set1_epi32(0xFF));
+        __m128i px;
+        if (f.pack == Pack::kRgba32)
+            px = _mm_or_si128(_mm_or_si128(r8, _mm_slli_epi32(g8, 8)),
+                              _mm_or_si128(_mm_slli_epi32(b8, 16), _mm_slli_epi32(a8, 24)));
+        else if (f.pack == Pack::kArgb32)
+            px = _mm_or_si128(_mm_or_si128(a8, _mm_slli_epi32(r8, 8)),
+                              _mm_or_si128(_mm_slli_epi32(g8, 16), _mm_slli_epi32(b8, 24)));
+        else
+            px = _mm_or_si128(_mm_or_si128(b8, _mm_slli_epi32(g8, 8)),
+                              _mm_or_si128(_mm_slli_epi32(r8, 16), _mm_slli_epi32(a8, 24)));
+        if (f.pack != Pack::kBgr24) {
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(d), px);
+            return;
+        }
+        alignas(16) uint32_t p[4];
+        _mm_store_si128(reinterpret_cast<__m128i *>(p), px);
+        for (int k = 0; k < 4; ++k, d += 3)
+            std::memcpy(d, &p[k], 3);  // little-endian: blue, green, red
+        return;
+    }
+    case Pack::kStore: {
+        alignas(16) uint32_t lanes[4][4];
+        _mm_store_si128(reinterpret_cast<__m128i *>(lanes[0]), vb);
+        _mm_store_si128(reinterpret_cast<__m128i *>(lanes[1]), vg);
+        _mm_store_si128(reinterpret_cast<__m128i *>(lanes[2]), vr);
+        _mm_store_si128(reinterpret_cast<__m128i *>(lanes[3]), lit);
+        for (int k = 0; k < 4; ++k) {
+            WidePixel p;
+            for (int lane = 0; lane < 4; ++lane)
+                p.lane[lane] = static_cast<uint16_t>(lanes[lane][k]);
+            d = f.store(d, p);
+        }
+        return;
+    }
+    }
+}
+
+// Columns run.begin to run.end - 1 of a run in which some lane is on a ramp,
+// into the row that starts at rowStart.
+ZU_SSE2 void RampRun(const Fill &f, const MaskRun &run, double centre, unsigned char *rowStart)
+{
+    const MaskFillPlan &plan = *f.plan;
+    const uint32_t s = plan.step;
+    const __m128d scale = _mm_set1_pd(plan.ampScaled);
+    const __m128d c = _mm_set1_pd(centre);
+    const __m128i columns = _mm_set_epi32(static_cast<int>(3 * s), static_cast<int>(2 * s),
+                                          static_cast<int>(s), 0);
+    const __m128i advance = _mm_set1_epi32(static_cast<int>(4 * s));
+    __m128i phase[3];
+    __m128i fixed[3];
+    bool ramp[3];
+    for (int lane = 0; lane < 3; ++lane) {
+        phase[lane] = _mm_add_epi32(
+            _mm_set1_epi32(static_cast<int>(plan.start[lane] + run.begin * s)), columns);
+        ramp[lane] = run.value[lane] == kMaskRunEvaluate;
+        fixed[lane] = _mm_set1_epi32(ramp[lane] ? 0 : run.value[lane]);
+    }
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i coverage = plan.coverageAlpha ? _mm_set1_epi32(-1) : zero;
+    unsigned char *d = rowStart + run.begin * f.bytes;
+    for (uint32_t col = run.begin; col < run.end; col += 4, d += 4 * f.bytes) {
+        const __m128i vb = ramp[0] ? RampValues(phase[0], scale, c) : fixed[0];
+        const __m128i vg = ramp[1] ? RampValues(phase[1], scale, c) : fixed[1];
+        const __m128i vr = ramp[2] ? RampValues(phase[2], scale, c) : fixed[2];
+        for (int lane = 0; lane < 3; ++lane)
+            phase[lane] = _mm_add_epi32(phase[lane], advance);
+        const __m128i lit = _mm_andnot_si128(
+            _mm_cmpeq_epi32(_mm_or_si128(_mm_or_si128(vb, vg), vr), zero), coverage);
+        if (run.end - col >= 4) {
+            Put4(f, d, vb, vg, vr, lit);
+        } else {
+            // The last few columns: the pixels after them are not ours.
+            alignas(16) unsigned char t[4 * 8];
+            Put4(f, t, vb, vg, vr, lit);
+            std::memcpy(d, t, (run.end - col) * f.bytes);
+        }
+    }
+}
+
+}  // namespace
+
+bool MaskFillSse2Runs(const MaskFillPlan &plan, unsigned char *first, ptrdiff_t pitch,
+                      PixelFormat format, PixelStoreRoutine store)
+{
+    if (plan.width < 64 || !MaskRunsUsable(plan))
+        return false;
+    Fill f;
+    f.plan = &plan;
+    f.pack = PackFor(format);
+    f.bytes = static_cast<size_t>(ZuPxfEmMM1(format, nullptr));
+    f.store = store;
+    unsigned char *rowStart = first;
+    MaskRowRuns runs;
+    for (int32_t r = 0; r < plan.rows; ++r, rowStart += pitch) {
+        const MaskRowConstants row = MaskRowPrepare(plan, plan.widths[r]);
+        MaskRowRunsFind(plan, row, &runs);
+        for (int i = 0; i < runs.count; ++i) {
+            const MaskRun &run = runs.run[i];
+            if (run.value[0] == kMaskRunEvaluate || run.value[1] == kMaskRunEvaluate ||
+                run.value[2] == kMaskRunEvaluate) {
+                RampRun(f, run, row.centre, rowStart);
+                continue;
+            }
+            PatternSet(&f, MaskRunPixel(plan, run));
+            ConstantRun(f, rowStart + run.begin * f.bytes, (run.end - run.begin) * f.bytes);
+        }
+    }
+    return true;
+}
+
+#else
+
+bool MaskFillSse2Runs(const MaskFillPlan &, unsigned char *, ptrdiff_t, PixelFormat,
+                      PixelStoreRoutine)
+{
+    return false;
+}
+
+#endif
+
+}  // namespace zu
