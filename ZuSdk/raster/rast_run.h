@@ -7,7 +7,10 @@
 
 namespace zu {
 
-constexpr int kRastRun = 64;
+// Long enough that the per-run set-up of the samplers and loops (variant
+// choice, fraction registers, tap weights) costs little per pixel; the two
+// buffers take 4 KiB of stack.
+constexpr int kRastRun = 256;
 
 struct RastRunBuffers {
     WidePixel s1[kRastRun];

@@ -42,10 +42,10 @@ struct Img {
     PixelFormat f;
     int stride;
     std::vector<unsigned char> mem;
-    Img(Rng &rng, unsigned maxSide, bool powerOfTwo)
+    Img(Rng &rng, unsigned maxWidth, unsigned maxHeight, bool powerOfTwo)
     {
-        w = powerOfTwo ? 1u << rng.below(5) : 1 + rng.below(maxSide);
-        h = powerOfTwo ? 1u << rng.below(5) : 1 + rng.below(maxSide);
+        w = powerOfTwo ? 1u << rng.below(5) : 1 + rng.below(maxWidth);
+        h = powerOfTwo ? 1u << rng.below(5) : 1 + rng.below(maxHeight);
         f = RandomFormat(rng);
         int bytes = zu::FindPixelLayout(f)->bytes;
         int row = static_cast<int>(w) * bytes + static_cast<int>(rng.below(3) ? 0 : rng.below(7));
@@ -125,7 +125,10 @@ uint32_t Crc32(uint32_t crc, const unsigned char *p, size_t n)
 std::vector<unsigned char> Draw(uint64_t number, zu::RastLevel level)
 {
     Rng rng(number);
-    Img dst(rng, 48, false), s1(rng, 24, false), s2(rng, 0, true);
+    // Every eighth destination is wide enough for rows of several runs.
+    bool wide = rng.below(8) == 0;
+    Img dst(rng, wide ? 700 : 48, 48, false), s1(rng, wide ? 400 : 24, 24, false),
+        s2(rng, 0, 0, true);
     float q[8], q1[8], q2[8];
     RandomQuads(rng, dst, s1, q, q1);
     for (int i = 0; i < 8; ++i)
