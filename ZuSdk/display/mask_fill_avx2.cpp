@@ -378,7 +378,7 @@ ZU_AVX2 void RampRun(const Fill &f, const MaskRun &run, double centre, unsigned 
     const __m256i coverage = plan.coverageAlpha ? _mm256_set1_epi32(-1) : zero;
     unsigned char *d = rowStart + run.begin * f.bytes;
     uint32_t col = run.begin;
-    if (pack == Pack::k555 || pack == Pack::k565)
+    if ((pack == Pack::k555 || pack == Pack::k565) && MaskCoarseWorthIt(plan))
         col = CoarseRamp16<pack>(f, run, phase, fixed, ramp, scale, c, coverage, &d);
     for (; col < run.end; col += 8, d += 8 * f.bytes) {
         const __m256i vb = ramp[0] ? RampValues(phase[0], scale, c) : fixed[0];

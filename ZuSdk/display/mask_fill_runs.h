@@ -38,6 +38,14 @@ bool MaskRunsUsable(const MaskFillPlan &plan);
 // plans that MaskRunsUsable accepts.
 void MaskRowRunsFind(const MaskFillPlan &plan, const MaskRowConstants &row, MaskRowRuns *runs);
 
+// True when ramps are gentle enough that groups of eight columns mostly
+// narrow to one 5-bit value: a ramp climbs less than half of such a step
+// (2048 of 65535) over eight columns.
+inline bool MaskCoarseWorthIt(const MaskFillPlan &plan)
+{
+    return plan.ampScaled * plan.step * 8.0 < 1024.0;
+}
+
 // The pixel of a run in which every lane is constant.
 WidePixel MaskRunPixel(const MaskFillPlan &plan, const MaskRun &run);
 

@@ -1,7 +1,8 @@
 // The SSE2 fill of wide masks over runs of constant and evaluated columns
 // (see mask_fill_runs.h), for processors without AVX2; the same bytes as the
 // scalar fill. Constant runs are one repeated pixel in 16-byte stores; in the
-// other runs only the lanes on a ramp are evaluated, four columns at a time.
+// other runs only the lanes on a ramp are evaluated, four columns at a time
+// (for 5- and 6-bit channels only where eight columns do not narrow alike).
 #include "display/mask_fill_sse2_runs.h"
 
 #include <cstring>
@@ -184,6 +185,89 @@ ZU_SSE2 void Put4(const Fill &f, unsigned char *d, __m128i vb, __m128i vg, __m12
     }
 }
 
+// For 5- and 6-bit channels most groups of eight ramp columns narrow to one
+// pixel. Along a ramp the value is monotonic in the column as long as the
+// phase keeps its sign, so where the narrowed values of a group's first and
+// last column agree in every evaluated lane and the phase keeps its sign, all
+// eight columns give the first one's pixel (alpha is constant: a lane on a
+// ramp is never 0). Takes 32 columns at a time; evaluates only the groups
+// that differ. Returns the next column; phase and d follow it.
+ZU_SSE2 uint32_t CoarseRamp16(const Fill &f, const MaskRun &run, __m128i *phase,
+                              const __m128i *fixed, const bool *ramp, __m128d scale, __m128d c,
+                              __m128i coverage, unsigned char **cursor)
+{
+    const uint32_t s = f.plan->step;
+    const __m128i groups = _mm_set_epi32(static_cast<int>(24 * s), static_cast<int>(16 * s),
+                                         static_cast<int>(8 * s), 0);
+    const __m128i lastOffset = _mm_set1_epi32(static_cast<int>(7 * s));
+    const __m128i half8 = _mm_set1_epi32(static_cast<int>(4 * s));
+    const __m128i advance32 = _mm_set1_epi32(static_cast<int>(32 * s));
+    const __m128i zero = _mm_setzero_si128();
+    const bool is565 = f.pack == Pack::k565;
+    unsigned char *d = *cursor;
+    uint32_t col = run.begin;
+    for (; run.end - col >= 32; col += 32) {
+        __m128i v[3];
+        __m128i same = _mm_set1_epi32(-1);
+        for (int lane = 0; lane < 3; ++lane) {
+            if (!ramp[lane]) {
+                v[lane] = fixed[lane];
+                continue;
+            }
+            // phase[lane] holds columns col to col + 3; the group starts are
+            // col, col + 8, col + 16 and col + 24.
+            const __m128i first = _mm_add_epi32(_mm_set1_epi32(_mm_cvtsi128_si32(phase[lane])),
+                                                groups);
+            const __m128i last = _mm_add_epi32(first, lastOffset);
+            v[lane] = RampValues(first, scale, c);
+            const __m128i w = RampValues(last, scale, c);
+            const int shift = is565 && lane == kLaneGreen ? 10 : 11;
+            const int add = shift == 10 ? 0x200 : 0x400;
+            const int limit = shift == 10 ? 63 : 31;
+            const __m128i keepsSign = _mm_cmpgt_epi32(_mm_xor_si128(first, last),
+                                                      _mm_set1_epi32(-1));
+            same = _mm_and_si128(same, _mm_and_si128(
+                keepsSign, _mm_cmpeq_epi32(Narrow(v[lane], add, shift, limit),
+                                           Narrow(w, add, shift, limit))));
+        }
+        const __m128i lit = _mm_andnot_si128(
+            _mm_cmpeq_epi32(_mm_or_si128(_mm_or_si128(v[0], v[1]), v[2]), zero), coverage);
+        // The first pixel of each group, as four words.
+        alignas(16) unsigned char firsts[16] = {};
+        Put4(f, firsts, v[0], v[1], v[2], lit);
+        const unsigned uniform = static_cast<unsigned>(
+            _mm_movemask_ps(_mm_castsi128_ps(same)));
+        for (int g = 0; g < 4; ++g, d += 16) {
+            if (uniform & (1u << g)) {
+                uint16_t px;
+                std::memcpy(&px, firsts + 2 * g, 2);
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(d),
+                                 _mm_set1_epi16(static_cast<short>(px)));
+                continue;
+            }
+            const __m128i step8 = _mm_set1_epi32(static_cast<int>(8u * g * s));
+            for (int k = 0; k < 2; ++k) {
+                __m128i p[3];
+                for (int lane = 0; lane < 3; ++lane) {
+                    p[lane] = _mm_add_epi32(phase[lane], step8);
+                    if (k != 0)
+                        p[lane] = _mm_add_epi32(p[lane], half8);
+                }
+                const __m128i vb = ramp[0] ? RampValues(p[0], scale, c) : fixed[0];
+                const __m128i vg = ramp[1] ? RampValues(p[1], scale, c) : fixed[1];
+                const __m128i vr = ramp[2] ? RampValues(p[2], scale, c) : fixed[2];
+                const __m128i litg = _mm_andnot_si128(
+                    _mm_cmpeq_epi32(_mm_or_si128(_mm_or_si128(vb, vg), vr), zero), coverage);
+                Put4(f, d + 8 * k, vb, vg, vr, litg);
+            }
+        }
+        for (int lane = 0; lane < 3; ++lane)
+            phase[lane] = _mm_add_epi32(phase[lane], advance32);
+    }
+    *cursor = d;
+    return col;
+}
+
 // Columns run.begin to run.end - 1 of a run in which some lane is on a ramp,
 // into the row that starts at rowStart.
 ZU_SSE2 void RampRun(const Fill &f, const MaskRun &run, double centre, unsigned char *rowStart)
@@ -207,7 +291,10 @@ ZU_SSE2 void RampRun(const Fill &f, const MaskRun &run, double centre, unsigned 
     const __m128i zero = _mm_setzero_si128();
     const __m128i coverage = plan.coverageAlpha ? _mm_set1_epi32(-1) : zero;
     unsigned char *d = rowStart + run.begin * f.bytes;
-    for (uint32_t col = run.begin; col < run.end; col += 4, d += 4 * f.bytes) {
+    uint32_t col = run.begin;
+    if ((f.pack == Pack::k555 || f.pack == Pack::k565) && MaskCoarseWorthIt(plan))
+        col = CoarseRamp16(f, run, phase, fixed, ramp, scale, c, coverage, &d);
+    for (; col < run.end; col += 4, d += 4 * f.bytes) {
         const __m128i vb = ramp[0] ? RampValues(phase[0], scale, c) : fixed[0];
         const __m128i vg = ramp[1] ? RampValues(phase[1], scale, c) : fixed[1];
         const __m128i vr = ramp[2] ? RampValues(phase[2], scale, c) : fixed[2];
