@@ -3,8 +3,9 @@
 // mask_fill_runs.h): a run in which every lane is constant is one repeated
 // pixel written with wide stores, streamed past the caches when the mask is
 // large; in the other runs only the lanes on a ramp are evaluated, eight
-// columns at a time in double precision, and packed into the buffer format
-// directly.
+// columns at a time in double precision (for gentle 5- and 6-bit ramps only
+// where eight columns do not narrow alike), and packed into the buffer
+// format directly. Masks narrower than 64 texels are evaluated whole.
 #include "display/mask_fill.h"
 
 #include <cstring>
