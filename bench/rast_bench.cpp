@@ -97,7 +97,7 @@ void ZuCase(benchmark::State &state, Case c, zu::RastLevel level)
         benchmark::DoNotOptimize(ok);
         benchmark::ClobberMemory();
     }
-    zu::RastSetLevelCap(zu::kRastSse2);
+    zu::RastSetLevelCap(zu::kRastTopLevel);
     state.SetItemsProcessed(state.iterations() * s.w * s.h);
 }
 
@@ -220,7 +220,7 @@ void Memcpy(benchmark::State &state)
 }
 
 #define ZU_CASE(name, c)                                                                   \
-    BENCHMARK_CAPTURE(ZuCase, name, c, zu::kRastSse2)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond); \
+    BENCHMARK_CAPTURE(ZuCase, name, c, zu::kRastTopLevel)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond); \
     BENCHMARK_CAPTURE(ZuCase, name##_reference, c, zu::kRastReference)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond); \
     BENCHMARK_CAPTURE(PixmanCase, name, c)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
