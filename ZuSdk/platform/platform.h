@@ -48,6 +48,13 @@ uint32_t PlatTickCount();
 // EDX of CPUID leaf 1; 0 when the processor has no CPUID.
 uint32_t PlatCpuFeatures();
 
+// Vector instruction sets that both the processor and the system (which
+// must save the wide registers) support. Probed once and cached; safe from
+// any thread.
+constexpr uint32_t kPlatCpuSse2 = 1u;
+constexpr uint32_t kPlatCpuAvx2 = 2u;
+uint32_t PlatCpuVectorFeatures();
+
 // The system's version triple as the Windows version query reports it.
 struct PlatOsVersion {
     uint32_t platformId;
