@@ -3,6 +3,7 @@
 // of variant.
 #include "raster/rast_composite.h"
 
+#include "raster/rast_composite_avx2.h"
 #include "raster/rast_level.h"
 
 namespace zu {
@@ -27,6 +28,18 @@ unsigned char *RastCompositeRun(const RastCompositor &c, const RastImage &dst,
     if (RastLevelInUse() >= kRastSse2)
         return RastCompositeRunSse2(c, dst, s1, s2, cursor, count);
     return RastCompositeRunReference(c, dst, s1, s2, cursor, count);
+}
+
+int RastCompositeFusedBgra32(const RastCompositor &c, const unsigned char *s1Bytes,
+                             const WidePixel *s1, GridSampler *s2, unsigned char *dst, int count)
+{
+#if defined(__x86_64__)
+    if (count >= 8 && RastLevelInUse() >= kRastAvx2)
+        return RastFusedPairsAvx2(c, s1Bytes, s1, s2, dst, count);
+#else
+    (void)c, (void)s1Bytes, (void)s1, (void)s2, (void)dst, (void)count;
+#endif
+    return 0;
 }
 
 bool RastIsByteCopy(const RastCompositor &c, WidePixel s2)

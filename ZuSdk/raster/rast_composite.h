@@ -7,6 +7,7 @@
 
 #include "ZuSdk.h"
 #include "raster/rast_quad.h"
+#include "raster/sampler.h"
 
 namespace zu {
 
@@ -73,6 +74,14 @@ bool RastCompositeBgra32Constant(const RastCompositor &c, const unsigned char *s
 // memory; false (nothing done) when the processor lacks SSE2.
 bool RastCompositeBgra32Row(const RastCompositor &c, const unsigned char *src,
                             const WidePixel *s2, unsigned char *dst, int count);
+
+// Composites into a 32-bit BGRA destination row with source 1 from the
+// 32-bit BGRA bytes s1Bytes when set, else from the samples s1, and source 2
+// sampled from s2 in the same loop, for a bilinear s2 over a pair table that
+// covers it. Does as many of the count pixels as the processor and s2 allow
+// (possibly none), advances s2 past them and returns how many.
+int RastCompositeFusedBgra32(const RastCompositor &c, const unsigned char *s1Bytes,
+                             const WidePixel *s1, GridSampler *s2, unsigned char *dst, int count);
 
 // True when replacing a 32-bit BGRA destination with a 32-bit BGRA source
 // times the constant sample s2 gives, per colour byte v, v + 1 for v from 134

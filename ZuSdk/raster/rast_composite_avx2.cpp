@@ -1,15 +1,16 @@
 // Compositing into 32-bit BGRA destinations eight pixels per iteration with
 // AVX2: each 128-bit half runs the SSE2 loop's 16-bit arithmetic on two
-// pixels at a time, so the bytes are the reference's.
+// pixels at a time, so the bytes are the reference's. A bilinear source 2
+// from a pair table can be sampled inside the same loop.
 #include "raster/rast_composite_avx2.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>
 
+#include "raster/sampler_grid_avx2_core.h"
+
 namespace zu {
 namespace {
-
-#define ZU_AVX2 __attribute__((target("avx2")))
 
 struct Constants8 {
     __m256i force1, force2;   // alpha lanes forced to 0xFFFF, per source
@@ -77,17 +78,76 @@ ZU_AVX2 int Run(const Constants8 &k, const unsigned char *s1Bytes, const WidePix
     return i;
 }
 
-}  // namespace
+// Source 2 sampled bilinearly from its pair table eight pixels at a time and
+// composited at once, the samples never leaving the registers.
+template <RastBlend Blend>
+ZU_AVX2 int FusedRun(const Constants8 &k, const unsigned char *s1Bytes, const WidePixel *s1,
+                     GridSampler *s2, unsigned char *dst, int count)
+{
+    const int done = count & ~7;
+    if (done == 0)
+        return 0;
+    const __m256i round = _mm256_set1_epi16(0x80);
+    avx2::Fractions f(s2);
+    avx2::TableFetch fetch(s2);
+    for (int i = 0; i < done; i += 8, dst += 32) {
+        __m256i first = avx2::Bilinear4(&f, &fetch);    // samples 0, 1 | 2, 3
+        __m256i second = avx2::Bilinear4(&f, &fetch);   // samples 4, 5 | 6, 7
+        __m256i b0 = _mm256_permute2x128_si256(first, second, 0x20);
+        __m256i b1 = _mm256_permute2x128_si256(first, second, 0x31);
+        __m256i a0, a1;
+        if (s1Bytes) {
+            __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(s1Bytes + 4 * i));
+            a0 = _mm256_unpacklo_epi8(x, x);
+            a1 = _mm256_unpackhi_epi8(x, x);
+        } else {
+            Samples8(s1 + i, &a0, &a1);
+        }
+        __m256i d0 = _mm256_setzero_si256(), d1 = d0;
+        if (Blend != kBlendReplace) {
+            __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(dst));
+            d0 = _mm256_unpacklo_epi8(d, d);
+            d1 = _mm256_unpackhi_epi8(d, d);
+        }
+        __m256i r0 = _mm256_srli_epi16(_mm256_adds_epu16(Composite8<Blend>(k, a0, b0, d0), round), 8);
+        __m256i r1 = _mm256_srli_epi16(_mm256_adds_epu16(Composite8<Blend>(k, a1, b1, d1), round), 8);
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(dst), _mm256_packus_epi16(r0, r1));
+    }
+    avx2::Advance(s2, done);
+    return done;
+}
 
-ZU_AVX2 int RastDirectAvx2(const RastCompositor &c, const unsigned char *s1Bytes,
-                           const WidePixel *s1, const WidePixel *s2, unsigned char *dst,
-                           int count)
+ZU_AVX2 Constants8 MakeConstants(const RastCompositor &c)
 {
     const __m256i alphaLanes = _mm256_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0);
     Constants8 k;
     k.force1 = c.forceAlpha1 ? alphaLanes : _mm256_setzero_si256();
     k.force2 = c.forceAlpha2 ? alphaLanes : _mm256_setzero_si256();
     k.noAlpha = _mm256_andnot_si256(alphaLanes, _mm256_set1_epi16(-1));
+    return k;
+}
+
+}  // namespace
+
+ZU_AVX2 int RastFusedPairsAvx2(const RastCompositor &c, const unsigned char *s1Bytes,
+                               const WidePixel *s1, GridSampler *s2, unsigned char *dst,
+                               int count)
+{
+    if (!avx2::PairTableCovers(s2))
+        return 0;
+    Constants8 k = MakeConstants(c);
+    switch (c.blend) {
+    case kBlendReplace: return FusedRun<kBlendReplace>(k, s1Bytes, s1, s2, dst, count);
+    case kBlendAdd: return FusedRun<kBlendAdd>(k, s1Bytes, s1, s2, dst, count);
+    default: return FusedRun<kBlendBlend>(k, s1Bytes, s1, s2, dst, count);
+    }
+}
+
+ZU_AVX2 int RastDirectAvx2(const RastCompositor &c, const unsigned char *s1Bytes,
+                           const WidePixel *s1, const WidePixel *s2, unsigned char *dst,
+                           int count)
+{
+    Constants8 k = MakeConstants(c);
     switch (c.blend) {
     case kBlendReplace: return Run<kBlendReplace>(k, s1Bytes, s1, s2, dst, count);
     case kBlendAdd: return Run<kBlendAdd>(k, s1Bytes, s1, s2, dst, count);

@@ -152,7 +152,16 @@ int RastDrawFast(const RastCall &call)
                 continue;
             }
         }
-        for (int64_t done = 0; done < count;) {
+        int64_t fused = 0;
+        if (direct) {
+            // A repeating pattern sampled bilinearly: straight from memory to
+            // memory, the samples kept in registers.
+            fused = RastCompositeFusedBgra32(call.comp, s, nullptr, &g2, d,
+                                             static_cast<int>(count));
+            s += 4 * fused;
+            d += 4 * fused;
+        }
+        for (int64_t done = fused; done < count;) {
             int n = count - done < kRastRun ? static_cast<int>(count - done) : kRastRun;
             GridSampleRun(&g2, buf.s2, n);
             if (direct && RastCompositeBgra32Row(call.comp, s, buf.s2, d, n)) {

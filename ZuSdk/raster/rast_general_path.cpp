@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "diag/trace.h"
+#include "raster/pixel_format.h"
 #include "raster/rast_composite.h"
 #include "raster/rast_quad.h"
 #include "raster/rast_run.h"
@@ -130,6 +131,7 @@ int RastDrawGeneral(const RastCall &call)
     float lx = 0, rx = 0, dlx = 0, drx = 0;
     CornerAttributes la, ra, dla, dra;
     RastRunBuffers buf;
+    const bool direct = dst.store == FindPixelLayout(PxfBgra32)->store;
     for (int64_t row = row0; row < rowEnd; ++row, dstRow += dst.stride) {
         float yc = static_cast<float>(row) + 0.5f;
         if (!onSegment || yc > t[b].y) {
@@ -213,8 +215,14 @@ int RastDrawGeneral(const RastCall &call)
             } else {
                 GridSampleRun(&grid1, buf.s1, n);
             }
-            GridSampleRun(&grid2, buf.s2, n);
-            d = RastCompositeRun(call.comp, dst, buf.s1, buf.s2, d, n);
+            int fused = direct ? RastCompositeFusedBgra32(call.comp, nullptr, buf.s1, &grid2, d, n)
+                               : 0;
+            d += 4 * fused;
+            if (fused < n) {
+                GridSampleRun(&grid2, buf.s2 + fused, n - fused);
+                d = RastCompositeRun(call.comp, dst, buf.s1 + fused, buf.s2 + fused, d,
+                                     n - fused);
+            }
             done += n;
         }
     }

@@ -20,18 +20,33 @@ RastLevel WideLevel()
 }
 #endif
 
+RastLevel CpuLevel()
+{
+#if defined(__x86_64__)
+    return (zuCpuFeatures & kCpuSse2) ? WideLevel() : kRastReference;
+#elif defined(__i386__)
+    return (zuCpuFeatures & kCpuSse2) ? kRastSse2 : kRastReference;
+#else
+    return kRastReference;
+#endif
+}
+
+// The processor's level, or -1 until first asked.
+int gCpuLevel = -1;
+
 }  // namespace
 
 RastLevel RastLevelInUse()
 {
-#if defined(__x86_64__)
-    RastLevel cpu = (zuCpuFeatures & kCpuSse2) ? WideLevel() : kRastReference;
-#elif defined(__i386__)
-    RastLevel cpu = (zuCpuFeatures & kCpuSse2) ? kRastSse2 : kRastReference;
-#else
-    RastLevel cpu = kRastReference;
-#endif
-    return cpu < gCap ? cpu : gCap;
+    // The processor's level is worked out once; every thread that races here
+    // finds and stores the same value.
+    int cpu = __atomic_load_n(&gCpuLevel, __ATOMIC_RELAXED);
+    if (cpu < 0) {
+        cpu = CpuLevel();
+        __atomic_store_n(&gCpuLevel, cpu, __ATOMIC_RELAXED);
+    }
+    RastLevel level = static_cast<RastLevel>(cpu);
+    return level < gCap ? level : gCap;
 }
 
 void RastSetLevelCap(RastLevel cap) { gCap = cap; }
