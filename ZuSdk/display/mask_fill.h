@@ -11,6 +11,7 @@
 
 #include "ZuSdk.h"
 #include "display/mask_geometry.h"
+#include "platform/platform.h"
 
 namespace zu {
 
@@ -86,8 +87,8 @@ void MaskFillScalar(const MaskFillPlan &plan, unsigned char *first, ptrdiff_t pi
                     PixelStoreRoutine store);
 
 // Processor features the fills use, probed once and cached.
-constexpr uint32_t kMaskCpuSse2 = 1u;
-constexpr uint32_t kMaskCpuAvx2 = 2u;  // with the system saving YMM state
+constexpr uint32_t kMaskCpuSse2 = kPlatCpuSse2;
+constexpr uint32_t kMaskCpuAvx2 = kPlatCpuAvx2;  // with the system saving YMM state
 bool MaskFillCpuHas(uint32_t feature);
 
 // The fill with SSE2 over texels and lanes; the same bytes as
