@@ -77,10 +77,16 @@ bool ClipToSource(float lx, float rx, float left, float right, float size, float
 {
     float d = right - left;
     float lo = 0.5f, hi = size - 0.5f;
+    // A non-finite source position leaves the row without a defined mapping:
+    // draw nothing rather than let a NaN limit widen the span.
+    if (d != d)
+        return false;
     if (d > 0.00001f || d < -0.00001f) {
         float scale = (rx - lx) / d;
         float xLo = lx + (lo - left) * scale;
         float xHi = lx + (hi - left) * scale;
+        if (xLo != xLo || xHi != xHi)
+            return false;
         if (d < 0.0f) {
             float t = xLo;
             xLo = xHi;
