@@ -589,12 +589,6 @@ bool Bounds(const Case &c, float *x0, float *y0, float *x1, float *y1)
         *y1 = static_cast<float>(c.dst.h);
         return true;
     }
-    // Non-finite or enormous source corners make every attribute step
-    // meaningless; such calls must stay inside the images but may draw
-    // anywhere in them.
-    for (int i = 0; i < 8; ++i)
-        if ((c.hasQ1 && !(std::fabs(c.q1[i]) < 1e6f)) || (c.hasQ2 && !(std::fabs(c.q2[i]) < 1e6f)))
-            return false;
     *x0 = *y0 = kInf;
     *x1 = *y1 = -kInf;
     for (int i = 0; i < 4; ++i) {
