@@ -60,7 +60,7 @@ struct InsideFetch {
         p[2] = Pixel(r1 + c0);
         p[3] = Pixel(r1 + c1);
     }
-    ZU_AVX2 Quad Next()
+    ZU_AVX2_INLINE Quad Next()
     {
         int a[4], b[4], c[4], d[4];
         Step(a);

@@ -17,6 +17,8 @@ namespace zu {
 namespace avx2 {
 
 #define ZU_AVX2 __attribute__((target("avx2")))
+// The per-sample steps must melt into their callers' loops.
+#define ZU_AVX2_INLINE __attribute__((target("avx2"), always_inline))
 
 // Samples a and b of one 128-bit half: a in lanes 0-3, b in lanes 4-7.
 ZU_AVX2 inline __m256i Quarters(uint16_t a, uint16_t b, uint16_t c, uint16_t d)
@@ -26,7 +28,7 @@ ZU_AVX2 inline __m256i Quarters(uint16_t a, uint16_t b, uint16_t c, uint16_t d)
     return _mm256_setr_epi16(as, as, as, as, bs, bs, bs, bs, cs, cs, cs, cs, ds, ds, ds, ds);
 }
 
-ZU_AVX2 inline __m256i Join(const WidePixel *low, const WidePixel *high)
+ZU_AVX2_INLINE inline __m256i Join(const WidePixel *low, const WidePixel *high)
 {
     return _mm256_inserti128_si256(
         _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i *>(low))),
@@ -72,7 +74,7 @@ struct TableFetch {
         upRow = table->pair + (static_cast<size_t>(r0) << widthShift);
         loRow = table->pair + (static_cast<size_t>(r1) << widthShift);
     }
-    ZU_AVX2 Quad Next()
+    ZU_AVX2_INLINE Quad Next()
     {
         __m128i c0 = _mm_and_si128(_mm_srli_epi32(pu, 16), uMask);
         pu = _mm_add_epi32(pu, stepPu);
@@ -120,7 +122,7 @@ struct Fractions {
 
 // The next four samples (A, B | C, D) of a bilinear walk.
 template <class Fetch>
-ZU_AVX2 inline __m256i Bilinear4(Fractions *f, Fetch *fetch)
+ZU_AVX2_INLINE inline __m256i Bilinear4(Fractions *f, Fetch *fetch)
 {
     const __m256i max15 = _mm256_set1_epi16(0x7FFF);
     __m256i fu = _mm256_srli_epi16(f->accU, 1), gu = _mm256_sub_epi16(max15, fu);
