@@ -9,6 +9,7 @@
 
 #include <cstring>
 
+#include "display/mask_fill_sse2_pack.h"
 #include "display/mask_fill_sse2_runs.h"
 #include "display/mask_fpu.h"
 #include "raster/pixel_format.h"
@@ -28,21 +29,6 @@ namespace {
 constexpr uint32_t kBlock = 256;  // columns whose phase terms are computed together
 constexpr uint32_t kGroup = 16;   // columns judged constant or not together
 constexpr uint32_t kGroups = kBlock / kGroup;
-
-enum class Pack { k555, k565, kBgr24, kBgra32, kRgba32, kArgb32, kStore };
-
-Pack PackFor(PixelFormat format)
-{
-    switch (format & kPxfLayoutMask) {
-    case Pxf555: return Pack::k555;
-    case Pxf565: return Pack::k565;
-    case PxfBgr24: return Pack::kBgr24;
-    case PxfBgra32: return Pack::kBgra32;
-    case PxfRgba32: return Pack::kRgba32;
-    case PxfArgb32: return Pack::kArgb32;
-    default: return Pack::kStore;
-    }
-}
 
 // u * amp of each lane (blue, green, red) for the columns of one block, with
 // its least and greatest value over each group and over the block.
@@ -108,28 +94,13 @@ ZU_SSE2 inline __m128i LaneValues(const double *t, __m128d centre, __m128d plate
     return _mm_and_si128(i, _mm_set1_epi32(0xFFFF));  // the 16-bit lane
 }
 
-// min(w + add, 0xFFFF) >> shift for lane values w, as the store routines
-// narrow a channel; limit is the largest result.
-ZU_SSE2 inline __m128i Narrow(__m128i w, int add, int shift, int limit)
-{
-    const __m128i s = _mm_srli_epi32(_mm_add_epi32(w, _mm_set1_epi32(add)), shift);
-    return _mm_min_epi16(s, _mm_set1_epi32(limit));  // high halves are 0
-}
-
-// Four packed 16-bit pixels from 32-bit lanes that hold them.
-ZU_SSE2 inline void Store4x16(unsigned char *d, __m128i px)
-{
-    const __m128i s = _mm_srai_epi32(_mm_slli_epi32(px, 16), 16);
-    _mm_storel_epi64(reinterpret_cast<__m128i *>(d), _mm_packs_epi32(s, s));
-}
-
 struct RowJob {
     const BlockTerms *terms;
     uint32_t n;          // columns in the block
     double centre, plateau;
     int32_t constant[3]; // per lane: the value of every column, or -1
     bool coverageAlpha;
-    Pack pack;
+    MaskPack pack;
     int bytes;
     PixelStoreRoutine store;
 };
@@ -155,68 +126,8 @@ ZU_SSE2 void BlockRowEvaluate(const RowJob &job, uint32_t i0, uint32_t count, un
         // All ones where a colour lane is non-zero and coverage alpha is asked for.
         const __m128i lit = _mm_andnot_si128(
             _mm_cmpeq_epi32(_mm_or_si128(_mm_or_si128(vb, vg), vr), zero), coverage);
-        switch (job.pack) {
-        case Pack::k555: {
-            const __m128i px = _mm_or_si128(
-                _mm_or_si128(Narrow(vb, 0x400, 11, 31), _mm_slli_epi32(Narrow(vg, 0x400, 11, 31), 5)),
-                _mm_or_si128(_mm_slli_epi32(Narrow(vr, 0x400, 11, 31), 10),
-                             _mm_and_si128(lit, _mm_set1_epi32(0x8000))));
-            Store4x16(d, px);
-            d += 8;
-            break;
-        }
-        case Pack::k565: {
-            const __m128i px = _mm_or_si128(
-                _mm_or_si128(Narrow(vb, 0x400, 11, 31), _mm_slli_epi32(Narrow(vg, 0x200, 10, 63), 5)),
-                _mm_slli_epi32(Narrow(vr, 0x400, 11, 31), 11));
-            Store4x16(d, px);
-            d += 8;
-            break;
-        }
-        case Pack::kBgr24:
-        case Pack::kBgra32:
-        case Pack::kRgba32:
-        case Pack::kArgb32: {
-            const __m128i b8 = Narrow(vb, 0x80, 8, 255);
-            const __m128i g8 = Narrow(vg, 0x80, 8, 255);
-            const __m128i r8 = Narrow(vr, 0x80, 8, 255);
-            const __m128i a8 = _mm_and_si128(lit, _mm_set1_epi32(0xFF));
-            __m128i px;
-            if (job.pack == Pack::kRgba32)
-                px = _mm_or_si128(_mm_or_si128(r8, _mm_slli_epi32(g8, 8)),
-                                  _mm_or_si128(_mm_slli_epi32(b8, 16), _mm_slli_epi32(a8, 24)));
-            else if (job.pack == Pack::kArgb32)
-                px = _mm_or_si128(_mm_or_si128(a8, _mm_slli_epi32(r8, 8)),
-                                  _mm_or_si128(_mm_slli_epi32(g8, 16), _mm_slli_epi32(b8, 24)));
-            else
-                px = _mm_or_si128(_mm_or_si128(b8, _mm_slli_epi32(g8, 8)),
-                                  _mm_or_si128(_mm_slli_epi32(r8, 16), _mm_slli_epi32(a8, 24)));
-            if (job.pack == Pack::kBgr24) {
-                alignas(16) uint32_t p[4];
-                _mm_store_si128(reinterpret_cast<__m128i *>(p), px);
-                for (int k = 0; k < 4; ++k, d += 3)
-                    std::memcpy(d, &p[k], 3);  // little-endian: blue, green, red
-            } else {
-                _mm_storeu_si128(reinterpret_cast<__m128i *>(d), px);
-                d += 16;
-            }
-            break;
-        }
-        case Pack::kStore: {
-            alignas(16) uint32_t lanes[4][4];
-            _mm_store_si128(reinterpret_cast<__m128i *>(lanes[0]), vb);
-            _mm_store_si128(reinterpret_cast<__m128i *>(lanes[1]), vg);
-            _mm_store_si128(reinterpret_cast<__m128i *>(lanes[2]), vr);
-            _mm_store_si128(reinterpret_cast<__m128i *>(lanes[3]), lit);
-            for (int k = 0; k < 4; ++k) {
-                WidePixel p;
-                for (int lane = 0; lane < 4; ++lane)
-                    p.lane[lane] = static_cast<uint16_t>(lanes[lane][k]);
-                d = job.store(d, p);
-            }
-            break;
-        }
-        }
+        MaskPut4(job.pack, job.store, d, vb, vg, vr, lit);
+        d += 4 * job.bytes;
     }
 }
 
@@ -348,7 +259,7 @@ void MaskFillSse2(const MaskFillPlan &plan, unsigned char *first, ptrdiff_t pitc
     job.terms = &terms;
     job.n = plan.width < kBlock ? plan.width : kBlock;
     job.coverageAlpha = plan.coverageAlpha;
-    job.pack = PackFor(format);
+    job.pack = MaskPackFor(format);
     job.bytes = ZuPxfEmMM1(format, nullptr);
     job.store = store;
     for (uint32_t c0 = 0; c0 < plan.width; c0 += job.n) {

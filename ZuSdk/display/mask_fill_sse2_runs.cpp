@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "display/mask_fill_runs.h"
+#include "display/mask_fill_sse2_pack.h"
 #include "raster/pixel_format.h"
 
 #if defined(__i386__) || defined(__x86_64__)
@@ -22,24 +23,9 @@ namespace zu {
 
 namespace {
 
-enum class Pack { k555, k565, kBgr24, kBgra32, kRgba32, kArgb32, kStore };
-
-Pack PackFor(PixelFormat format)
-{
-    switch (format & kPxfLayoutMask) {
-    case Pxf555: return Pack::k555;
-    case Pxf565: return Pack::k565;
-    case PxfBgr24: return Pack::kBgr24;
-    case PxfBgra32: return Pack::kBgra32;
-    case PxfRgba32: return Pack::kRgba32;
-    case PxfArgb32: return Pack::kArgb32;
-    default: return Pack::kStore;
-    }
-}
-
 struct Fill {
     const MaskFillPlan *plan;
-    Pack pack;
+    MaskPack pack;
     size_t bytes;
     PixelStoreRoutine store;
     bool valid = false;
@@ -109,82 +95,6 @@ ZU_SSE2 inline __m128i RampValues(__m128i phase, __m128d scale, __m128d centre)
     return _mm_unpacklo_epi64(_mm_cvttpd_epi32(v0), _mm_cvttpd_epi32(v1));
 }
 
-// min(w + add, 0xFFFF) >> shift for lane values w; limit is the largest result.
-ZU_SSE2 inline __m128i Narrow(__m128i w, int add, int shift, int limit)
-{
-    const __m128i s = _mm_srli_epi32(_mm_add_epi32(w, _mm_set1_epi32(add)), shift);
-    return _mm_min_epi16(s, _mm_set1_epi32(limit));  // high halves are 0
-}
-
-// Four packed 16-bit pixels from 32-bit lanes that hold them.
-ZU_SSE2 inline void Put16(unsigned char *d, __m128i px)
-{
-    const __m128i s = _mm_srai_epi32(_mm_slli_epi32(px, 16), 16);
-    _mm_storel_epi64(reinterpret_cast<__m128i *>(d), _mm_packs_epi32(s, s));
-}
-
-// Four pixels into d in the buffer format: 4 * bytes bytes.
-ZU_SSE2 void Put4(const Fill &f, unsigned char *d, __m128i vb, __m128i vg, __m128i vr,
-                  __m128i lit)
-{
-    switch (f.pack) {
-    case Pack::k555:
-        Put16(d, _mm_or_si128(
-                     _mm_or_si128(Narrow(vb, 0x400, 11, 31),
-                                  _mm_slli_epi32(Narrow(vg, 0x400, 11, 31), 5)),
-                     _mm_or_si128(_mm_slli_epi32(Narrow(vr, 0x400, 11, 31), 10),
-                                  _mm_and_si128(lit, _mm_set1_epi32(0x8000)))));
-        return;
-    case Pack::k565:
-        Put16(d, _mm_or_si128(_mm_or_si128(Narrow(vb, 0x400, 11, 31),
-                                           _mm_slli_epi32(Narrow(vg, 0x200, 10, 63), 5)),
-                              _mm_slli_epi32(Narrow(vr, 0x400, 11, 31), 11)));
-        return;
-    case Pack::kBgr24:
-    case Pack::kBgra32:
-    case Pack::kRgba32:
-    case Pack::kArgb32: {
-        const __m128i b8 = Narrow(vb, 0x80, 8, 255);
-        const __m128i g8 = Narrow(vg, 0x80, 8, 255);
-        const __m128i r8 = Narrow(vr, 0x80, 8, 255);
-        const __m128i a8 = _mm_and_si128(lit, _mm_set1_epi32(0xFF));
-        __m128i px;
-        if (f.pack == Pack::kRgba32)
-            px = _mm_or_si128(_mm_or_si128(r8, _mm_slli_epi32(g8, 8)),
-                              _mm_or_si128(_mm_slli_epi32(b8, 16), _mm_slli_epi32(a8, 24)));
-        else if (f.pack == Pack::kArgb32)
-            px = _mm_or_si128(_mm_or_si128(a8, _mm_slli_epi32(r8, 8)),
-                              _mm_or_si128(_mm_slli_epi32(g8, 16), _mm_slli_epi32(b8, 24)));
-        else
-            px = _mm_or_si128(_mm_or_si128(b8, _mm_slli_epi32(g8, 8)),
-                              _mm_or_si128(_mm_slli_epi32(r8, 16), _mm_slli_epi32(a8, 24)));
-        if (f.pack != Pack::kBgr24) {
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(d), px);
-            return;
-        }
-        alignas(16) uint32_t p[4];
-        _mm_store_si128(reinterpret_cast<__m128i *>(p), px);
-        for (int k = 0; k < 4; ++k, d += 3)
-            std::memcpy(d, &p[k], 3);  // little-endian: blue, green, red
-        return;
-    }
-    case Pack::kStore: {
-        alignas(16) uint32_t lanes[4][4];
-        _mm_store_si128(reinterpret_cast<__m128i *>(lanes[0]), vb);
-        _mm_store_si128(reinterpret_cast<__m128i *>(lanes[1]), vg);
-        _mm_store_si128(reinterpret_cast<__m128i *>(lanes[2]), vr);
-        _mm_store_si128(reinterpret_cast<__m128i *>(lanes[3]), lit);
-        for (int k = 0; k < 4; ++k) {
-            WidePixel p;
-            for (int lane = 0; lane < 4; ++lane)
-                p.lane[lane] = static_cast<uint16_t>(lanes[lane][k]);
-            d = f.store(d, p);
-        }
-        return;
-    }
-    }
-}
-
 // For 5- and 6-bit channels most groups of eight ramp columns narrow to one
 // pixel. Along a ramp the value is monotonic in the column as long as the
 // phase keeps its sign, so where the narrowed values of a group's first and
@@ -203,7 +113,7 @@ ZU_SSE2 uint32_t CoarseRamp16(const Fill &f, const MaskRun &run, __m128i *phase,
     const __m128i half8 = _mm_set1_epi32(static_cast<int>(4 * s));
     const __m128i advance32 = _mm_set1_epi32(static_cast<int>(32 * s));
     const __m128i zero = _mm_setzero_si128();
-    const bool is565 = f.pack == Pack::k565;
+    const bool is565 = f.pack == MaskPack::k565;
     unsigned char *d = *cursor;
     uint32_t col = run.begin;
     for (; run.end - col >= 32; col += 32) {
@@ -227,14 +137,14 @@ ZU_SSE2 uint32_t CoarseRamp16(const Fill &f, const MaskRun &run, __m128i *phase,
             const __m128i keepsSign = _mm_cmpgt_epi32(_mm_xor_si128(first, last),
                                                       _mm_set1_epi32(-1));
             same = _mm_and_si128(same, _mm_and_si128(
-                keepsSign, _mm_cmpeq_epi32(Narrow(v[lane], add, shift, limit),
-                                           Narrow(w, add, shift, limit))));
+                keepsSign, _mm_cmpeq_epi32(MaskNarrow(v[lane], add, shift, limit),
+                                           MaskNarrow(w, add, shift, limit))));
         }
         const __m128i lit = _mm_andnot_si128(
             _mm_cmpeq_epi32(_mm_or_si128(_mm_or_si128(v[0], v[1]), v[2]), zero), coverage);
         // The first pixel of each group, as four words.
         alignas(16) unsigned char firsts[16] = {};
-        Put4(f, firsts, v[0], v[1], v[2], lit);
+        MaskPut4(f.pack, f.store, firsts, v[0], v[1], v[2], lit);
         const unsigned uniform = static_cast<unsigned>(
             _mm_movemask_ps(_mm_castsi128_ps(same)));
         for (int g = 0; g < 4; ++g, d += 16) {
@@ -258,7 +168,7 @@ ZU_SSE2 uint32_t CoarseRamp16(const Fill &f, const MaskRun &run, __m128i *phase,
                 const __m128i vr = ramp[2] ? RampValues(p[2], scale, c) : fixed[2];
                 const __m128i litg = _mm_andnot_si128(
                     _mm_cmpeq_epi32(_mm_or_si128(_mm_or_si128(vb, vg), vr), zero), coverage);
-                Put4(f, d + 8 * k, vb, vg, vr, litg);
+                MaskPut4(f.pack, f.store, d + 8 * k, vb, vg, vr, litg);
             }
         }
         for (int lane = 0; lane < 3; ++lane)
@@ -292,7 +202,7 @@ ZU_SSE2 void RampRun(const Fill &f, const MaskRun &run, double centre, unsigned 
     const __m128i coverage = plan.coverageAlpha ? _mm_set1_epi32(-1) : zero;
     unsigned char *d = rowStart + run.begin * f.bytes;
     uint32_t col = run.begin;
-    if ((f.pack == Pack::k555 || f.pack == Pack::k565) && MaskCoarseWorthIt(plan))
+    if ((f.pack == MaskPack::k555 || f.pack == MaskPack::k565) && MaskCoarseWorthIt(plan))
         col = CoarseRamp16(f, run, phase, fixed, ramp, scale, c, coverage, &d);
     for (; col < run.end; col += 4, d += 4 * f.bytes) {
         const __m128i vb = ramp[0] ? RampValues(phase[0], scale, c) : fixed[0];
@@ -303,11 +213,11 @@ ZU_SSE2 void RampRun(const Fill &f, const MaskRun &run, double centre, unsigned 
         const __m128i lit = _mm_andnot_si128(
             _mm_cmpeq_epi32(_mm_or_si128(_mm_or_si128(vb, vg), vr), zero), coverage);
         if (run.end - col >= 4) {
-            Put4(f, d, vb, vg, vr, lit);
+            MaskPut4(f.pack, f.store, d, vb, vg, vr, lit);
         } else {
             // The last few columns: the pixels after them are not ours.
             alignas(16) unsigned char t[4 * 8];
-            Put4(f, t, vb, vg, vr, lit);
+            MaskPut4(f.pack, f.store, t, vb, vg, vr, lit);
             std::memcpy(d, t, (run.end - col) * f.bytes);
         }
     }
@@ -322,7 +232,7 @@ bool MaskFillSse2Runs(const MaskFillPlan &plan, unsigned char *first, ptrdiff_t 
         return false;
     Fill f;
     f.plan = &plan;
-    f.pack = PackFor(format);
+    f.pack = MaskPackFor(format);
     f.bytes = static_cast<size_t>(ZuPxfEmMM1(format, nullptr));
     f.store = store;
     unsigned char *rowStart = first;

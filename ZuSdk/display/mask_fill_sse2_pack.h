@@ -1,0 +1,115 @@
+// Four mask texels at a time packed into the buffer format with SSE2, shared
+// by the SSE2 fills. Channels narrow as the store routines narrow them.
+#pragma once
+
+#if defined(__i386__) || defined(__x86_64__)
+
+#include <emmintrin.h>
+
+#include <cstdint>
+#include <cstring>
+
+#include "ZuSdk.h"
+#include "raster/pixel_format.h"
+
+namespace zu {
+
+// The buffer formats packed in registers; kStore goes through the store
+// routine.
+enum class MaskPack { k555, k565, kBgr24, kBgra32, kRgba32, kArgb32, kStore };
+
+inline MaskPack MaskPackFor(PixelFormat format)
+{
+    switch (format & kPxfLayoutMask) {
+    case Pxf555: return MaskPack::k555;
+    case Pxf565: return MaskPack::k565;
+    case PxfBgr24: return MaskPack::kBgr24;
+    case PxfBgra32: return MaskPack::kBgra32;
+    case PxfRgba32: return MaskPack::kRgba32;
+    case PxfArgb32: return MaskPack::kArgb32;
+    default: return MaskPack::kStore;
+    }
+}
+
+// min(w + add, 0xFFFF) >> shift for lane values w; limit is the largest result.
+__attribute__((target("sse2"))) inline __m128i MaskNarrow(__m128i w, int add, int shift,
+                                                           int limit)
+{
+    const __m128i s = _mm_srli_epi32(_mm_add_epi32(w, _mm_set1_epi32(add)), shift);
+    return _mm_min_epi16(s, _mm_set1_epi32(limit));  // high halves are 0
+}
+
+// Four packed 16-bit pixels from 32-bit lanes that hold them.
+__attribute__((target("sse2"))) inline void MaskPut16(unsigned char *d, __m128i px)
+{
+    const __m128i s = _mm_srai_epi32(_mm_slli_epi32(px, 16), 16);
+    _mm_storel_epi64(reinterpret_cast<__m128i *>(d), _mm_packs_epi32(s, s));
+}
+
+// Four pixels into d in the buffer format (4 * its bytes): vb, vg, vr hold the
+// 16-bit lane values, lit is all ones where the alpha lane is full.
+__attribute__((target("sse2"))) inline void MaskPut4(MaskPack pack, PixelStoreRoutine store,
+                                                      unsigned char *d, __m128i vb, __m128i vg,
+                                                      __m128i vr, __m128i lit)
+{
+    switch (pack) {
+    case MaskPack::k555:
+        MaskPut16(d, _mm_or_si128(
+                         _mm_or_si128(MaskNarrow(vb, 0x400, 11, 31),
+                                      _mm_slli_epi32(MaskNarrow(vg, 0x400, 11, 31), 5)),
+                         _mm_or_si128(_mm_slli_epi32(MaskNarrow(vr, 0x400, 11, 31), 10),
+                                      _mm_and_si128(lit, _mm_set1_epi32(0x8000)))));
+        return;
+    case MaskPack::k565:
+        MaskPut16(d, _mm_or_si128(_mm_or_si128(MaskNarrow(vb, 0x400, 11, 31),
+                                               _mm_slli_epi32(MaskNarrow(vg, 0x200, 10, 63), 5)),
+                                  _mm_slli_epi32(MaskNarrow(vr, 0x400, 11, 31), 11)));
+        return;
+    case MaskPack::kBgr24:
+    case MaskPack::kBgra32:
+    case MaskPack::kRgba32:
+    case MaskPack::kArgb32: {
+        const __m128i b8 = MaskNarrow(vb, 0x80, 8, 255);
+        const __m128i g8 = MaskNarrow(vg, 0x80, 8, 255);
+        const __m128i r8 = MaskNarrow(vr, 0x80, 8, 255);
+        const __m128i a8 = _mm_and_si128(lit, _mm_set1_epi32(0xFF));
+        __m128i px;
+        if (pack == MaskPack::kRgba32)
+            px = _mm_or_si128(_mm_or_si128(r8, _mm_slli_epi32(g8, 8)),
+                              _mm_or_si128(_mm_slli_epi32(b8, 16), _mm_slli_epi32(a8, 24)));
+        else if (pack == MaskPack::kArgb32)
+            px = _mm_or_si128(_mm_or_si128(a8, _mm_slli_epi32(r8, 8)),
+                              _mm_or_si128(_mm_slli_epi32(g8, 16), _mm_slli_epi32(b8, 24)));
+        else
+            px = _mm_or_si128(_mm_or_si128(b8, _mm_slli_epi32(g8, 8)),
+                              _mm_or_si128(_mm_slli_epi32(r8, 16), _mm_slli_epi32(a8, 24)));
+        if (pack != MaskPack::kBgr24) {
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(d), px);
+            return;
+        }
+        alignas(16) uint32_t p[4];
+        _mm_store_si128(reinterpret_cast<__m128i *>(p), px);
+        for (int k = 0; k < 4; ++k, d += 3)
+            std::memcpy(d, &p[k], 3);  // little-endian: blue, green, red
+        return;
+    }
+    case MaskPack::kStore: {
+        alignas(16) uint32_t lanes[4][4];
+        _mm_store_si128(reinterpret_cast<__m128i *>(lanes[0]), vb);
+        _mm_store_si128(reinterpret_cast<__m128i *>(lanes[1]), vg);
+        _mm_store_si128(reinterpret_cast<__m128i *>(lanes[2]), vr);
+        _mm_store_si128(reinterpret_cast<__m128i *>(lanes[3]), lit);
+        for (int k = 0; k < 4; ++k) {
+            WidePixel p;
+            for (int lane = 0; lane < 4; ++lane)
+                p.lane[lane] = static_cast<uint16_t>(lanes[lane][k]);
+            d = store(d, p);
+        }
+        return;
+    }
+    }
+}
+
+}  // namespace zu
+
+#endif
