@@ -46,6 +46,29 @@ ZU_SSE2 inline __m128i LoadLanes(const unsigned char *const row[4], const int32_
                          static_cast<int>(Load32(row[0] + 4 * col[0])));
 }
 
+// The weighted sums of up to four samples divided by their weights (1 where
+// the weights are not above 0), clamped to 0..65535 with a NaN product giving
+// 0 as in the reference, into out.
+ZU_SSE2 inline void BoxFinish(__m128 sum0, __m128 sum1, __m128 sum2, __m128 sum3, __m128 weights,
+                              WidePixel *out, int count)
+{
+    const __m128 one = _mm_set1_ps(1.0f);
+    __m128 positive = _mm_cmpgt_ps(weights, _mm_setzero_ps());
+    __m128 factor = _mm_or_ps(_mm_and_ps(positive, _mm_div_ps(one, weights)),
+                              _mm_andnot_ps(positive, one));
+    const __m128 sums[4] = {sum0, sum1, sum2, sum3};
+    int32_t lanes[4][4];
+    for (int l = 0; l < 4; ++l) {
+        // max first: a NaN product becomes 0.
+        __m128 r = _mm_max_ps(_mm_mul_ps(sums[l], factor), _mm_setzero_ps());
+        r = _mm_min_ps(r, _mm_set1_ps(65535.0f));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(lanes[l]), _mm_cvttps_epi32(r));
+    }
+    for (int k = 0; k < count; ++k)
+        for (int l = 0; l < 4; ++l)
+            out[k].lane[l] = static_cast<uint16_t>(lanes[l][k]);
+}
+
 // The samples of one group whose boxes differ in size: out[k] for k <
 // count. Every lane walks the largest box; taps beyond its own box are dead
 // (weight 0).
@@ -90,21 +113,7 @@ ZU_SSE2 void BoxGroup(const BoxSampler &s, const BoxLanes<4> &g, WidePixel *out,
             weights = _mm_add_ps(weights, w);
         }
     }
-    // factor = 1 / weights, or 1 where the weights are not above 0.
-    __m128 positive = _mm_cmpgt_ps(weights, _mm_setzero_ps());
-    __m128 factor = _mm_or_ps(_mm_and_ps(positive, _mm_div_ps(one, weights)),
-                              _mm_andnot_ps(positive, one));
-    const __m128 sums[4] = {sum0, sum1, sum2, sum3};
-    int32_t lanes[4][4];
-    for (int l = 0; l < 4; ++l) {
-        // max first: a NaN product becomes 0 as in the reference.
-        __m128 r = _mm_max_ps(_mm_mul_ps(sums[l], factor), _mm_setzero_ps());
-        r = _mm_min_ps(r, _mm_set1_ps(65535.0f));
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(lanes[l]), _mm_cvttps_epi32(r));
-    }
-    for (int k = 0; k < count; ++k)
-        for (int l = 0; l < 4; ++l)
-            out[k].lane[l] = static_cast<uint16_t>(lanes[l][k]);
+    BoxFinish(sum0, sum1, sum2, sum3, weights, out, count);
 }
 
 // The next four values of a position that advances by step one add at a
@@ -225,19 +234,7 @@ ZU_SSE2 void UniformGroup(const BoxSampler &s, __m128 u, __m128 v, __m128i x0, _
         for (int k = 0; k < 4; ++k)
             row[k] += s.stride;
     }
-    __m128 positive = _mm_cmpgt_ps(weights, _mm_setzero_ps());
-    __m128 factor = _mm_or_ps(_mm_and_ps(positive, _mm_div_ps(one, weights)),
-                              _mm_andnot_ps(positive, one));
-    const __m128 sums[4] = {sum0, sum1, sum2, sum3};
-    int32_t lanes[4][4];
-    for (int l = 0; l < 4; ++l) {
-        __m128 r = _mm_max_ps(_mm_mul_ps(sums[l], factor), _mm_setzero_ps());
-        r = _mm_min_ps(r, _mm_set1_ps(65535.0f));
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(lanes[l]), _mm_cvttps_epi32(r));
-    }
-    for (int k = 0; k < count; ++k)
-        for (int l = 0; l < 4; ++l)
-            out[k].lane[l] = static_cast<uint16_t>(lanes[l][k]);
+    BoxFinish(sum0, sum1, sum2, sum3, weights, out, count);
 }
 
 ZU_SSE2 void RunSse2(BoxSampler *s, WidePixel *out, int n)
