@@ -66,6 +66,28 @@ void ZuCase(benchmark::State &state, Case c, zu::RastLevel level)
 
 pixman_fixed_t Fx(double v) { return pixman_double_to_fixed(v); }
 
+// The pattern tiled into a w x h image (pixels kept in *tiled, which must
+// outlive the image), mapped through the slanted transform and sampled
+// bilinearly with component alpha, as a view mask is used.
+pixman_image_t *SlantedMask(const std::vector<uint32_t> &pat, int w, int h,
+                            std::vector<uint32_t> *tiled)
+{
+    tiled->assign(static_cast<size_t>(w) * h, 0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            (*tiled)[static_cast<size_t>(y) * w + x] = pat[(y % kPat) * kPat + x % kPat];
+    pixman_image_t *mask = pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, tiled->data(), w * 4);
+    pixman_transform_t mt;
+    pixman_transform_init_identity(&mt);
+    mt.matrix[0][0] = Fx(kSlantU);
+    mt.matrix[0][1] = Fx(kSlantUy);
+    mt.matrix[1][1] = Fx(kSlantV);
+    pixman_image_set_transform(mask, &mt);
+    pixman_image_set_filter(mask, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+    pixman_image_set_component_alpha(mask, 1);
+    return mask;
+}
+
 void PixmanCase(benchmark::State &state, Case c)
 {
     const Sizes s = kSizes[state.range(0)];
@@ -91,21 +113,9 @@ void PixmanCase(benchmark::State &state, Case c)
     }
     // The pattern pre-tiled into a 1024 x 1024 image, sampled through the
     // slanted transform with bilinear filtering and repeat.
-    const int tile = 1024;
-    std::vector<uint32_t> tiled(static_cast<size_t>(tile) * tile);
-    for (int y = 0; y < tile; ++y)
-        for (int x = 0; x < tile; ++x)
-            tiled[static_cast<size_t>(y) * tile + x] = st.pat[(y % kPat) * kPat + x % kPat];
-    pixman_image_t *mask = pixman_image_create_bits(PIXMAN_a8r8g8b8, tile, tile, tiled.data(), tile * 4);
-    pixman_transform_t mt;
-    pixman_transform_init_identity(&mt);
-    mt.matrix[0][0] = Fx(kSlantU);
-    mt.matrix[0][1] = Fx(kSlantUy);
-    mt.matrix[1][1] = Fx(kSlantV);
-    pixman_image_set_transform(mask, &mt);
-    pixman_image_set_filter(mask, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+    std::vector<uint32_t> tiled;
+    pixman_image_t *mask = SlantedMask(st.pat, 1024, 1024, &tiled);
     pixman_image_set_repeat(mask, PIXMAN_REPEAT_NORMAL);
-    pixman_image_set_component_alpha(mask, 1);
     pixman_op_t op = c == kE ? PIXMAN_OP_OVER : (c == kD ? PIXMAN_OP_SRC : PIXMAN_OP_ADD);
     for (auto _ : state) {
         pixman_image_composite32(op, src, c == kD ? nullptr : mask, dst, 0, 0, 0, 0, 0, 0, s.w, s.h);
@@ -141,19 +151,8 @@ void PixmanBestCase(benchmark::State &state, Case c)
     }
     const int tw = static_cast<int>(s.w * kSlantU + s.h * kSlantUy) + 2;
     const int th = static_cast<int>(s.h * kSlantV) + 2;
-    std::vector<uint32_t> tiled(static_cast<size_t>(tw) * th);
-    for (int y = 0; y < th; ++y)
-        for (int x = 0; x < tw; ++x)
-            tiled[static_cast<size_t>(y) * tw + x] = st.pat[(y % kPat) * kPat + x % kPat];
-    pixman_image_t *mask = pixman_image_create_bits(PIXMAN_a8r8g8b8, tw, th, tiled.data(), tw * 4);
-    pixman_transform_t mt;
-    pixman_transform_init_identity(&mt);
-    mt.matrix[0][0] = Fx(kSlantU);
-    mt.matrix[0][1] = Fx(kSlantUy);
-    mt.matrix[1][1] = Fx(kSlantV);
-    pixman_image_set_transform(mask, &mt);
-    pixman_image_set_filter(mask, PIXMAN_FILTER_BILINEAR, nullptr, 0);
-    pixman_image_set_component_alpha(mask, 1);
+    std::vector<uint32_t> tiled;
+    pixman_image_t *mask = SlantedMask(st.pat, tw, th, &tiled);
     pixman_op_t op = c == kE ? PIXMAN_OP_OVER : PIXMAN_OP_ADD;
     for (auto _ : state) {
         if (c == kB || c == kC) {
