@@ -59,7 +59,7 @@ uint32_t ProcessAttach(void *module)
     if (zuOsVersion == 0)
         return 0;
 
-    zuTraceSlot = PlatTlsAlloc();
+    zuTraceSlot = PlatTlsAlloc(PlatTlsEnd::kThreadDetach);
     if (zuTraceSlot == kNoTlsSlot || !AttachThreadTrace()) {
         PlatTlsFree(zuTraceSlot);
         zuTraceSlot = kNoTlsSlot;

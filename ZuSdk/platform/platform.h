@@ -12,8 +12,16 @@ namespace zu {
 
 constexpr uint32_t kNoTlsSlot = 0xFFFFFFFFu;
 
+// What happens to a thread's value of a slot when the thread ends.
+enum class PlatTlsEnd {
+    kKeep,           // nothing: the value's owner frees it
+    kThreadDetach,   // the library's thread detach runs for it (the trace slot);
+                     // Windows delivers that detach itself, POSIX through the
+                     // slot's destructor
+};
+
 // Allocates a slot; kNoTlsSlot when none is available.
-uint32_t PlatTlsAlloc();
+uint32_t PlatTlsAlloc(PlatTlsEnd end = PlatTlsEnd::kKeep);
 // Releases a slot; kNoTlsSlot is ignored.
 void PlatTlsFree(uint32_t slot);
 // This thread's value of the slot, null when unset or the slot is invalid.

@@ -1,8 +1,8 @@
 // Thread-local slot, recursive lock, atomics and tick count on POSIX.
 //
 // POSIX announces no thread start, so a thread is attached to the library the
-// first time it reads the slot; the slot's destructor detaches it when the
-// thread ends.
+// first time it reads a slot; the destructor of the slot allocated for the
+// thread detach (the trace slot) detaches it when the thread ends.
 #include <pthread.h>
 #include <time.h>
 
@@ -20,21 +20,31 @@ namespace {
 // Whether this thread has been attached (or has stored a value itself).
 thread_local bool threadAttached = false;
 
+// The one slot whose destructor runs the thread detach.
+pthread_key_t detachKey;
+
 void DetachAtThreadEnd(void *value)
 {
     // The system cleared the value before calling here; put it back so the
     // handler frees it like a Windows thread detach.
-    PlatTlsSet(zuTraceSlot, value);
+    pthread_setspecific(detachKey, value);
     LibraryEntry(zuModule, kThreadDetach, nullptr);
 }
 
 }  // namespace
 
-uint32_t PlatTlsAlloc()
+uint32_t PlatTlsAlloc(PlatTlsEnd end)
 {
+    const bool detach = end == PlatTlsEnd::kThreadDetach;
     pthread_key_t key;
-    if (pthread_key_create(&key, DetachAtThreadEnd) != 0 || key == kNoTlsSlot)
+    if (pthread_key_create(&key, detach ? DetachAtThreadEnd : nullptr) != 0)
         return kNoTlsSlot;
+    if (key == kNoTlsSlot) {
+        pthread_key_delete(key);
+        return kNoTlsSlot;
+    }
+    if (detach)
+        detachKey = key;
     return static_cast<uint32_t>(key);
 }
 

@@ -9,7 +9,9 @@ namespace zu {
 
 static_assert(sizeof(CRITICAL_SECTION) <= sizeof(PlatLock::opaque), "lock storage too small");
 
-uint32_t PlatTlsAlloc() { return TlsAlloc(); }
+// The loader's thread detach reaches the library through DllMain, so no slot
+// needs a destructor of its own.
+uint32_t PlatTlsAlloc(PlatTlsEnd) { return TlsAlloc(); }
 
 void PlatTlsFree(uint32_t slot)
 {
