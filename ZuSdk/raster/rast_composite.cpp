@@ -1,10 +1,9 @@
 // Compositing a run of samples into destination pixels, and loading a run of
-// source pixels for the one-to-one path: the reference loops and the choice
-// of variant.
+// source pixels for the one-to-one path: the reference loops (the variants
+// are chosen in rast_kernels.cpp).
 #include "raster/rast_composite.h"
 
-#include "raster/rast_composite_avx2.h"
-#include "raster/rast_level.h"
+#include "raster/rast_kernels.h"
 
 namespace zu {
 
@@ -19,27 +18,6 @@ unsigned char *RastCompositeRunReference(const RastCompositor &c, const RastImag
         cursor = dst.store(cursor, RastComposite(c, s1[i], s2[i], d));
     }
     return cursor;
-}
-
-unsigned char *RastCompositeRun(const RastCompositor &c, const RastImage &dst,
-                                const WidePixel *s1, const WidePixel *s2,
-                                unsigned char *cursor, int count)
-{
-    if (RastLevelInUse() >= kRastSse2)
-        return RastCompositeRunSse2(c, dst, s1, s2, cursor, count);
-    return RastCompositeRunReference(c, dst, s1, s2, cursor, count);
-}
-
-int RastCompositeFusedBgra32(const RastCompositor &c, const unsigned char *s1Bytes,
-                             const WidePixel *s1, GridSampler *s2, unsigned char *dst, int count)
-{
-#if defined(__x86_64__)
-    if (count >= 8 && RastLevelInUse() >= kRastAvx2)
-        return RastFusedPairsAvx2(c, s1Bytes, s1, s2, dst, count);
-#else
-    (void)c, (void)s1Bytes, (void)s1, (void)s2, (void)dst, (void)count;
-#endif
-    return 0;
 }
 
 bool RastIsByteCopy(const RastCompositor &c, WidePixel s2)
@@ -61,11 +39,9 @@ bool RastIsByteCopy(const RastCompositor &c, WidePixel s2)
     return true;
 }
 
-const unsigned char *RastLoadRun(const RastImage &img, const unsigned char *cursor,
-                                 WidePixel *out, int count)
+const unsigned char *RastLoadRunReference(const RastImage &img, const unsigned char *cursor,
+                                          WidePixel *out, int count)
 {
-    if (RastLevelInUse() >= kRastSse2)
-        return RastLoadRunSse2(img, cursor, out, count);
     for (int i = 0; i < count; ++i)
         cursor = img.load(cursor, &out[i]);
     return cursor;

@@ -58,20 +58,16 @@ unsigned char *RastCompositeRun(const RastCompositor &c, const RastImage &dst,
 unsigned char *RastCompositeRunReference(const RastCompositor &c, const RastImage &dst,
                                          const WidePixel *s1, const WidePixel *s2,
                                          unsigned char *cursor, int count);
-// The SSE2 variant; only called when the processor has SSE2.
-unsigned char *RastCompositeRunSse2(const RastCompositor &c, const RastImage &dst,
-                                    const WidePixel *s1, const WidePixel *s2,
-                                    unsigned char *cursor, int count);
 
 // Composites count pixels of a 32-bit BGRA source run with one constant
 // source-2 sample into a 32-bit BGRA destination run, straight from memory to
-// memory; false (nothing done) when the processor lacks SSE2.
+// memory; false (nothing done) when the level in use has no such loop.
 bool RastCompositeBgra32Constant(const RastCompositor &c, const unsigned char *src,
                                  WidePixel s2, unsigned char *dst, int count);
 
 // Composites count pixels of a 32-bit BGRA source row with the source-2 run
 // s2 into a 32-bit BGRA destination row, reading the source straight from
-// memory; false (nothing done) when the processor lacks SSE2.
+// memory; false (nothing done) when the level in use has no such loop.
 bool RastCompositeBgra32Row(const RastCompositor &c, const unsigned char *src,
                             const WidePixel *s2, unsigned char *dst, int count);
 
@@ -91,14 +87,12 @@ int RastCompositeFusedBgra32(const RastCompositor &c, const unsigned char *s1Byt
 bool RastIsByteCopy(const RastCompositor &c, WidePixel s2);
 
 // The byte copy above: count pixels from src to dst; false (nothing done)
-// when the processor lacks SSE2.
+// when the level in use has no such loop.
 bool RastByteCopyBgra32(const unsigned char *src, unsigned char *dst, int count);
 
 // Loads count consecutive pixels of img starting at cursor; returns the
 // cursor behind them.
 const unsigned char *RastLoadRun(const RastImage &img, const unsigned char *cursor,
                                  WidePixel *out, int count);
-const unsigned char *RastLoadRunSse2(const RastImage &img, const unsigned char *cursor,
-                                     WidePixel *out, int count);
 
 }  // namespace zu

@@ -2,17 +2,12 @@
 // 16-bit arithmetic lane for lane (unsigned high products, shifts, saturating
 // adds), so the bytes are identical. 32-bit BGRA images are read and written
 // directly; other layouts go through their routines.
-#include "raster/rast_composite.h"
-
 #include <cstring>
 
-#include "raster/pixel_format.h"
-#include "raster/rast_composite_avx2.h"
-#include "raster/rast_level.h"
+#include "platform/simd.h"
+#include "raster/rast_kernels.h"
 
-#if defined(__i386__) || defined(__x86_64__)
-#include <emmintrin.h>
-#define ZU_SSE2 __attribute__((target("sse2")))
+#if defined(ZU_SIMD_SSE2)
 
 namespace zu {
 namespace {
@@ -139,24 +134,12 @@ ZU_SSE2 CompositeConstants Constants(const RastCompositor &c)
     return k;
 }
 
-ZU_SSE2 void Direct(const RastCompositor &c, const unsigned char *s1Bytes, const WidePixel *s1,
-                    const WidePixel *s2, unsigned char *dst, int count)
+}  // namespace
+
+ZU_SSE2 void RastDirectSse2(const RastCompositor &c, const unsigned char *s1Bytes,
+                            const WidePixel *s1, const WidePixel *s2, unsigned char *dst,
+                            int count)
 {
-#if defined(__x86_64__)
-    // Eight pixels at a time where the processor allows, the rest below.
-    if (count >= 8 && RastLevelInUse() >= kRastAvx2) {
-        int done = RastDirectAvx2(c, s1Bytes, s1, s2, dst, count);
-        if (s1Bytes)
-            s1Bytes += 4 * done;
-        else
-            s1 += done;
-        s2 += done;
-        dst += 4 * done;
-        count -= done;
-        if (count == 0)
-            return;
-    }
-#endif
     CompositeConstants k = Constants(c);
     switch (c.blend) {
     case kBlendReplace: DirectRun<kBlendReplace>(k, s1Bytes, s1, s2, dst, count); return;
@@ -165,14 +148,12 @@ ZU_SSE2 void Direct(const RastCompositor &c, const unsigned char *s1Bytes, const
     }
 }
 
-}  // namespace
-
 ZU_SSE2 unsigned char *RastCompositeRunSse2(const RastCompositor &c, const RastImage &dst,
                                             const WidePixel *s1, const WidePixel *s2,
                                             unsigned char *cursor, int count)
 {
-    if (dst.store == FindPixelLayout(PxfBgra32)->store) {
-        Direct(c, nullptr, s1, s2, cursor, count);
+    if (dst.format == PxfBgra32) {
+        RastDirectSse2(c, nullptr, s1, s2, cursor, count);
         return cursor + 4 * static_cast<ptrdiff_t>(count);
     }
     CompositeConstants k = Constants(c);
@@ -195,24 +176,16 @@ ZU_SSE2 unsigned char *RastCompositeRunSse2(const RastCompositor &c, const RastI
     return cursor;
 }
 
-bool RastCompositeBgra32Row(const RastCompositor &c, const unsigned char *src,
-                            const WidePixel *s2, unsigned char *dst, int count)
+ZU_SSE2 void RastBgra32RowSse2(const RastCompositor &c, const unsigned char *src,
+                               const WidePixel *s2, unsigned char *dst, int count)
 {
-    if (RastLevelInUse() < kRastSse2)
-        return false;
-    Direct(c, src, nullptr, s2, dst, count);
-    return true;
+    RastDirectSse2(c, src, nullptr, s2, dst, count);
 }
 
-ZU_SSE2 static void CompositeBgra32ConstantSse2(const RastCompositor &c,
-                                                const unsigned char *src, WidePixel s2,
-                                                unsigned char *dst, int count)
+ZU_SSE2 void RastBgra32ConstantSse2(const RastCompositor &c, const unsigned char *src,
+                                    WidePixel s2, unsigned char *dst, int count)
 {
-    const __m128i alphaLanes = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
-    CompositeConstants k;
-    k.force = c.forceAlpha1 ? alphaLanes : _mm_setzero_si128();
-    k.force2 = c.forceAlpha2 ? alphaLanes : _mm_setzero_si128();
-    k.noAlpha = _mm_andnot_si128(alphaLanes, _mm_set1_epi16(-1));
+    const CompositeConstants k = Constants(c);
     const bool reads = c.blend != kBlendReplace;
     __m128i b = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(&s2));
     b = _mm_unpacklo_epi64(b, b);
@@ -241,7 +214,7 @@ ZU_SSE2 static void CompositeBgra32ConstantSse2(const RastCompositor &c,
     }
 }
 
-ZU_SSE2 static void ByteCopySse2(const unsigned char *src, unsigned char *dst, int count)
+ZU_SSE2 void RastByteCopySse2(const unsigned char *src, unsigned char *dst, int count)
 {
     const __m128i bias = _mm_set1_epi8(static_cast<char>(0x80));
     const __m128i above = _mm_set1_epi8(static_cast<char>(133 ^ 0x80));
@@ -263,31 +236,11 @@ ZU_SSE2 static void ByteCopySse2(const unsigned char *src, unsigned char *dst, i
     }
 }
 
-bool RastByteCopyBgra32(const unsigned char *src, unsigned char *dst, int count)
-{
-    if (RastLevelInUse() < kRastSse2)
-        return false;
-    ByteCopySse2(src, dst, count);
-    return true;
-}
-
-bool RastCompositeBgra32Constant(const RastCompositor &c, const unsigned char *src,
-                                 WidePixel s2, unsigned char *dst, int count)
-{
-    if (RastLevelInUse() < kRastSse2)
-        return false;
-    CompositeBgra32ConstantSse2(c, src, s2, dst, count);
-    return true;
-}
-
 ZU_SSE2 const unsigned char *RastLoadRunSse2(const RastImage &img, const unsigned char *cursor,
                                              WidePixel *out, int count)
 {
-    if (img.load != FindPixelLayout(PxfBgra32)->load) {
-        for (int i = 0; i < count; ++i)
-            cursor = img.load(cursor, &out[i]);
-        return cursor;
-    }
+    if (img.format != PxfBgra32)
+        return RastLoadRunReference(img, cursor, out, count);
     int i = 0;
     for (; i + 4 <= count; i += 4, cursor += 16) {
         __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(cursor));
@@ -296,41 +249,6 @@ ZU_SSE2 const unsigned char *RastLoadRunSse2(const RastImage &img, const unsigne
     }
     for (; i < count; ++i, cursor += 4)
         _mm_storel_epi64(reinterpret_cast<__m128i *>(&out[i]), LoadBgra32(cursor, 1));
-    return cursor;
-}
-
-}  // namespace zu
-
-#else  // no SSE2 on this architecture: the level never rises above the reference
-
-namespace zu {
-
-bool RastCompositeBgra32Constant(const RastCompositor &, const unsigned char *, WidePixel,
-                                 unsigned char *, int)
-{
-    return false;
-}
-
-bool RastByteCopyBgra32(const unsigned char *, unsigned char *, int) { return false; }
-
-bool RastCompositeBgra32Row(const RastCompositor &, const unsigned char *, const WidePixel *,
-                            unsigned char *, int)
-{
-    return false;
-}
-
-unsigned char *RastCompositeRunSse2(const RastCompositor &c, const RastImage &dst,
-                                    const WidePixel *s1, const WidePixel *s2,
-                                    unsigned char *cursor, int count)
-{
-    return RastCompositeRunReference(c, dst, s1, s2, cursor, count);
-}
-
-const unsigned char *RastLoadRunSse2(const RastImage &img, const unsigned char *cursor,
-                                     WidePixel *out, int count)
-{
-    for (int i = 0; i < count; ++i)
-        cursor = img.load(cursor, &out[i]);
     return cursor;
 }
 

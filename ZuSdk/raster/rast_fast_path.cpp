@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "diag/trace.h"
-#include "raster/pixel_format.h"
 #include "raster/rast_composite.h"
 #include "raster/rast_quad.h"
 #include "raster/rast_run.h"
@@ -111,19 +110,20 @@ int RastDrawFast(const RastCall &call)
                             static_cast<ptrdiff_t>(col0) * dst.bytes;
     const unsigned char *srcRowPtr = src1.pixels + static_cast<ptrdiff_t>(srcRow) * src1.stride +
                                      static_cast<ptrdiff_t>(srcCol) * src1.bytes;
-    const bool direct = count <= 0x7FFFFFFF && src1.load == FindPixelLayout(PxfBgra32)->load &&
-                        dst.store == FindPixelLayout(PxfBgra32)->store;
+    const bool direct = count <= 0x7FFFFFFF && src1.format == PxfBgra32 &&
+                        dst.format == PxfBgra32;
     int byteCopy = -1;          // unknown yet for byteCopyFor
     WidePixel byteCopyFor = {{0, 0, 0, 0}};
     RastRunBuffers buf;
-    for (int64_t row = row0; row < rowEnd; ++row) {
+    for (int64_t row = row0; row < rowEnd; ++row, dstRow += dst.stride,
+                 srcRowPtr += src1.stride, lu += dlu, lv += dlv, ru += dru, rv += drv) {
         float su = (ru - lu) / rowWidth;
         float sv = (rv - lv) / rowWidth;
         GridSampler g2;
         NextSample next2 = GridSamplerSetup(&g2, lu + su * colOffset, su, src2.width - 1,
-                                            src2.bytes, lv + sv * colOffset, sv,
-                                            src2.height - 1, src2.stride, src2.pixels,
-                                            src2.load, src2.width, src2.height);
+                                            lv + sv * colOffset, sv, src2.height - 1,
+                                            src2.stride, src2.pixels, *src2.layout,
+                                            src2.width, src2.height);
         if (TraceCheck(ZU_ERR_FAILED, kSrcZuRast, kRastFastSamplerLine, next2 ? 0 : 1))
             return 0;
         g2.pairs = call.pairs2;
@@ -142,15 +142,8 @@ int RastDrawFast(const RastCall &call)
             bool done = byteCopy ? RastByteCopyBgra32(s, d, static_cast<int>(count))
                                  : RastCompositeBgra32Constant(call.comp, s, constant, d,
                                                                static_cast<int>(count));
-            if (done) {
-                dstRow += dst.stride;
-                srcRowPtr += src1.stride;
-                lu += dlu;
-                lv += dlv;
-                ru += dru;
-                rv += drv;
+            if (done)
                 continue;
-            }
         }
         int64_t fused = 0;
         if (direct) {
@@ -173,12 +166,6 @@ int RastDrawFast(const RastCall &call)
             }
             done += n;
         }
-        dstRow += dst.stride;
-        srcRowPtr += src1.stride;
-        lu += dlu;
-        lv += dlv;
-        ru += dru;
-        rv += drv;
     }
     return 1;
 }

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "diag/trace.h"
-#include "raster/pixel_format.h"
 #include "raster/rast_composite.h"
 #include "raster/rast_quad.h"
 #include "raster/rast_run.h"
@@ -137,7 +136,7 @@ int RastDrawGeneral(const RastCall &call)
     float lx = 0, rx = 0, dlx = 0, drx = 0;
     CornerAttributes la, ra, dla, dra;
     RastRunBuffers buf;
-    const bool direct = dst.store == FindPixelLayout(PxfBgra32)->store;
+    const bool direct = dst.format == PxfBgra32;
     for (int64_t row = row0; row < rowEnd; ++row, dstRow += dst.stride) {
         float yc = static_cast<float>(row) + 0.5f;
         if (!onSegment || yc > t[b].y) {
@@ -195,19 +194,18 @@ int RastDrawGeneral(const RastCall &call)
         if (box) {
             next1 = BoxSamplerSetup(&box1, at.a[kAttrU1], step.a[kAttrU1], at.a[kAttrHu],
                                     step.a[kAttrHu], static_cast<int32_t>(src1.width - 1),
-                                    src1.bytes, at.a[kAttrV1], step.a[kAttrV1], at.a[kAttrHv],
+                                    at.a[kAttrV1], step.a[kAttrV1], at.a[kAttrHv],
                                     step.a[kAttrHv], static_cast<int32_t>(src1.height - 1),
-                                    src1.stride, src1.pixels, src1.load);
+                                    src1.stride, src1.pixels, *src1.layout);
         } else {
             next1 = GridSamplerSetup(&grid1, at.a[kAttrU1], step.a[kAttrU1], kNoWrap,
-                                     src1.bytes, at.a[kAttrV1], step.a[kAttrV1], kNoWrap,
-                                     src1.stride, src1.pixels, src1.load, src1.width,
-                                     src1.height);
+                                     at.a[kAttrV1], step.a[kAttrV1], kNoWrap, src1.stride,
+                                     src1.pixels, *src1.layout, src1.width, src1.height);
         }
         NextSample next2 = GridSamplerSetup(&grid2, at.a[kAttrU2], step.a[kAttrU2],
-                                            src2.width - 1, src2.bytes, at.a[kAttrV2],
-                                            step.a[kAttrV2], src2.height - 1, src2.stride,
-                                            src2.pixels, src2.load, src2.width, src2.height);
+                                            src2.width - 1, at.a[kAttrV2], step.a[kAttrV2],
+                                            src2.height - 1, src2.stride, src2.pixels,
+                                            *src2.layout, src2.width, src2.height);
         uint32_t failed = !next1 ? 1 : (!next2 ? 2 : 0);
         if (TraceCheck(ZU_ERR_FAILED, kSrcZuRast, kRastGeneralSamplerLine, failed))
             return 0;

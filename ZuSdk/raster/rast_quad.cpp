@@ -55,6 +55,8 @@ void SetImage(RastImage *img, uint32_t width, uint32_t height, const PixelLayout
     img->bytes = layout->bytes;
     img->stride = stride;
     img->pixels = RowZero(pixels, height, stride);
+    img->format = layout->code;
+    img->layout = layout;
     img->load = layout->load;
     img->store = layout->store;
 }

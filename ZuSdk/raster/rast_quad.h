@@ -20,6 +20,8 @@ struct RastImage {
     int32_t bytes;
     int32_t stride;
     unsigned char *pixels;
+    PixelFormat format;        // layout code
+    const PixelLayout *layout;
     PixelLoadRoutine load;
     PixelStoreRoutine store;   // destination only
 };

@@ -15,6 +15,7 @@
 #include <cstdint>
 
 #include "ZuSdk.h"
+#include "raster/pixel_format.h"
 
 namespace zu {
 
@@ -44,6 +45,7 @@ enum GridVariant { kGridNearest, kGridLinearU, kGridLinearV, kGridBilinear };
 
 struct GridSampler {
     PixelLoadRoutine load;
+    PixelFormat format;           // layout code of the source
     int32_t variant;              // GridVariant
     uint32_t uMask, vMask;        // power-of-two wrap masks, or kNoWrap
     int64_t uLast, vLast;         // last column and row of the image
@@ -61,21 +63,22 @@ struct GridSampler {
 // (du, dv) per sample; picks nearest, linear along u, linear along v or
 // bilinear from the fractions of start and step. uMask and vMask are w - 1
 // and h - 1 of a repeating source, or kNoWrap. width and height are the
-// image's, used to keep taps of non-wrapping axes inside it. Never fails.
+// image's, used to keep taps of non-wrapping axes inside it; layout is the
+// source's. Never fails.
 NextSample GridSamplerSetup(GridSampler *s, float u, float du, uint32_t uMask,
-                            int32_t bytes, float v, float dv, uint32_t vMask,
-                            int32_t stride, const void *pixels,
-                            PixelLoadRoutine load, uint32_t width,
-                            uint32_t height);
+                            float v, float dv, uint32_t vMask, int32_t stride,
+                            const void *pixels, const PixelLayout &layout,
+                            uint32_t width, uint32_t height);
 
 // Writes n samples of a grid sampler, as n calls of its next-sample function
-// would; picks the fastest variant the processor and the source format allow.
+// would, through the fastest variant the processor and the walk allow
+// (rast_kernels.h).
 void GridSampleRun(GridSampler *s, WidePixel *out, int n);
 // The same through the reference arithmetic only.
 void GridSampleRunReference(GridSampler *s, WidePixel *out, int n);
 
 struct BoxSampler {
-    PixelLoadRoutine load;
+    const PixelLayout *layout;    // the source's layout: code, bytes, load routine
     float du, dv;                 // change of the position per sample
     float u, v;                   // current position in source pixels
     float dhu, dhv;               // change of the half-widths per sample
@@ -88,15 +91,16 @@ struct BoxSampler {
 
 // Sets up a box sampler: each sample averages the pixels in the box of
 // half-size (hu, hv) around (u, v), weighted by inverse squared distance,
-// clamped to columns 0..maxX and rows 0..maxY. Never fails.
+// clamped to columns 0..maxX and rows 0..maxY; layout is the source's and
+// must outlive the record (the entries of the layout table do).
+// Never fails.
 NextSample BoxSamplerSetup(BoxSampler *s, float u, float du, float hu,
-                           float dhu, int32_t maxX, int32_t bytes, float v,
-                           float dv, float hv, float dhv, int32_t maxY,
-                           int32_t stride, const void *pixels,
-                           PixelLoadRoutine load);
+                           float dhu, int32_t maxX, float v, float dv,
+                           float hv, float dhv, int32_t maxY, int32_t stride,
+                           const void *pixels, const PixelLayout &layout);
 
 // Writes n samples of a box sampler, as n calls of its next-sample function
-// would; picks the fastest variant the processor and the source format allow.
+// would, through the fastest variant the processor and the source allow.
 void BoxSampleRun(BoxSampler *s, WidePixel *out, int n);
 // The same through the reference arithmetic only.
 void BoxSampleRunReference(BoxSampler *s, WidePixel *out, int n);

@@ -17,6 +17,7 @@ void NextBox(void *record, WidePixel *out)
     // Each operation rounds to single precision on its own (no fused or
     // extended intermediates), in this order: tap weights row by row and,
     // within a row, column by column.
+    const PixelLoadRoutine load = s->layout->load;
     float sum[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     float weights = 0.0f;
     for (int64_t y = b.y0; y <= b.y1; ++y) {
@@ -26,7 +27,7 @@ void NextBox(void *record, WidePixel *out)
         float dy2 = RoundF(dy * dy);
         for (int64_t x = b.x0; x <= b.x1; ++x) {
             WidePixel w;
-            p = s->load(p, &w);
+            p = load(p, &w);
             float dx = RoundF(RoundF(RoundF(static_cast<float>(x)) + 0.5f) - s->u);
             float d2 = RoundF(RoundF(dx * dx) + dy2);
             float weight = RoundF(1.0f / (d2 > 0.25f ? d2 : 0.25f));
@@ -53,12 +54,11 @@ void BoxSampleRunReference(BoxSampler *s, WidePixel *out, int n)
 }
 
 NextSample BoxSamplerSetup(BoxSampler *s, float u, float du, float hu,
-                           float dhu, int32_t maxX, int32_t bytes, float v,
-                           float dv, float hv, float dhv, int32_t maxY,
-                           int32_t stride, const void *pixels,
-                           PixelLoadRoutine load)
+                           float dhu, int32_t maxX, float v, float dv,
+                           float hv, float dhv, int32_t maxY, int32_t stride,
+                           const void *pixels, const PixelLayout &layout)
 {
-    s->load = load;
+    s->layout = &layout;
     s->du = du;
     s->dv = dv;
     s->u = u;
@@ -67,7 +67,7 @@ NextSample BoxSamplerSetup(BoxSampler *s, float u, float du, float hu,
     s->dhv = dhv;
     s->hu = hu;
     s->hv = hv;
-    s->bytes = bytes;
+    s->bytes = layout.bytes;
     s->stride = stride;
     s->pixels = static_cast<const unsigned char *>(pixels);
     s->maxX = maxX < 0 ? 0 : maxX;

@@ -6,16 +6,14 @@
 // multiply-add is enabled, so every product rounds on its own.
 #include <cstring>
 
-#include "raster/sampler.h"
+#include "platform/simd.h"
+#include "raster/rast_kernels.h"
 #include "raster/sampler_box_lanes.h"
 
-#if defined(__x86_64__)
-#include <immintrin.h>
+#if defined(ZU_SIMD_RAST_AVX2)
 
 namespace zu {
 namespace {
-
-#define ZU_AVX2 __attribute__((target("avx2")))
 
 ZU_AVX2 inline int Load32(const unsigned char *p)
 {
@@ -368,7 +366,7 @@ ZU_AVX2 void RunAvx2(BoxSampler *s, WidePixel *out, int n)
 
 }  // namespace
 
-void BoxSampleRunAvx2(BoxSampler *s, WidePixel *out, int n) { RunAvx2(s, out, n); }
+ZU_AVX2 void BoxRunAvx2(BoxSampler *s, WidePixel *out, int n) { RunAvx2(s, out, n); }
 
 }  // namespace zu
 

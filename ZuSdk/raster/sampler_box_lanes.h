@@ -66,8 +66,4 @@ inline const unsigned char *BoxLaneRow(const BoxSampler &s, const BoxLanes<N> &g
     return s.pixels + static_cast<ptrdiff_t>(y) * s.stride + static_cast<ptrdiff_t>(g.x0[k]) * 4;
 }
 
-// The run with eight samples per AVX2 register; only called when the
-// processor has AVX2.
-void BoxSampleRunAvx2(BoxSampler *s, WidePixel *out, int n);
-
 }  // namespace zu

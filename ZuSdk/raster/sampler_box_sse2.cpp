@@ -9,19 +9,15 @@
 // unchanged.
 #include <cstring>
 
-#include "raster/pixel_format.h"
-#include "raster/rast_level.h"
-#include "raster/sampler.h"
+#include "platform/simd.h"
+#include "raster/rast_kernels.h"
 #include "raster/sampler_box_lanes.h"
 #include "raster/sampler_box_steps.h"
 
-#if defined(__i386__) || defined(__x86_64__)
-#include <emmintrin.h>
+#if defined(ZU_SIMD_SSE2)
 
 namespace zu {
 namespace {
-
-#define ZU_SSE2 __attribute__((target("sse2")))
 
 ZU_SSE2 inline uint32_t Load32(const unsigned char *p)
 {
@@ -237,7 +233,9 @@ ZU_SSE2 void UniformGroup(const BoxSampler &s, __m128 u, __m128 v, __m128i x0, _
     BoxFinish(sum0, sum1, sum2, sum3, weights, out, count);
 }
 
-ZU_SSE2 void RunSse2(BoxSampler *s, WidePixel *out, int n)
+}  // namespace
+
+ZU_SSE2 void BoxRunSse2(BoxSampler *s, WidePixel *out, int n)
 {
     const __m128i lastX = _mm_set1_epi32(s->maxX), lastY = _mm_set1_epi32(s->maxY);
     const __m128i oneI = _mm_set1_epi32(1);
@@ -274,32 +272,6 @@ ZU_SSE2 void RunSse2(BoxSampler *s, WidePixel *out, int n)
         BoxGroup(*s, g, out + i, count);
     }
 }
-
-}  // namespace
-
-void BoxSampleRun(BoxSampler *s, WidePixel *out, int n)
-{
-    RastLevel level = RastLevelInUse();
-    if (level < kRastSse2 || s->load != FindPixelLayout(PxfBgra32)->load) {
-        BoxSampleRunReference(s, out, n);
-        return;
-    }
-#if defined(__x86_64__)
-    if (level >= kRastAvx2) {
-        BoxSampleRunAvx2(s, out, n);
-        return;
-    }
-#endif
-    RunSse2(s, out, n);
-}
-
-}  // namespace zu
-
-#else
-
-namespace zu {
-
-void BoxSampleRun(BoxSampler *s, WidePixel *out, int n) { BoxSampleRunReference(s, out, n); }
 
 }  // namespace zu
 

@@ -3,6 +3,8 @@
 // variants must give the same bytes.
 #include "raster/sampler.h"
 
+#include "raster/rast_kernels.h"
+
 #include "raster/sampler_grid_taps.h"
 #include "raster/sampler_math.h"
 
@@ -105,18 +107,25 @@ void GridSampleRunReference(GridSampler *s, WidePixel *out, int n)
         next(s, &out[i]);
 }
 
-NextSample GridSamplerSetup(GridSampler *s, float u, float du, uint32_t uMask,
-                            int32_t bytes, float v, float dv, uint32_t vMask,
-                            int32_t stride, const void *pixels,
-                            PixelLoadRoutine load, uint32_t width,
-                            uint32_t height)
+void GridRunStill(GridSampler *s, WidePixel *out, int n)
 {
-    s->load = load;
+    GridSampleRunReference(s, out, 1);
+    for (int i = 1; i < n; ++i)
+        out[i] = out[0];
+}
+
+NextSample GridSamplerSetup(GridSampler *s, float u, float du, uint32_t uMask,
+                            float v, float dv, uint32_t vMask, int32_t stride,
+                            const void *pixels, const PixelLayout &layout,
+                            uint32_t width, uint32_t height)
+{
+    s->format = layout.code;
+    s->load = layout.load;
     s->uMask = uMask;
     s->vMask = vMask;
     s->uLast = width ? static_cast<int64_t>(width) - 1 : 0;
     s->vLast = height ? static_cast<int64_t>(height) - 1 : 0;
-    s->bytes = bytes;
+    s->bytes = layout.bytes;
     s->stride = stride;
     s->pixels = static_cast<const unsigned char *>(pixels);
     s->pairs = nullptr;

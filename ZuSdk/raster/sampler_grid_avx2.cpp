@@ -3,12 +3,12 @@
 // (A and B in the low half, C and D in the high half), so the bytes are the
 // reference's. The pixels come from a repeating pattern's pair table or,
 // for a walk known to stay inside a non-repeating image, straight from it.
-#include "raster/sampler_grid_avx2.h"
-
 #include <cstring>
 
-#if defined(__x86_64__)
-#include <immintrin.h>
+#include "platform/simd.h"
+#include "raster/rast_kernels.h"
+
+#if defined(ZU_SIMD_RAST_AVX2)
 
 #include "raster/sampler_grid_avx2_core.h"
 
@@ -95,14 +95,19 @@ ZU_AVX2 int RunBilinear4(GridSampler *s, WidePixel *out, int n)
 
 }  // namespace
 
-int GridBilinearPairsAvx2(GridSampler *s, WidePixel *out, int n)
+// Four samples at a time; the SSE2 run takes the rest.
+ZU_AVX2 void GridRunPairsAvx2(GridSampler *s, WidePixel *out, int n)
 {
-    return RunBilinear4<TableFetch>(s, out, n);
+    const int done = RunBilinear4<TableFetch>(s, out, n);
+    if (done < n)
+        GridRunPairsSse2(s, out + done, n - done);
 }
 
-int GridBilinearInsideAvx2(GridSampler *s, WidePixel *out, int n)
+ZU_AVX2 void GridRunInsideAvx2(GridSampler *s, WidePixel *out, int n)
 {
-    return RunBilinear4<InsideFetch>(s, out, n);
+    const int done = s->variant == kGridBilinear ? RunBilinear4<InsideFetch>(s, out, n) : 0;
+    if (done < n)
+        GridRunInsideSse2(s, out + done, n - done);
 }
 
 }  // namespace zu

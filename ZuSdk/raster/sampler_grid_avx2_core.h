@@ -8,17 +8,14 @@
 
 #include <cstring>
 
+#include "platform/simd.h"
 #include "raster/sampler.h"
+#include "raster/sampler_grid_taps.h"
 
-#if defined(__x86_64__)
-#include <immintrin.h>
+#if defined(ZU_SIMD_RAST_AVX2)
 
 namespace zu {
 namespace avx2 {
-
-#define ZU_AVX2 __attribute__((target("avx2")))
-// The per-sample steps must melt into their callers' loops.
-#define ZU_AVX2_INLINE __attribute__((target("avx2"), always_inline))
 
 // Samples a and b of one 128-bit half: a in lanes 0-3, b in lanes 4-7.
 ZU_AVX2 inline __m256i Quarters(uint16_t a, uint16_t b, uint16_t c, uint16_t d)
@@ -146,18 +143,7 @@ inline void Advance(GridSampler *s, int done)
 {
     s->fracU = static_cast<uint16_t>(s->fracU + static_cast<uint32_t>(done) * s->fracStepU);
     s->fracV = static_cast<uint16_t>(s->fracV + static_cast<uint32_t>(done) * s->fracStepV);
-    uint64_t nn = static_cast<uint64_t>(done);
-    for (int k = 0; k < 4; ++k) {
-        s->tapU[k] += s->du * nn;
-        s->tapV[k] += s->dv * nn;
-    }
-}
-
-// True when the sampler is a bilinear walk over a pair table covering it.
-inline bool PairTableCovers(const GridSampler *s)
-{
-    return s->variant == kGridBilinear && s->pairs && s->pairs->width == s->uMask + 1 &&
-           s->pairs->height == s->vMask + 1;
+    GridSettle(s, 4, done);
 }
 
 }  // namespace avx2

@@ -1,25 +1,16 @@
-// Grid sampler runs with SSE2 for 32-bit BGRA sources: the same taps as the
-// reference (shared addressing) and the same 16-bit arithmetic, four lanes
-// per pixel, so the bytes are identical. Chosen at run time.
+// Grid sampler runs with SSE2 for 32-bit BGRA sources and pair tables: the
+// same taps as the reference (shared addressing) and the same 16-bit
+// arithmetic, four lanes per pixel, so the bytes are identical.
 #include <cstring>
 
-#include "raster/pixel_format.h"
-#include "raster/rast_level.h"
-#include "raster/sampler.h"
-#include "raster/sampler_grid_avx2.h"
+#include "platform/simd.h"
+#include "raster/rast_kernels.h"
 #include "raster/sampler_grid_taps.h"
 
-#if defined(__i386__) || defined(__x86_64__)
-#include <emmintrin.h>
-#define ZU_HAVE_SSE2_CODE 1
-#endif
+#if defined(ZU_SIMD_SSE2)
 
 namespace zu {
 namespace {
-
-#ifdef ZU_HAVE_SSE2_CODE
-
-#define ZU_SSE2 __attribute__((target("sse2")))
 
 ZU_SSE2 inline __m128i LoadPair(const unsigned char *a, const unsigned char *b)
 {
@@ -71,32 +62,6 @@ struct Indexer {
     }
 };
 
-// True when every tap of the next n samples along one non-wrapping axis lies
-// inside 0..last, so that clamping would change nothing. Positions move
-// linearly, so the first and the last sample bound them; far-off positions
-// are left to the clamping loop.
-inline bool AxisStaysInside(uint64_t start, uint64_t step, uint32_t mask, int64_t last, int n)
-{
-    const int64_t kNear = INT64_C(1) << 50;
-    int64_t p = static_cast<int64_t>(start), d = static_cast<int64_t>(step);
-    if (mask != kNoWrap || n > 65536 || p <= -kNear || p >= kNear || d <= -kNear / 65536 || d >= kNear / 65536)
-        return false;
-    int64_t first = p + d, end = p + d * n;
-    int64_t lo = first < end ? first : end;
-    int64_t hi = first < end ? end : first;
-    return (lo >> 16) >= 0 && ((hi + 0xFFFF) >> 16) <= last;
-}
-
-// Leaves the record as n reference samples would: every tap advanced n steps.
-inline void Settle(GridSampler *s, int taps, int n)
-{
-    uint64_t nn = static_cast<uint64_t>(n);
-    for (int k = 0; k < taps; ++k) {
-        s->tapU[k] += s->du * nn;
-        s->tapV[k] += s->dv * nn;
-    }
-}
-
 template <int Mode>
 ZU_SSE2 void RunNearest(GridSampler *s, WidePixel *out, int n)
 {
@@ -108,7 +73,7 @@ ZU_SSE2 void RunNearest(GridSampler *s, WidePixel *out, int n)
         const unsigned char *a = ix.At(ix.Col(u), ix.Row(v));
         _mm_storel_epi64(reinterpret_cast<__m128i *>(&out[i]), LoadPair(a, a));
     }
-    Settle(s, 1, n);
+    GridSettle(s, 1, n);
 }
 
 template <int Mode>
@@ -141,7 +106,7 @@ ZU_SSE2 void RunLinear(GridSampler *s, WidePixel *out, int n, bool alongU)
         s->fracU = acc;
     else
         s->fracV = acc;
-    Settle(s, 2, n);
+    GridSettle(s, 2, n);
 }
 
 // Halved upper and lower row pairs of one bilinear sample at (u, v): the
@@ -234,18 +199,13 @@ ZU_SSE2 void RunBilinearWith(GridSampler *s, WidePixel *out, int n, const Pairs 
     }
     s->fracU = static_cast<uint16_t>(s->fracU + static_cast<uint32_t>(n) * su);
     s->fracV = static_cast<uint16_t>(s->fracV + static_cast<uint32_t>(n) * sv);
-    Settle(s, 4, n);
+    GridSettle(s, 4, n);
 }
 
 template <int Mode>
 ZU_SSE2 void RunBilinear(GridSampler *s, WidePixel *out, int n)
 {
     RunBilinearWith(s, out, n, PixelPairs<Mode>{Indexer<Mode>{s}});
-}
-
-ZU_SSE2 void RunBilinearPairs(GridSampler *s, WidePixel *out, int n)
-{
-    RunBilinearWith(s, out, n, TablePairs{s});
 }
 
 template <int Mode>
@@ -259,57 +219,28 @@ ZU_SSE2 void RunVariant(GridSampler *s, WidePixel *out, int n)
     }
 }
 
-#endif  // ZU_HAVE_SSE2_CODE
-
 }  // namespace
 
-void GridSampleRun(GridSampler *s, WidePixel *out, int n)
+ZU_SSE2 void GridRunPairsSse2(GridSampler *s, WidePixel *out, int n)
 {
-    if (n <= 0)
-        return;
-    if (RastLevelInUse() >= kRastSse2) {
-        // A nearest walk that stands still reads one pixel over and over.
-        if (s->variant == kGridNearest && s->du == 0 && s->dv == 0) {
-            GridSampleRunReference(s, out, 1);
-            for (int i = 1; i < n; ++i)
-                out[i] = out[0];
-            return;
-        }
-#ifdef ZU_HAVE_SSE2_CODE
-        if (s->variant == kGridBilinear && s->pairs && s->pairs->width == s->uMask + 1 &&
-            s->pairs->height == s->vMask + 1) {
-            int done = 0;
-#if defined(__x86_64__)
-            if (RastLevelInUse() >= kRastAvx2)
-                done = GridBilinearPairsAvx2(s, out, n);
-#endif
-            if (done < n)
-                RunBilinearPairs(s, out + done, n - done);
-            return;
-        }
-        if (s->load == FindPixelLayout(PxfBgra32)->load) {
-            bool wraps = s->uMask != kNoWrap && s->vMask != kNoWrap &&
-                         static_cast<int64_t>(s->uMask) <= s->uLast &&
-                         static_cast<int64_t>(s->vMask) <= s->vLast;
-            if (wraps)
-                RunVariant<kWrap>(s, out, n);
-            else if (AxisStaysInside(s->tapU[0], s->du, s->uMask, s->uLast, n) &&
-                     AxisStaysInside(s->tapV[0], s->dv, s->vMask, s->vLast, n)) {
-                int done = 0;
-#if defined(__x86_64__)
-                if (s->variant == kGridBilinear && RastLevelInUse() >= kRastAvx2)
-                    done = GridBilinearInsideAvx2(s, out, n);
-#endif
-                if (done < n)
-                    RunVariant<kInside>(s, out + done, n - done);
-            }
-            else
-                RunVariant<kClamp>(s, out, n);
-            return;
-        }
-#endif
-    }
-    GridSampleRunReference(s, out, n);
+    RunBilinearWith(s, out, n, TablePairs{s});
+}
+
+ZU_SSE2 void GridRunWrapSse2(GridSampler *s, WidePixel *out, int n)
+{
+    RunVariant<kWrap>(s, out, n);
+}
+
+ZU_SSE2 void GridRunInsideSse2(GridSampler *s, WidePixel *out, int n)
+{
+    RunVariant<kInside>(s, out, n);
+}
+
+ZU_SSE2 void GridRunClampSse2(GridSampler *s, WidePixel *out, int n)
+{
+    RunVariant<kClamp>(s, out, n);
 }
 
 }  // namespace zu
+
+#endif

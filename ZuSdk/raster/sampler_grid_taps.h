@@ -37,4 +37,38 @@ inline void GridAdvance(GridSampler *s, int taps)
     }
 }
 
+// True when every tap of the next n samples along one non-wrapping axis lies
+// inside 0..last, so that clamping would change nothing. Positions move
+// linearly, so the first and the last sample bound them; far-off positions
+// are left to the clamping loops.
+inline bool GridAxisStaysInside(uint64_t start, uint64_t step, uint32_t mask, int64_t last, int n)
+{
+    const int64_t kNear = INT64_C(1) << 50;
+    int64_t p = static_cast<int64_t>(start), d = static_cast<int64_t>(step);
+    if (mask != kNoWrap || n > 65536 || p <= -kNear || p >= kNear || d <= -kNear / 65536 ||
+        d >= kNear / 65536)
+        return false;
+    int64_t first = p + d, end = p + d * n;
+    int64_t lo = first < end ? first : end;
+    int64_t hi = first < end ? end : first;
+    return (lo >> 16) >= 0 && ((hi + 0xFFFF) >> 16) <= last;
+}
+
+// True when the sampler's pair table covers its wrap masks.
+inline bool GridPairTableCovers(const GridSampler &s)
+{
+    return s.pairs && s.pairs->width == s.uMask + 1 && s.pairs->height == s.vMask + 1;
+}
+
+// Leaves the record as n reference samples would: the first taps advanced n
+// steps.
+inline void GridSettle(GridSampler *s, int taps, int n)
+{
+    uint64_t nn = static_cast<uint64_t>(n);
+    for (int k = 0; k < taps; ++k) {
+        s->tapU[k] += s->du * nn;
+        s->tapV[k] += s->dv * nn;
+    }
+}
+
 }  // namespace zu

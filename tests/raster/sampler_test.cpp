@@ -35,7 +35,7 @@ struct PaddedImage {
     }
 };
 
-PixelLoadRoutine Load64() { return FindPixelLayout(PxfBgra64)->load; }
+const PixelLayout &Layout64() { return *FindPixelLayout(PxfBgra64); }
 
 struct Grid {
     GridSampler s;
@@ -43,8 +43,8 @@ struct Grid {
     Grid(PaddedImage &img, float u, float du, float v, float dv, uint32_t uMask = kNoWrap,
          uint32_t vMask = kNoWrap)
     {
-        next = GridSamplerSetup(&s, u, du, uMask, 8, v, dv, vMask, img.stride, img.origin(),
-                                Load64(), img.w, img.h);
+        next = GridSamplerSetup(&s, u, du, uMask, v, dv, vMask, img.stride, img.origin(),
+                                Layout64(), img.w, img.h);
     }
     WidePixel operator()()
     {
@@ -187,8 +187,8 @@ struct Box {
     NextSample next;
     Box(PaddedImage &img, float u, float du, float hu, float v, float dv, float hv)
     {
-        next = BoxSamplerSetup(&s, u, du, hu, 0.0f, img.w - 1, 8, v, dv, hv, 0.0f, img.h - 1,
-                               img.stride, img.origin(), Load64());
+        next = BoxSamplerSetup(&s, u, du, hu, 0.0f, img.w - 1, v, dv, hv, 0.0f, img.h - 1,
+                               img.stride, img.origin(), Layout64());
     }
     WidePixel operator()()
     {
@@ -263,12 +263,12 @@ TEST(BoxSampler, RunsAtEveryLevelGiveTheReferenceSamples)
         {5.0f, 1.0f, -3.0f, 0.1f, 5.0f, 0.0f, 1.0f, 0.0f},     // empty, then real boxes
         {NAN, 1.0f, 1.0f, 0.0f, 5.0f, 0.0f, 1.0f, 0.0f},
     };
-    const PixelLoadRoutine load = FindPixelLayout(PxfBgra32)->load;
+    const PixelLayout &bgra32 = *FindPixelLayout(PxfBgra32);
     for (const Walk &k : walks) {
         for (int n : {64, 13}) {
             BoxSampler ref;
-            BoxSamplerSetup(&ref, k.u, k.du, k.hu, k.dhu, w - 1, 4, k.v, k.dv, k.hv, k.dhv, h - 1,
-                            w * 4, px.data(), load);
+            BoxSamplerSetup(&ref, k.u, k.du, k.hu, k.dhu, w - 1, k.v, k.dv, k.hv, k.dhv, h - 1,
+                            w * 4, px.data(), bgra32);
             BoxSampler again = ref;
             WidePixel want[64], got[64];
             BoxSampleRunReference(&ref, want, n);
