@@ -47,18 +47,17 @@ public:
             widths_[static_cast<size_t>(r)] = (r + 1.0f) / (c.rows + 1.0f);
         zu::MaskGeometry geometry = {0.2f, 0.05f};
         const zu::SubPixelOffsets offsets = {-1.0f / 3, 0.0f, 1.0f / 3, 0.0f};
+        const zu::PixelLayout *layout = zu::FindPixelLayout(c.format);
         plan_ = zu::MaskFillPrepare(c.width, c.rows, widths_.data(), geometry, offsets, 0.25f,
-                                    c.format);
-        bytes_ = ZuPxfEmMM1(c.format, &store_);
+                                    c.format, *layout);
+        bytes_ = layout->bytes;
         pitch_ = static_cast<ptrdiff_t>(c.width) * bytes_;
         buffer_.assign(static_cast<size_t>(pitch_) * c.rows, 0);
     }
 
-    void Fill() { zu::MaskFill(plan_, buffer_.data(), pitch_, case_.format, store_); }
-    void FillWith(zu::MaskFillFunction fill)
-    {
-        fill(plan_, buffer_.data(), pitch_, case_.format, store_);
-    }
+    void Fill() { zu::MaskFill(plan_, buffer_.data(), pitch_); }
+    void FillWith(zu::MaskFillFunction fill) { fill(plan_, buffer_.data(), pitch_); }
+    const zu::MaskFillPlan &Plan() const { return plan_; }
     void Memset() { std::memset(buffer_.data(), 0x5A, buffer_.size()); }
     const unsigned char *Data() const { return buffer_.data(); }
     double Texels() const { return static_cast<double>(case_.width) * case_.rows; }
@@ -68,7 +67,6 @@ private:
     MaskCase case_;
     std::vector<float> widths_;
     zu::MaskFillPlan plan_;
-    PixelStoreRoutine store_ = nullptr;
     int bytes_ = 0;
     ptrdiff_t pitch_ = 0;
     std::vector<unsigned char> buffer_;
@@ -124,7 +122,7 @@ int Register()
         benchmark::RegisterBenchmark((std::string("MaskFill/") + c.name).c_str(),
                                      [c](benchmark::State &s) { Run(s, c, nullptr); });
         for (int v = 0; v < variantCount; ++v) {
-            if (!variants[v].available())
+            if (!zu::MaskFillAvailable(variants[v]) || !variants[v].serves(MaskJob(c).Plan()))
                 continue;
             const zu::MaskFillFunction fill = variants[v].fill;
             std::string name = std::string("MaskFillVariant/") + variants[v].name + "/" + c.name;
@@ -159,18 +157,14 @@ int main()
     zu::LibraryEntry(nullptr, zu::kProcessAttach, nullptr);
     int variantCount = 0;
     const zu::MaskFillVariant *variants = zu::MaskFillVariants(&variantCount);
-    for (int v = 0; v < variantCount; ++v) {
-        if (variants[v].available()) {
-            std::printf("fill chosen: %s\n", variants[v].name);
-            break;
-        }
-    }
+    std::printf("fill chosen for %s: %s\n", kCases[0].name,
+                zu::MaskFillChoose(MaskJob(kCases[0]).Plan()).name);
     std::printf("%-32s %14s %14s %10s\n", "fill", "texels/s", "memset B/s", "ratio");
     for (const MaskCase &c : kCases) {
         for (int v = -1; v < variantCount; ++v) {
-            if (v >= 0 && !variants[v].available())
-                continue;
             MaskJob job(c);
+            if (v >= 0 && (!zu::MaskFillAvailable(variants[v]) || !variants[v].serves(job.Plan())))
+                continue;
             const double fill = SecondsPerCall(
                 [&] { v < 0 ? job.Fill() : job.FillWith(variants[v].fill); }, job.Data());
             const double memset = SecondsPerCall([&] { job.Memset(); }, job.Data());

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "display/mask_fpu.h"
-#include "raster/pixel_format.h"
 
 namespace zu {
 
@@ -32,7 +31,7 @@ uint32_t PhaseFix(double x)
 
 MaskFillPlan MaskFillPrepare(uint32_t width, int32_t rows, const float *widths,
                              const MaskGeometry &geometry, const SubPixelOffsets &offsets,
-                             float footprint, PixelFormat format)
+                             float footprint, PixelFormat format, const PixelLayout &layout)
 {
     MaskFillPlan plan;
     plan.width = width;
@@ -50,6 +49,9 @@ MaskFillPlan MaskFillPrepare(uint32_t width, int32_t rows, const float *widths,
     plan.amp = 65535.0 / plan.wmin;
     plan.ampScaled = plan.amp / kTwo32;
     plan.coverageAlpha = (format & PxfCoverageAlpha) != 0;
+    plan.format = layout.code;
+    plan.bytes = layout.bytes;
+    plan.store = layout.store;
     return plan;
 }
 
@@ -64,9 +66,9 @@ MaskRowConstants MaskRowPrepare(const MaskFillPlan &plan, float width)
     return row;
 }
 
-void MaskFillScalar(const MaskFillPlan &plan, unsigned char *first, ptrdiff_t pitch,
-                    PixelStoreRoutine store)
+void MaskFillScalar(const MaskFillPlan &plan, unsigned char *first, ptrdiff_t pitch)
 {
+    const PixelStoreRoutine store = plan.store;
     ScopedX87Double precision;
     unsigned char *rowStart = first;
     for (int32_t r = 0; r < plan.rows; ++r, rowStart += pitch) {

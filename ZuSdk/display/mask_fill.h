@@ -11,7 +11,7 @@
 
 #include "ZuSdk.h"
 #include "display/mask_geometry.h"
-#include "platform/platform.h"
+#include "raster/pixel_format.h"
 
 namespace zu {
 
@@ -33,6 +33,9 @@ struct MaskFillPlan {
     double amp;            // 65535 / wmin
     double ampScaled;      // amp * 2^-32: a raw phase times this is u * amp
     bool coverageAlpha;    // alpha 0xFFFF where any colour lane is non-zero
+    PixelFormat format;    // layout code of the buffer
+    int bytes;             // bytes per texel
+    PixelStoreRoutine store;
 };
 
 // Blue and red sub-pixel offsets (pixels) relative to green.
@@ -40,9 +43,10 @@ struct SubPixelOffsets {
     float redX, redY, blueX, blueY;
 };
 
+// format is the buffer's, flags included; layout is its layout.
 MaskFillPlan MaskFillPrepare(uint32_t width, int32_t rows, const float *widths,
                              const MaskGeometry &geometry, const SubPixelOffsets &offsets,
-                             float footprint, PixelFormat format);
+                             float footprint, PixelFormat format, const PixelLayout &layout);
 
 // The two constants of one row: a texel's value is centre - u * amp clamped
 // to 0 and plateau. Non-finite results (a degenerate display) become 0.
@@ -81,46 +85,41 @@ inline uint16_t MaskTexelValue(const MaskRowConstants &row, double ampScaled, ui
     return static_cast<uint16_t>(MaskTruncate(v + 0.5));
 }
 
-// Writes plan.rows rows of plan.width pixels through store; row r starts at
-// first + r * pitch. The reference that every faster fill must match.
-void MaskFillScalar(const MaskFillPlan &plan, unsigned char *first, ptrdiff_t pitch,
-                    PixelStoreRoutine store);
+// Writes plan.rows rows of plan.width pixels through plan.store; row r
+// starts at first + r * pitch. The reference that every faster fill must
+// match.
+void MaskFillScalar(const MaskFillPlan &plan, unsigned char *first, ptrdiff_t pitch);
 
-// Processor features the fills use, probed once and cached.
-constexpr uint32_t kMaskCpuSse2 = kPlatCpuSse2;
-constexpr uint32_t kMaskCpuAvx2 = kPlatCpuAvx2;  // with the system saving YMM state
-bool MaskFillCpuHas(uint32_t feature);
+// The fill with SSE2 over texels and lanes, for masks of 16 texels or more.
+void MaskFillSse2(const MaskFillPlan &plan, unsigned char *first, ptrdiff_t pitch);
 
-// The fill with SSE2 over texels and lanes; the same bytes as
-// MaskFillScalar. Only where MaskFillSse2Available says so (elsewhere it runs
-// the scalar fill).
-bool MaskFillSse2Available();
-void MaskFillSse2(const MaskFillPlan &plan, unsigned char *first, ptrdiff_t pitch,
-                  PixelFormat format, PixelStoreRoutine store);
+// The fill with AVX2 over runs of constant and evaluated columns, for masks
+// whose width is a multiple of 8. Streams large masks past the caches.
+void MaskFillAvx2(const MaskFillPlan &plan, unsigned char *first, ptrdiff_t pitch);
+// The same with non-temporal stores whatever the mask's size.
+void MaskFillAvx2Streamed(const MaskFillPlan &plan, unsigned char *first, ptrdiff_t pitch);
 
-// The fill with AVX2 over runs of constant and evaluated columns; the same
-// bytes as MaskFillScalar. Only where MaskFillAvx2Available says so
-// (elsewhere, and for masks narrower than 64 texels, it runs the SSE2 fill).
-bool MaskFillAvx2Available();
-void MaskFillAvx2(const MaskFillPlan &plan, unsigned char *first, ptrdiff_t pitch,
-                  PixelFormat format, PixelStoreRoutine store);
-// The same with non-temporal stores whatever the mask's size (MaskFillAvx2
-// streams large masks only).
-void MaskFillAvx2Streamed(const MaskFillPlan &plan, unsigned char *first, ptrdiff_t pitch,
-                          PixelFormat format, PixelStoreRoutine store);
-
-// The fastest fill the processor allows; the same bytes as MaskFillScalar.
-void MaskFill(const MaskFillPlan &plan, unsigned char *first, ptrdiff_t pitch,
-              PixelFormat format, PixelStoreRoutine store);
-
-// Every fill, fastest first, for comparing and timing them.
+// The fills as a table, fastest first: each with the processor features it
+// needs and the masks it serves. Every one writes the bytes of
+// MaskFillScalar.
 typedef void (*MaskFillFunction)(const MaskFillPlan &plan, unsigned char *first,
-                                 ptrdiff_t pitch, PixelFormat format, PixelStoreRoutine store);
+                                 ptrdiff_t pitch);
 struct MaskFillVariant {
     const char *name;
-    bool (*available)();
+    uint32_t features;                          // kPlatCpu bits it needs
+    bool (*serves)(const MaskFillPlan &plan);
     MaskFillFunction fill;
+    bool chosen;                                // false: offered for comparisons only
 };
 const MaskFillVariant *MaskFillVariants(int *count);
+
+// True when the processor (probed once and cached) has what v needs.
+bool MaskFillAvailable(const MaskFillVariant &v);
+
+// The first chosen variant that the processor has and that serves plan.
+const MaskFillVariant &MaskFillChoose(const MaskFillPlan &plan);
+
+// The fill MaskFillChoose picks.
+void MaskFill(const MaskFillPlan &plan, unsigned char *first, ptrdiff_t pitch);
 
 }  // namespace zu

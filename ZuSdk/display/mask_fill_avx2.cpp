@@ -12,17 +12,11 @@
 
 #include "display/mask_fill_runs.h"
 #include "display/mask_fpu.h"
-#include "raster/pixel_format.h"
+#include "platform/simd.h"
 
-#if defined(__i386__) || defined(__x86_64__)
-#include <immintrin.h>
-#define ZU_MASK_AVX2 1
-#define ZU_AVX2 __attribute__((target("avx2")))
-#endif
+#if defined(ZU_SIMD_MASK_AVX2)
 
 namespace zu {
-
-#if defined(ZU_MASK_AVX2)
 
 namespace {
 
@@ -35,7 +29,7 @@ enum class Pack { k555, k565, kBgr24, kBgra32, kRgba32, kArgb32, kBgra64, kRgba6
 
 Pack PackFor(PixelFormat format)
 {
-    switch (format & kPxfLayoutMask) {
+    switch (format) {
     case Pxf555: return Pack::k555;
     case Pxf565: return Pack::k565;
     case PxfBgr24: return Pack::kBgr24;
@@ -483,26 +477,16 @@ ZU_AVX2 void FillRows(Fill *f, unsigned char *first, ptrdiff_t pitch)
 
 }  // namespace
 
-bool MaskFillAvx2Available()
-{
-    return MaskFillCpuHas(kMaskCpuAvx2);
-}
-
 namespace {
 
-void FillAvx2(const MaskFillPlan &plan, unsigned char *first, ptrdiff_t pitch,
-              PixelFormat format, PixelStoreRoutine store, bool alwaysStream)
+void FillAvx2(const MaskFillPlan &plan, unsigned char *first, ptrdiff_t pitch, bool alwaysStream)
 {
-    if (plan.width < 8 || plan.width % 8 != 0) {
-        MaskFillSse2(plan, first, pitch, format, store);
-        return;
-    }
     ScopedX87Double precision;
     Fill f;
     f.plan = &plan;
-    f.pack = PackFor(format);
-    f.bytes = static_cast<size_t>(ZuPxfEmMM1(format, nullptr));
-    f.store = store;
+    f.pack = PackFor(plan.format);
+    f.bytes = static_cast<size_t>(plan.bytes);
+    f.store = plan.store;
     f.stream = alwaysStream ||
                static_cast<size_t>(plan.rows) * plan.width * f.bytes > kStreamBytes;
     switch (f.pack) {
@@ -521,37 +505,16 @@ void FillAvx2(const MaskFillPlan &plan, unsigned char *first, ptrdiff_t pitch,
 
 }  // namespace
 
-void MaskFillAvx2(const MaskFillPlan &plan, unsigned char *first, ptrdiff_t pitch,
-                  PixelFormat format, PixelStoreRoutine store)
+void MaskFillAvx2(const MaskFillPlan &plan, unsigned char *first, ptrdiff_t pitch)
 {
-    FillAvx2(plan, first, pitch, format, store, false);
+    FillAvx2(plan, first, pitch, false);
 }
 
-void MaskFillAvx2Streamed(const MaskFillPlan &plan, unsigned char *first, ptrdiff_t pitch,
-                          PixelFormat format, PixelStoreRoutine store)
+void MaskFillAvx2Streamed(const MaskFillPlan &plan, unsigned char *first, ptrdiff_t pitch)
 {
-    FillAvx2(plan, first, pitch, format, store, true);
+    FillAvx2(plan, first, pitch, true);
 }
-
-#else
-
-bool MaskFillAvx2Available()
-{
-    return false;
-}
-
-void MaskFillAvx2(const MaskFillPlan &plan, unsigned char *first, ptrdiff_t pitch,
-                  PixelFormat format, PixelStoreRoutine store)
-{
-    MaskFillSse2(plan, first, pitch, format, store);
-}
-
-void MaskFillAvx2Streamed(const MaskFillPlan &plan, unsigned char *first, ptrdiff_t pitch,
-                          PixelFormat format, PixelStoreRoutine store)
-{
-    MaskFillSse2(plan, first, pitch, format, store);
-}
-
-#endif
 
 }  // namespace zu
+
+#endif

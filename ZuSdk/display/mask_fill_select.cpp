@@ -1,36 +1,41 @@
-// Picks the mask fill for the processor from its cached vector features.
+// The mask fills as a table, and the choice among them from the processor's
+// cached vector features and the mask's width.
 #include "display/mask_fill.h"
 
 #include "platform/platform.h"
+#include "platform/simd.h"
 
 namespace zu {
 
 namespace {
 
-void FillScalar(const MaskFillPlan &plan, unsigned char *first, ptrdiff_t pitch, PixelFormat,
-                PixelStoreRoutine store)
+bool WidthByEight(const MaskFillPlan &plan)
 {
-    MaskFillScalar(plan, first, pitch, store);
+    return plan.width >= 8 && plan.width % 8 == 0;
 }
 
-bool Always()
+bool Sixteen(const MaskFillPlan &plan)
+{
+    return plan.width >= 16;
+}
+
+bool Any(const MaskFillPlan &)
 {
     return true;
 }
 
 const MaskFillVariant kVariants[] = {
-    {"avx2", MaskFillAvx2Available, MaskFillAvx2},
-    {"avx2 streamed", MaskFillAvx2Available, MaskFillAvx2Streamed},
-    {"sse2", MaskFillSse2Available, MaskFillSse2},
-    {"scalar", Always, FillScalar},
+#if defined(ZU_SIMD_MASK_AVX2)
+    {"avx2", kPlatCpuAvx2, WidthByEight, MaskFillAvx2, true},
+    {"avx2 streamed", kPlatCpuAvx2, WidthByEight, MaskFillAvx2Streamed, false},
+#endif
+#if defined(ZU_SIMD_SSE2)
+    {"sse2", kPlatCpuSse2, Sixteen, MaskFillSse2, true},
+#endif
+    {"scalar", 0, Any, MaskFillScalar, true},
 };
 
 }  // namespace
-
-bool MaskFillCpuHas(uint32_t feature)
-{
-    return (PlatCpuVectorFeatures() & feature) != 0;
-}
 
 const MaskFillVariant *MaskFillVariants(int *count)
 {
@@ -38,15 +43,22 @@ const MaskFillVariant *MaskFillVariants(int *count)
     return kVariants;
 }
 
-void MaskFill(const MaskFillPlan &plan, unsigned char *first, ptrdiff_t pitch,
-              PixelFormat format, PixelStoreRoutine store)
+bool MaskFillAvailable(const MaskFillVariant &v)
 {
-    if (MaskFillAvx2Available())
-        MaskFillAvx2(plan, first, pitch, format, store);
-    else if (MaskFillSse2Available())
-        MaskFillSse2(plan, first, pitch, format, store);
-    else
-        MaskFillScalar(plan, first, pitch, store);
+    return (PlatCpuVectorFeatures() & v.features) == v.features;
+}
+
+const MaskFillVariant &MaskFillChoose(const MaskFillPlan &plan)
+{
+    for (const MaskFillVariant &v : kVariants)
+        if (v.chosen && MaskFillAvailable(v) && v.serves(plan))
+            return v;
+    return kVariants[sizeof kVariants / sizeof kVariants[0] - 1];
+}
+
+void MaskFill(const MaskFillPlan &plan, unsigned char *first, ptrdiff_t pitch)
+{
+    MaskFillChoose(plan).fill(plan, first, pitch);
 }
 
 }  // namespace zu

@@ -12,17 +12,11 @@
 #include "display/mask_fill_sse2_pack.h"
 #include "display/mask_fill_sse2_runs.h"
 #include "display/mask_fpu.h"
-#include "raster/pixel_format.h"
+#include "platform/simd.h"
 
-#if defined(__i386__) || defined(__x86_64__)
-#include <emmintrin.h>
-#define ZU_MASK_SSE2 1
-#define ZU_SSE2 __attribute__((target("sse2")))
-#endif
+#if defined(ZU_SIMD_SSE2)
 
 namespace zu {
-
-#if defined(ZU_MASK_SSE2)
 
 namespace {
 
@@ -234,20 +228,10 @@ void BlockRow(RowJob *job, PixelPattern *pattern, unsigned char *d)
 
 }  // namespace
 
-bool MaskFillSse2Available()
+void MaskFillSse2(const MaskFillPlan &plan, unsigned char *first, ptrdiff_t pitch)
 {
-    return MaskFillCpuHas(kMaskCpuSse2);
-}
-
-void MaskFillSse2(const MaskFillPlan &plan, unsigned char *first, ptrdiff_t pitch,
-                  PixelFormat format, PixelStoreRoutine store)
-{
-    if (plan.width < 16) {
-        MaskFillScalar(plan, first, pitch, store);
-        return;
-    }
     ScopedX87Double precision;
-    if (MaskFillSse2Runs(plan, first, pitch, format, store))
+    if (MaskFillSse2Runs(plan, first, pitch))
         return;
     MaskRowConstants rows[kMaskRowsMax];
     for (int32_t r = 0; r < plan.rows; ++r)
@@ -259,9 +243,9 @@ void MaskFillSse2(const MaskFillPlan &plan, unsigned char *first, ptrdiff_t pitc
     job.terms = &terms;
     job.n = plan.width < kBlock ? plan.width : kBlock;
     job.coverageAlpha = plan.coverageAlpha;
-    job.pack = MaskPackFor(format);
-    job.bytes = ZuPxfEmMM1(format, nullptr);
-    job.store = store;
+    job.pack = MaskPackFor(plan.format);
+    job.bytes = plan.bytes;
+    job.store = plan.store;
     for (uint32_t c0 = 0; c0 < plan.width; c0 += job.n) {
         BlockTermsCompute(plan, c0, job.n, &terms);
         unsigned char *rowStart = first + static_cast<ptrdiff_t>(c0) * job.bytes;
@@ -273,19 +257,6 @@ void MaskFillSse2(const MaskFillPlan &plan, unsigned char *first, ptrdiff_t pitc
     }
 }
 
-#else
-
-bool MaskFillSse2Available()
-{
-    return false;
-}
-
-void MaskFillSse2(const MaskFillPlan &plan, unsigned char *first, ptrdiff_t pitch,
-                  PixelFormat, PixelStoreRoutine store)
-{
-    MaskFillScalar(plan, first, pitch, store);
-}
+}  // namespace zu
 
 #endif
-
-}  // namespace zu

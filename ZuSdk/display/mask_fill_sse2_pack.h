@@ -2,9 +2,9 @@
 // by the SSE2 fills. Channels narrow as the store routines narrow them.
 #pragma once
 
-#if defined(__i386__) || defined(__x86_64__)
+#include "platform/simd.h"
 
-#include <emmintrin.h>
+#if defined(ZU_SIMD_SSE2)
 
 #include <cstdint>
 #include <cstring>
@@ -20,7 +20,7 @@ enum class MaskPack { k555, k565, kBgr24, kBgra32, kRgba32, kArgb32, kStore };
 
 inline MaskPack MaskPackFor(PixelFormat format)
 {
-    switch (format & kPxfLayoutMask) {
+    switch (format) {
     case Pxf555: return MaskPack::k555;
     case Pxf565: return MaskPack::k565;
     case PxfBgr24: return MaskPack::kBgr24;
@@ -32,7 +32,7 @@ inline MaskPack MaskPackFor(PixelFormat format)
 }
 
 // min(w + add, 0xFFFF) >> shift for lane values w; limit is the largest result.
-__attribute__((target("sse2"))) inline __m128i MaskNarrow(__m128i w, int add, int shift,
+ZU_SSE2 inline __m128i MaskNarrow(__m128i w, int add, int shift,
                                                            int limit)
 {
     const __m128i s = _mm_srli_epi32(_mm_add_epi32(w, _mm_set1_epi32(add)), shift);
@@ -40,7 +40,7 @@ __attribute__((target("sse2"))) inline __m128i MaskNarrow(__m128i w, int add, in
 }
 
 // Four packed 16-bit pixels from 32-bit lanes that hold them.
-__attribute__((target("sse2"))) inline void MaskPut16(unsigned char *d, __m128i px)
+ZU_SSE2 inline void MaskPut16(unsigned char *d, __m128i px)
 {
     const __m128i s = _mm_srai_epi32(_mm_slli_epi32(px, 16), 16);
     _mm_storel_epi64(reinterpret_cast<__m128i *>(d), _mm_packs_epi32(s, s));
@@ -48,7 +48,7 @@ __attribute__((target("sse2"))) inline void MaskPut16(unsigned char *d, __m128i 
 
 // Four pixels into d in the buffer format (4 * its bytes): vb, vg, vr hold the
 // 16-bit lane values, lit is all ones where the alpha lane is full.
-__attribute__((target("sse2"))) inline void MaskPut4(MaskPack pack, PixelStoreRoutine store,
+ZU_SSE2 inline void MaskPut4(MaskPack pack, PixelStoreRoutine store,
                                                       unsigned char *d, __m128i vb, __m128i vg,
                                                       __m128i vr, __m128i lit)
 {

@@ -9,17 +9,11 @@
 
 #include "display/mask_fill_runs.h"
 #include "display/mask_fill_sse2_pack.h"
-#include "raster/pixel_format.h"
+#include "platform/simd.h"
 
-#if defined(__i386__) || defined(__x86_64__)
-#include <emmintrin.h>
-#define ZU_MASK_SSE2_RUNS 1
-#define ZU_SSE2 __attribute__((target("sse2")))
-#endif
+#if defined(ZU_SIMD_SSE2)
 
 namespace zu {
-
-#if defined(ZU_MASK_SSE2_RUNS)
 
 namespace {
 
@@ -225,16 +219,15 @@ ZU_SSE2 void RampRun(const Fill &f, const MaskRun &run, double centre, unsigned 
 
 }  // namespace
 
-bool MaskFillSse2Runs(const MaskFillPlan &plan, unsigned char *first, ptrdiff_t pitch,
-                      PixelFormat format, PixelStoreRoutine store)
+bool MaskFillSse2Runs(const MaskFillPlan &plan, unsigned char *first, ptrdiff_t pitch)
 {
     if (plan.width < 64 || !MaskRunsUsable(plan))
         return false;
     Fill f;
     f.plan = &plan;
-    f.pack = MaskPackFor(format);
-    f.bytes = static_cast<size_t>(ZuPxfEmMM1(format, nullptr));
-    f.store = store;
+    f.pack = MaskPackFor(plan.format);
+    f.bytes = static_cast<size_t>(plan.bytes);
+    f.store = plan.store;
     unsigned char *rowStart = first;
     MaskRowRuns runs;
     for (int32_t r = 0; r < plan.rows; ++r, rowStart += pitch) {
@@ -254,14 +247,6 @@ bool MaskFillSse2Runs(const MaskFillPlan &plan, unsigned char *first, ptrdiff_t 
     return true;
 }
 
-#else
-
-bool MaskFillSse2Runs(const MaskFillPlan &, unsigned char *, ptrdiff_t, PixelFormat,
-                      PixelStoreRoutine)
-{
-    return false;
-}
+}  // namespace zu
 
 #endif
-
-}  // namespace zu

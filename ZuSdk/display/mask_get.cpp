@@ -11,6 +11,7 @@
 #include "display/mask_fill.h"
 #include "display/mask_geometry.h"
 #include "display/mask_widths.h"
+#include "raster/pixel_format.h"
 
 using namespace zu;
 
@@ -66,8 +67,8 @@ bool BuildTexture(DisplayHandle &h, const DisplayType &t, uint32_t key, int32_t 
         cb.unlock(cb.unlockContext, 0, 1);
         return false;
     }
-    PixelStoreRoutine store = nullptr;
-    if (TraceCheck(ZU_ERR_ARGUMENT, kSrcZuDis, 580, ZuPxfEmMM1(format, &store) == 0 ? 1 : 0)) {
+    const PixelLayout *pixelLayout = FindPixelLayout(format);
+    if (TraceCheck(ZU_ERR_ARGUMENT, kSrcZuDis, 580, pixelLayout == nullptr ? 1 : 0)) {
         cb.unlock(cb.unlockContext, 0, 1);
         return false;
     }
@@ -78,8 +79,8 @@ bool BuildTexture(DisplayHandle &h, const DisplayType &t, uint32_t key, int32_t 
         first += static_cast<ptrdiff_t>(rows - 1) * -static_cast<ptrdiff_t>(pitch);
     const SubPixelOffsets offsets = {t.redOffsetX, t.redOffsetY, t.blueOffsetX, t.blueOffsetY};
     const MaskFillPlan plan = MaskFillPrepare(layout.width, count, h.widths, geometry, offsets,
-                                              layout.footprint, format);
-    MaskFill(plan, first, pitch, format, store);
+                                              layout.footprint, format, *pixelLayout);
+    MaskFill(plan, first, pitch);
 
     if (TraceCheck(ZU_ERR_CALLBACK, kSrcZuDis, 650,
                    cb.unlock(cb.unlockContext, 0, 0) == 0 ? 1 : 0))

@@ -101,21 +101,21 @@ TEST(MaskFill, EveryVariantMatchesTheScalarReference)
     for (int number = first; number < last; ++number) {
         const FillCase c = MakeFillCase(number);
         const int32_t rows = static_cast<int32_t>(c.widths.size());
+        const zu::PixelLayout *layout = zu::FindPixelLayout(c.format);
+        ASSERT_NE(layout, nullptr);
         const zu::MaskFillPlan plan = zu::MaskFillPrepare(c.width, rows, c.widths.data(),
                                                           c.geometry, c.offsets, c.footprint,
-                                                          c.format);
-        PixelStoreRoutine store = nullptr;
-        const int bytes = ZuPxfEmMM1(c.format, &store);
-        ASSERT_GT(bytes, 0);
+                                                          c.format, *layout);
+        const int bytes = layout->bytes;
         // Odd padding after each row shows a fill that strays past its pixels.
         const ptrdiff_t pitch = static_cast<ptrdiff_t>(c.width) * bytes + 5;
         std::vector<unsigned char> expected(static_cast<size_t>(pitch) * rows + 3, 0x5A);
-        zu::MaskFillScalar(plan, expected.data() + 3, pitch, store);
+        zu::MaskFillScalar(plan, expected.data() + 3, pitch);
         for (int v = 0; v < variantCount; ++v) {
-            if (!variants[v].available())
+            if (!zu::MaskFillAvailable(variants[v]) || !variants[v].serves(plan))
                 continue;
             std::vector<unsigned char> actual(expected.size(), 0x5A);
-            variants[v].fill(plan, actual.data() + 3, pitch, c.format, store);
+            variants[v].fill(plan, actual.data() + 3, pitch);
             ++compared;
             if (expected != actual) {
                 size_t at = 0;
