@@ -4,6 +4,7 @@
 #include "ZuSdk.h"
 #include "diag/log_state.h"
 #include "diag/trace.h"
+#include "diag/log_checks.h"
 
 using namespace zu;
 
@@ -16,7 +17,7 @@ extern "C" unsigned char ZUCALL ZuLogConfig(const char *name, int count)
                               ? 1
                           : std::strlen(name) >= kLogNameSize ? 2
                                                               : 0;
-        if (TraceCheck(ZU_ERR_ARGUMENT, kSrcZuLog, 69, result))
+        if (TraceCheck(ZU_ERR_ARGUMENT, kSrcZuLog, kLogConfigArguments, result))
             return 0;
         std::strcpy(zuLog.fileName, name);
         if (zuLog.file != nullptr) {
@@ -34,7 +35,7 @@ extern "C" unsigned char ZUCALL ZuLogConfigGet(char *buffer, unsigned int size, 
     if (buffer != nullptr && size != 0) {
         uint32_t code = LogPathBuild(buffer, size);
         if (code != 0) {
-            TraceFail(code, kSrcZuLog, 96, "failed");
+            TraceFail(code, kSrcZuLog, kLogConfigGetFailed, "failed");
             return 0;
         }
     }

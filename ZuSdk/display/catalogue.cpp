@@ -7,6 +7,7 @@
 
 #include "ZuSdk.h"
 #include "diag/trace.h"
+#include "display/display_checks.h"
 #include "display/catalogue_types.h"
 #include "platform/platform.h"
 
@@ -103,7 +104,7 @@ bool LoadTypeFiles()
     bool more = true;
     while (more) {
         ++typeCount;
-        if (TraceCheck(ZU_ERR_FAILED, kSrcZuDis, 146, typeCount >= kTypeSlots)) {
+        if (TraceCheck(ZU_ERR_FAILED, kSrcZuDis, kDisCatalogueFull, typeCount >= kTypeSlots)) {
             typeCount = 0;
             PlatFindClose(search);
             return false;

@@ -2,6 +2,7 @@
 // configured displays.
 #include "ZuSdk.h"
 #include "diag/trace.h"
+#include "display/display_checks.h"
 #include "display/catalogue.h"
 
 using namespace zu;
@@ -9,7 +10,7 @@ using namespace zu;
 extern "C" unsigned int ZUCALL ZuDisInstalled(unsigned int *entryCountOut)
 {
     CatalogueLock lock;
-    if (TraceCheck(ZU_ERR_FAILED, kSrcZuDis, 226, !LoadCatalogue(false)))
+    if (TraceCheck(ZU_ERR_FAILED, kSrcZuDis, kDisInstalledLoad, !LoadCatalogue(false)))
         return CatalogueTypeCount();
     if (entryCountOut != nullptr)
         *entryCountOut = CatalogueEntryCount();
@@ -24,16 +25,16 @@ extern "C" int ZUCALL ZuDis2Conf(unsigned int count, const unsigned int *types,
     static char text[kEntryTextSize];
     if (count != 0) {
         bool ready = types != nullptr && usages != nullptr && LoadCatalogue(false);
-        if (TraceCheck(ZU_ERR_ARGUMENT, kSrcZuDis, 901, !ready))
+        if (TraceCheck(ZU_ERR_ARGUMENT, kSrcZuDis, kDisConfNotReady, !ready))
             return 0;
     }
     uint32_t formatted = FormatDisplayEntries(count, types, usages, CatalogueTypes(),
                                               CatalogueTypeCount(), text, sizeof text);
-    if (TraceCheck(ZU_ERR_ARGUMENT, kSrcZuDis, 913, formatted))
+    if (TraceCheck(ZU_ERR_ARGUMENT, kSrcZuDis, kDisConfFormat, formatted))
         return 0;
-    if (TraceCheck(ZU_ERR_WRITE, kSrcZuDis, 924, ZuCfgSet("ZuSdk\\DisplayDev", text) != 1))
+    if (TraceCheck(ZU_ERR_WRITE, kSrcZuDis, kDisConfStore, ZuCfgSet("ZuSdk\\DisplayDev", text) != 1))
         return 0;
-    if (TraceCheck(ZU_ERR_FAILED, kSrcZuDis, 925, !LoadCatalogue(true)))
+    if (TraceCheck(ZU_ERR_FAILED, kSrcZuDis, kDisConfReload, !LoadCatalogue(true)))
         return 0;
     return 1;
 }

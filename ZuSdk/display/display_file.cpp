@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "diag/trace.h"
+#include "display/display_checks.h"
 #include "display/display_type.h"
 
 using namespace zu;
@@ -51,7 +52,7 @@ extern "C" int ZUCALL ZuDis2Save(const DisplayType *type, const char *path)
             result = 2;
     }
     FileCloser file(opened);
-    if (TraceCheck(ZU_ERR_ARG_OR_IO, kSrcZuDis, 769, result))
+    if (TraceCheck(ZU_ERR_ARG_OR_IO, kSrcZuDis, kDisSaveArguments, result))
         return 0;
 
     unsigned char scrambled[kDisplayTypeSize];
@@ -61,7 +62,7 @@ extern "C" int ZUCALL ZuDis2Save(const DisplayType *type, const char *path)
     bool written = std::fwrite(scrambled, sizeof scrambled, 1, file.get()) == 1;
     written = std::fflush(file.get()) == 0 && written;
     written = file.close() && written;
-    if (TraceCheck(ZU_ERR_WRITE, kSrcZuDis, 774, written ? 0 : 1))
+    if (TraceCheck(ZU_ERR_WRITE, kSrcZuDis, kDisSaveWrite, written ? 0 : 1))
         return 0;
     return 1;
 }
@@ -82,11 +83,11 @@ extern "C" int ZUCALL ZuDis2Load(DisplayType *type, const char *path)
     unsigned char scrambled[kDisplayTypeSize];
     if (result == 0 && std::fread(scrambled, sizeof scrambled, 1, file.get()) != 1)
         result = 3;
-    if (TraceCheck(ZU_ERR_ARG_OR_IO, kSrcZuDis, 793, result))
+    if (TraceCheck(ZU_ERR_ARG_OR_IO, kSrcZuDis, kDisLoadArguments, result))
         return 0;
 
     ScrambleCopy(type, scrambled, sizeof scrambled);
-    if (TraceCheck(ZU_ERR_ARGUMENT, kSrcZuDis, 798, DisplayTypeMagicValid(type) ? 0 : 1))
+    if (TraceCheck(ZU_ERR_ARGUMENT, kSrcZuDis, kDisLoadMagic, DisplayTypeMagicValid(type) ? 0 : 1))
         return 0;
     return 1;
 }

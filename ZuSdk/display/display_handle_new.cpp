@@ -4,6 +4,7 @@
 
 #include "ZuSdk.h"
 #include "diag/trace.h"
+#include "display/display_checks.h"
 #include "display/catalogue.h"
 #include "display/catalogue_types.h"
 #include "display/display_handle.h"
@@ -14,15 +15,15 @@ extern "C" ZuHandle *ZUCALL ZuDisNew(int selector)
 {
     CatalogueLock lock;
     DisplayHandle *handle = new (std::nothrow) DisplayHandle;
-    if (TraceCheck(ZU_ERR_MEMORY, kSrcZuDis, 249, handle == nullptr))
+    if (TraceCheck(ZU_ERR_MEMORY, kSrcZuDis, kDisNewMemory, handle == nullptr))
         return nullptr;
-    if (TraceCheck(ZU_ERR_FAILED, kSrcZuDis, 252, !LoadCatalogue(false))) {
+    if (TraceCheck(ZU_ERR_FAILED, kSrcZuDis, kDisNewLoad, !LoadCatalogue(false))) {
         delete handle;
         return nullptr;
     }
     if (selector > 0) {
         uint32_t number = static_cast<uint32_t>(selector);
-        if (TraceCheck(ZU_ERR_ARGUMENT, kSrcZuDis, 256, number > CatalogueTypeCount())) {
+        if (TraceCheck(ZU_ERR_ARGUMENT, kSrcZuDis, kDisNewTypeNumber, number > CatalogueTypeCount())) {
             delete handle;
             return nullptr;
         }
@@ -33,7 +34,7 @@ extern "C" ZuHandle *ZUCALL ZuDisNew(int selector)
     }
     // 0 and -1 select configured display 0, -2 display 1, and so on.
     uint32_t index = selector == 0 ? 0 : static_cast<uint32_t>(-1 - int64_t(selector));
-    if (TraceCheck(ZU_ERR_ARGUMENT, kSrcZuDis, 268, index >= CatalogueEntryCount())) {
+    if (TraceCheck(ZU_ERR_ARGUMENT, kSrcZuDis, kDisNewEntryIndex, index >= CatalogueEntryCount())) {
         delete handle;
         return nullptr;
     }
@@ -47,10 +48,10 @@ extern "C" ZuHandle *ZUCALL ZuDisNew(int selector)
 extern "C" ZuHandle *ZUCALL ZuDis2NewT(const DisplayType *type, const DisplayUsage *usage)
 {
     bool valid = type != nullptr && usage != nullptr && DisplayTypeMagicValid(type);
-    if (TraceCheck(ZU_ERR_ARGUMENT, kSrcZuDis, 821, !valid))
+    if (TraceCheck(ZU_ERR_ARGUMENT, kSrcZuDis, kDisNewTypeInvalid, !valid))
         return nullptr;
     DisplayHandle *handle = new (std::nothrow) DisplayHandle;
-    if (TraceCheck(ZU_ERR_MEMORY, kSrcZuDis, 822, handle == nullptr))
+    if (TraceCheck(ZU_ERR_MEMORY, kSrcZuDis, kDisNewTypeMemory, handle == nullptr))
         return nullptr;
     // Every type-0 handle reads the newest record of the shared slot.
     TypeRecordWrite(0, *type);

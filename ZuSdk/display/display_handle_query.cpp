@@ -4,6 +4,7 @@
 
 #include "ZuSdk.h"
 #include "diag/trace.h"
+#include "display/display_checks.h"
 #include "display/catalogue_types.h"
 #include "display/display_handle.h"
 
@@ -27,7 +28,7 @@ void CopyText(char *destination, const char *source, size_t limit)
 extern "C" int ZUCALL ZuDisInfo(ZuHandle *handle, DisplayInfo *info)
 {
     DisplayHandle *display = AsDisplayHandle(handle);
-    if (TraceCheck(ZU_ERR_ARGUMENT, kSrcZuDis, 294, display == nullptr))
+    if (TraceCheck(ZU_ERR_ARGUMENT, kSrcZuDis, kDisInfoHandle, display == nullptr))
         return 0;
     if (info != nullptr) {
         DisplayType type;
@@ -48,7 +49,7 @@ extern "C" int ZUCALL ZuDisInfo(ZuHandle *handle, DisplayInfo *info)
 extern "C" int ZUCALL ZuDis2Used(ZuHandle *handle, DisplayUsage *usage)
 {
     DisplayHandle *display = AsDisplayHandle(handle);
-    if (TraceCheck(ZU_ERR_ARGUMENT, kSrcZuDis, 846, display == nullptr))
+    if (TraceCheck(ZU_ERR_ARGUMENT, kSrcZuDis, kDisUsedHandle, display == nullptr))
         return 0;
     if (usage != nullptr)
         *usage = display->usage;
@@ -59,7 +60,7 @@ extern "C" int ZUCALL ZuDis2Uset(ZuHandle *handle, const DisplayUsage *usage)
 {
     DisplayHandle *display = AsDisplayHandle(handle);
     uint32_t result = display == nullptr ? 1 : usage == nullptr ? 2 : 0;
-    if (TraceCheck(ZU_ERR_ARGUMENT, kSrcZuDis, 860, result))
+    if (TraceCheck(ZU_ERR_ARGUMENT, kSrcZuDis, kDisUsetArguments, result))
         return 0;
     uint32_t distance = display->usage.viewDistance;
     if (usage->viewDistance == 1) {

@@ -6,6 +6,7 @@
 
 #include "ZuSdk.h"
 #include "diag/trace.h"
+#include "display/display_checks.h"
 #include "display/catalogue_types.h"
 #include "display/display_handle.h"
 #include "display/mask_fill.h"
@@ -51,24 +52,24 @@ bool BuildTexture(DisplayHandle &h, const DisplayType &t, uint32_t key, int32_t 
     const MaskLayout layout = MaskLayoutFromCode(t.maskCodes[MaskVariant(key)]);
     const int32_t rows = MaskRowCount(count, (key & kDistancePowerOfTwo) != 0);
 
-    if (TraceCheck(ZU_ERR_ARGUMENT, kSrcZuDis, 575,
+    if (TraceCheck(ZU_ERR_ARGUMENT, kSrcZuDis, kDisMaskGetCallbacks,
                    cb.lock == nullptr || cb.unlock == nullptr ? 1 : 0))
         return false;
     PixelFormat format = layout.format;
     void *bits = nullptr;
     int pitch = 0;
-    if (TraceCheck(ZU_ERR_CALLBACK, kSrcZuDis, 577,
+    if (TraceCheck(ZU_ERR_CALLBACK, kSrcZuDis, kDisMaskGetLock,
                    cb.lock(cb.lockContext, 0, layout.width, static_cast<unsigned>(rows),
                            &format, &bits, &pitch) == 0 ? 1 : 0))
         return false;
     // A lock that reports success without a buffer cannot be written to.
     if (bits == nullptr) {
-        TraceCheck(ZU_ERR_CALLBACK, kSrcZuDis, 577, 2);
+        TraceCheck(ZU_ERR_CALLBACK, kSrcZuDis, kDisMaskGetLock, 2);
         cb.unlock(cb.unlockContext, 0, 1);
         return false;
     }
     const PixelLayout *pixelLayout = FindPixelLayout(format);
-    if (TraceCheck(ZU_ERR_ARGUMENT, kSrcZuDis, 580, pixelLayout == nullptr ? 1 : 0)) {
+    if (TraceCheck(ZU_ERR_ARGUMENT, kSrcZuDis, kDisMaskGetFormat, pixelLayout == nullptr ? 1 : 0)) {
         cb.unlock(cb.unlockContext, 0, 1);
         return false;
     }
@@ -82,7 +83,7 @@ bool BuildTexture(DisplayHandle &h, const DisplayType &t, uint32_t key, int32_t 
                                               layout.footprint, format, *pixelLayout);
     MaskFill(plan, first, pitch);
 
-    if (TraceCheck(ZU_ERR_CALLBACK, kSrcZuDis, 650,
+    if (TraceCheck(ZU_ERR_CALLBACK, kSrcZuDis, kDisMaskGetUnlock,
                    cb.unlock(cb.unlockContext, 0, 0) == 0 ? 1 : 0))
         return false;
     h.maskRows = rows;
@@ -105,21 +106,21 @@ int MaskGet(DisplayHandle &h, const float *corners, uint32_t listCount, const ui
     const uint32_t distance = ResolveDistance(h, t, word);
     const uint32_t key = (word & ~kDistanceBits) | (distance & kDistanceBits);
 
-    if (TraceCheck(ZU_ERR_ARGUMENT, kSrcZuDis, 467,
+    if (TraceCheck(ZU_ERR_ARGUMENT, kSrcZuDis, kDisMaskGetLists,
                    counts == nullptr || lists == nullptr ? 1 : 0))
         return 0;
     float collected[kMaskWidthsMax];
     int32_t count = 0;
     const WidthCollect c = CollectWidths(listCount, counts, lists, collected, kMaskWidthsMax,
                                          &count);
-    if (TraceCheck(ZU_ERR_ARGUMENT, kSrcZuDis, 474, c == WidthCollect::kNullList ? 1 : 0) ||
-        TraceCheck(ZU_ERR_ARGUMENT, kSrcZuDis, 489, c == WidthCollect::kTooMany ? 1 : 0))
+    if (TraceCheck(ZU_ERR_ARGUMENT, kSrcZuDis, kDisMaskGetNullList, c == WidthCollect::kNullList ? 1 : 0) ||
+        TraceCheck(ZU_ERR_ARGUMENT, kSrcZuDis, kDisMaskGetTooMany, c == WidthCollect::kTooMany ? 1 : 0))
         return 0;
     if (count == 0)
         return 1;
 
     MaskGeometry geometry;
-    if (TraceCheck(ZU_ERR_FAILED, kSrcZuDis, 520,
+    if (TraceCheck(ZU_ERR_FAILED, kSrcZuDis, kDisMaskGetGeometry,
                    MaskGeometryCompute(t, distance, &geometry) ? 0 : 1))
         return 0;
 
@@ -133,7 +134,7 @@ int MaskGet(DisplayHandle &h, const float *corners, uint32_t listCount, const ui
             return 0;
     }
 
-    if (TraceCheck(ZU_ERR_ARGUMENT, kSrcZuDis, 664, corners == nullptr ? 1 : 0))
+    if (TraceCheck(ZU_ERR_ARGUMENT, kSrcZuDis, kDisMaskGetCorners, corners == nullptr ? 1 : 0))
         return 0;
     const uint32_t width = MaskLayoutFromCode(t.maskCodes[MaskVariant(h.maskKey)]).width;
     MaskCornerPhases(h.usage.centering, t.elementGap < 0.0f, width, geometry, corners,
@@ -150,7 +151,7 @@ extern "C" int ZUCALL ZuDisMaskGet(ZuHandle *handle, const float *corners, unsig
                                    void *unlockContext, unsigned int distance)
 {
     DisplayHandle *h = AsDisplayHandle(handle);
-    if (TraceCheck(ZU_ERR_ARGUMENT, kSrcZuDis, 435, h == nullptr ? 1 : 0))
+    if (TraceCheck(ZU_ERR_ARGUMENT, kSrcZuDis, kDisMaskGetHandle, h == nullptr ? 1 : 0))
         return 0;
     const MaskCallbacks cb = {lock, lockContext, unlock, unlockContext};
     int32_t newCount = 0;

@@ -2,6 +2,7 @@
 // corner points of the last ZuDisMaskGet.
 #include "ZuSdk.h"
 #include "diag/trace.h"
+#include "display/display_checks.h"
 #include "display/catalogue_types.h"
 #include "display/display_handle.h"
 #include "display/mask_widths.h"
@@ -14,10 +15,10 @@ extern "C" int ZUCALL ZuDisMaskUse(ZuHandle *handle, float from, float to, float
     from = ClampPhase(from);
     to = ClampPhase(to);
     DisplayHandle *h = AsDisplayHandle(handle);
-    if (TraceCheck(ZU_ERR_ARGUMENT, kSrcZuDis, 714, h == nullptr ? 1 : 0))
+    if (TraceCheck(ZU_ERR_ARGUMENT, kSrcZuDis, kDisMaskUseArguments, h == nullptr ? 1 : 0))
         return 0;
     const int32_t i = FindWidth(to - from, h->widths, h->widthCount);
-    if (TraceCheck(ZU_ERR_ARGUMENT, kSrcZuDis, 714, i < 0 ? 2 : 0))
+    if (TraceCheck(ZU_ERR_ARGUMENT, kSrcZuDis, kDisMaskUseArguments, i < 0 ? 2 : 0))
         return 0;
 
     DisplayType t;

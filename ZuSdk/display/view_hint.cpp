@@ -3,6 +3,7 @@
 
 #include "ZuSdk.h"
 #include "diag/trace.h"
+#include "display/display_checks.h"
 #include "display/catalogue_types.h"
 #include "display/display_handle.h"
 
@@ -12,7 +13,7 @@ extern "C" int ZUCALL ZuDisViewHint(ZuHandle *handle, float *hintA, float *hintB
                                     float *zonePeriod, float *hintC, unsigned int distance)
 {
     DisplayHandle *display = AsDisplayHandle(handle);
-    if (TraceCheck(ZU_ERR_ARGUMENT, kSrcZuDis, 332, display == nullptr))
+    if (TraceCheck(ZU_ERR_ARGUMENT, kSrcZuDis, kDisViewHintHandle, display == nullptr))
         return 0;
     DisplayType type;
     TypeRecordRead(display->type, &type);
@@ -29,7 +30,7 @@ extern "C" int ZUCALL ZuDisViewHint(ZuHandle *handle, float *hintA, float *hintB
     // millimetre across the screen; both rounded to single precision.
     const double m = static_cast<float>((d + type.elementGap) / d);
     const double s = static_cast<float>(double(type.resolutionX) / type.activeWidth);
-    if (TraceCheck(ZU_ERR_FAILED, kSrcZuDis, 353, !(std::fabs(type.slant) < 1.5f)))
+    if (TraceCheck(ZU_ERR_FAILED, kSrcZuDis, kDisViewHintSlant, !(std::fabs(type.slant) < 1.5f)))
         return 0;
     // The optical period projected onto the pixel plane, along a pixel row.
     const double period = m * type.elementPitch / std::cos(double(type.slant));

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "diag/trace.h"
+#include "frame/handle_checks.h"
 
 using namespace zu;
 
@@ -65,7 +66,7 @@ uint32_t HandleCheck(const ZuHandle *handle)
 
 extern "C" int ZUCALL ZuHandleUse(ZuHandle *handle, int enter)
 {
-    if (TraceCheck(ZU_ERR_ARGUMENT, kSrcZuHandle, 63, HandleCheck(handle)))
+    if (TraceCheck(ZU_ERR_ARGUMENT, kSrcZuHandle, kHandleUseArguments, HandleCheck(handle)))
         return 0;
     if (enter != 0)
         PlatLockEnter(&handle->lock);
@@ -80,7 +81,7 @@ extern "C" int ZUCALL ZuHandleExt(ZuHandle *handle, const char *name, size_t **d
     uint32_t result = HandleCheck(handle);
     if (result == 0 && name == nullptr)
         result = 3;
-    if (TraceCheck(ZU_ERR_ARGUMENT, kSrcZuHandle, 103, result))
+    if (TraceCheck(ZU_ERR_ARGUMENT, kSrcZuHandle, kHandleExtArguments, result))
         return 0;
 
     // Slots are claimed from the top, so the first free slot means a new name.
@@ -95,7 +96,7 @@ extern "C" int ZUCALL ZuHandleExt(ZuHandle *handle, const char *name, size_t **d
         }
     }
     if (slot == nullptr) {
-        TraceFail(ZU_ERR_FAILED, kSrcZuHandle, 121, "failed");
+        TraceFail(ZU_ERR_FAILED, kSrcZuHandle, kHandleExtFailed, "failed");
         return 0;
     }
     if (data != nullptr)

@@ -4,14 +4,10 @@
 #include <cstdint>
 
 #include "ZuSdk.h"
+#include "raster/rast_checks.h"
 #include "raster/sampler.h"
 
 namespace zu {
-
-// Trace lines of the rasterizer's checks.
-constexpr uint32_t kRastArgumentLine = 707;
-constexpr uint32_t kRastGeneralSamplerLine = 937;
-constexpr uint32_t kRastFastSamplerLine = 1120;
 
 // One image as the call sees it after set-up: row r starts at
 // pixels + r * stride whatever the sign of the stride.

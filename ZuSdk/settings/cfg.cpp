@@ -1,6 +1,7 @@
 // ZuCfgGet and ZuCfgSet: one string setting below the maker key.
 #include "ZuSdk.h"
 #include "diag/trace.h"
+#include "settings/cfg_checks.h"
 #include "platform/platform.h"
 #include "settings/cfg_name.h"
 
@@ -20,13 +21,13 @@ extern "C" int ZUCALL ZuCfgGet(const char *name, char *buffer, unsigned int size
                       : Empty(name)                   ? 2
                       : !CfgSplitName(name, key, &value) ? 3
                                                          : 0;
-    if (TraceCheck(ZU_ERR_ARGUMENT, kSrcZuCfg, 13, result))
+    if (TraceCheck(ZU_ERR_ARGUMENT, kSrcZuCfg, kCfgGetArguments, result))
         return 0;
 
     PlatCfgStatus status = PlatCfgRead(key, value, buffer, size, PlatCfgAccess::kQuery);
-    if (TraceCheck(ZU_ERR_ARG_OR_IO, kSrcZuCfg, 18, status == PlatCfgStatus::kNoKey))
+    if (TraceCheck(ZU_ERR_ARG_OR_IO, kSrcZuCfg, kCfgGetNoKey, status == PlatCfgStatus::kNoKey))
         return 0;
-    if (TraceCheck(ZU_ERR_ARG_OR_IO, kSrcZuCfg, 24, status != PlatCfgStatus::kOk))
+    if (TraceCheck(ZU_ERR_ARG_OR_IO, kSrcZuCfg, kCfgGetRead, status != PlatCfgStatus::kOk))
         return 0;
     return 1;
 }
@@ -39,13 +40,13 @@ extern "C" int ZUCALL ZuCfgSet(const char *name, const char *text)
                       : Empty(name)                      ? 2
                       : !CfgSplitName(name, key, &value) ? 3
                                                          : 0;
-    if (TraceCheck(ZU_ERR_ARGUMENT, kSrcZuCfg, 38, result))
+    if (TraceCheck(ZU_ERR_ARGUMENT, kSrcZuCfg, kCfgSetArguments, result))
         return 0;
 
     PlatCfgStatus status = PlatCfgWrite(key, value, text);
-    if (TraceCheck(ZU_ERR_ARG_OR_IO, kSrcZuCfg, 43, status == PlatCfgStatus::kNoKey))
+    if (TraceCheck(ZU_ERR_ARG_OR_IO, kSrcZuCfg, kCfgSetNoKey, status == PlatCfgStatus::kNoKey))
         return 0;
-    if (TraceCheck(ZU_ERR_ARG_OR_IO, kSrcZuCfg, 49, status != PlatCfgStatus::kOk))
+    if (TraceCheck(ZU_ERR_ARG_OR_IO, kSrcZuCfg, kCfgSetWrite, status != PlatCfgStatus::kOk))
         return 0;
     return 1;
 }
