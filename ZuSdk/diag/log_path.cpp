@@ -5,6 +5,7 @@
 #include "ZuSdk.h"
 #include "diag/log_state.h"
 #include "platform/platform.h"
+#include "settings/cfg_text.h"
 
 namespace zu {
 
@@ -29,7 +30,7 @@ uint32_t LogPathBuild(char *buffer, uint32_t size)
     // The directory may take what the separator, the name and the
     // terminator leave.
     PlatCfgStatus status =
-        PlatCfgRead(kLogKey, kLogValue, buffer, size - nameLength - 2, PlatCfgAccess::kRead);
+        CfgReadText(kLogKey, kLogValue, buffer, size - nameLength - 2, PlatCfgAccess::kRead);
     if (status == PlatCfgStatus::kTooLong)
         return ZU_ERR_ARGUMENT;
     if (status != PlatCfgStatus::kOk || buffer[0] == '\0')

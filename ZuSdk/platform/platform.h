@@ -109,11 +109,12 @@ enum class PlatCfgAccess {
     kRead,    // full read access
 };
 
-// Reads a string value with its terminator into buffer (size bytes). Never
-// creates a key. On kOk the buffer holds a terminated string; otherwise its
-// content is unspecified.
-PlatCfgStatus PlatCfgRead(const char *keyPath, const char *valueName, char *buffer,
-                          uint32_t size, PlatCfgAccess access);
+// Reads the bytes of a string value into buffer (size bytes) and sets *count
+// to how many there are; they end in a terminator only when the value was
+// stored with one (CfgReadText in settings/ makes the text). kTooLong when
+// the value has more than size bytes. Never creates a key.
+PlatCfgStatus PlatCfgReadBytes(const char *keyPath, const char *valueName, char *buffer,
+                               uint32_t size, PlatCfgAccess access, uint32_t *count);
 
 // Stores text, terminator included, as a string value, creating missing keys.
 // Answers kNoKey when the key cannot be created or opened and kFailed when the

@@ -4,6 +4,7 @@
 #include "settings/cfg_checks.h"
 #include "platform/platform.h"
 #include "settings/cfg_name.h"
+#include "settings/cfg_text.h"
 
 using namespace zu;
 
@@ -24,7 +25,7 @@ extern "C" int ZUCALL ZuCfgGet(const char *name, char *buffer, unsigned int size
     if (TraceCheck(ZU_ERR_ARGUMENT, kSrcZuCfg, kCfgGetArguments, result))
         return 0;
 
-    PlatCfgStatus status = PlatCfgRead(key, value, buffer, size, PlatCfgAccess::kQuery);
+    PlatCfgStatus status = CfgReadText(key, value, buffer, size, PlatCfgAccess::kQuery);
     if (TraceCheck(ZU_ERR_ARG_OR_IO, kSrcZuCfg, kCfgGetNoKey, status == PlatCfgStatus::kNoKey))
         return 0;
     if (TraceCheck(ZU_ERR_ARG_OR_IO, kSrcZuCfg, kCfgGetRead, status != PlatCfgStatus::kOk))

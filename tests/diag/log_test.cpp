@@ -18,7 +18,8 @@
 #include "ZuSdk.h"
 #include "frame/process.h"
 #include "platform/platform.h"
-#include "settings/settings_sandbox.h"
+#include "settings/cfg_text.h"
+#include "support/settings_sandbox.h"
 #include "support/thread_attach.h"
 
 #if defined(_WIN32)
@@ -45,7 +46,7 @@ protected:
         fs::create_directories(folder_);
 #if defined(_WIN32)
         char previous[1024];
-        hadPrevious_ = zu::PlatCfgRead("SOFTWARE\\Tervana\\ZuSdk", "LogToPath", previous,
+        hadPrevious_ = zu::CfgReadText("SOFTWARE\\Tervana\\ZuSdk", "LogToPath", previous,
                                        sizeof previous, zu::PlatCfgAccess::kRead) ==
                        zu::PlatCfgStatus::kOk;
         if (hadPrevious_)

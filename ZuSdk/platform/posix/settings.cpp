@@ -167,7 +167,7 @@ void TypeHeader(uint32_t type, char *out, size_t size)
 }
 
 // Reads the value file open as fd into buffer.
-PlatCfgStatus ReadValue(int fd, char *buffer, uint32_t size)
+PlatCfgStatus ReadValue(int fd, char *buffer, uint32_t size, uint32_t *bytes)
 {
     struct stat info;
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
@@ -188,20 +188,14 @@ PlatCfgStatus ReadValue(int fd, char *buffer, uint32_t size)
         return PlatCfgStatus::kNotString;
     if (!ReadAt(fd, buffer, size_t(count), off_t(headerLength)))
         return PlatCfgStatus::kFailed;
-    // A value written without its terminator still reads as a terminated
-    // text when there is room for one.
-    if (count > 0 && buffer[count - 1] == '\0')
-        return PlatCfgStatus::kOk;
-    if (count >= size)
-        return PlatCfgStatus::kTooLong;
-    buffer[count] = '\0';
+    *bytes = uint32_t(count);
     return PlatCfgStatus::kOk;
 }
 
 }  // namespace
 
-PlatCfgStatus PlatCfgRead(const char *keyPath, const char *valueName, char *buffer,
-                          uint32_t size, PlatCfgAccess)
+PlatCfgStatus PlatCfgReadBytes(const char *keyPath, const char *valueName, char *buffer,
+                               uint32_t size, PlatCfgAccess, uint32_t *count)
 {
     int dir = OpenKey(keyPath, false);
     if (dir < 0)
@@ -211,7 +205,7 @@ PlatCfgStatus PlatCfgRead(const char *keyPath, const char *valueName, char *buff
     if (EncodeName(valueName, std::strlen(valueName), kValueSuffix, file)) {
         int fd = openat(dir, file, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
         if (fd >= 0) {
-            status = ReadValue(fd, buffer, size);
+            status = ReadValue(fd, buffer, size, count);
             close(fd);
         } else if (errno != ENOENT) {
             status = PlatCfgStatus::kFailed;

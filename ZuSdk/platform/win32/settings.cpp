@@ -5,34 +5,17 @@
 
 namespace zu {
 
-namespace {
-
-// A string value need not have been stored with its terminator; the caller
-// always gets a terminated text, and a value with no room left for one does
-// not fit.
-PlatCfgStatus Terminate(char *buffer, uint32_t size, DWORD count)
-{
-    if (count > 0 && buffer[count - 1] == '\0')
-        return PlatCfgStatus::kOk;
-    if (count >= size)
-        return PlatCfgStatus::kTooLong;
-    buffer[count] = '\0';
-    return PlatCfgStatus::kOk;
-}
-
-}  // namespace
-
-PlatCfgStatus PlatCfgRead(const char *keyPath, const char *valueName, char *buffer,
-                          uint32_t size, PlatCfgAccess access)
+PlatCfgStatus PlatCfgReadBytes(const char *keyPath, const char *valueName, char *buffer,
+                               uint32_t size, PlatCfgAccess access, uint32_t *count)
 {
     HKEY key = nullptr;
     REGSAM rights = access == PlatCfgAccess::kRead ? KEY_READ : KEY_QUERY_VALUE;
     if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, keyPath, 0, rights, &key) != ERROR_SUCCESS)
         return PlatCfgStatus::kNoKey;
     DWORD type = 0;
-    DWORD count = size;
+    DWORD bytes = size;
     LONG status = RegQueryValueExA(key, valueName, nullptr, &type,
-                                   reinterpret_cast<BYTE *>(buffer), &count);
+                                   reinterpret_cast<BYTE *>(buffer), &bytes);
     RegCloseKey(key);
     if (status == ERROR_MORE_DATA)
         return PlatCfgStatus::kTooLong;
@@ -42,7 +25,8 @@ PlatCfgStatus PlatCfgRead(const char *keyPath, const char *valueName, char *buff
         return PlatCfgStatus::kFailed;
     if (type != REG_SZ)
         return PlatCfgStatus::kNotString;
-    return Terminate(buffer, size, count);
+    *count = bytes;
+    return PlatCfgStatus::kOk;
 }
 
 PlatCfgStatus PlatCfgWriteTyped(const char *keyPath, const char *valueName, uint32_t type,
