@@ -13,7 +13,7 @@
 
 #include "ZuSdk.h"
 #include "display/catalogue.h"
-#include "settings/settings_sandbox.h"
+#include "support/settings_sandbox.h"
 
 #if defined(_WIN32)
 #include <windows.h>

@@ -11,6 +11,7 @@
 
 #include "ZuSdk.h"
 #include "display/mask_fill.h"
+#include "support/test_random.h"
 
 namespace {
 
@@ -53,8 +54,6 @@ struct FillCase {
 
 FillCase MakeFillCase(int number)
 {
-    const PixelFormat formats[] = {Pxf555, Pxf565, PxfBgr24, PxfBgra32, PxfRgba32,
-                                   PxfArgb32, PxfBgra64, PxfRgba64, PxfArgb64};
     std::mt19937 random(4404u + static_cast<uint32_t>(number));
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
     FillCase c;
@@ -78,7 +77,7 @@ FillCase MakeFillCase(int number)
     // inside a period), or up to eight pixels.
     const unsigned spread = random() % 4;
     c.footprint = spread == 0 ? 0.0f : (random() % (spread == 3 ? 2048 : 256)) / 256.0f;
-    c.format = formats[number % 9];
+    c.format = kAllPixelFormats[number % kAllPixelFormatCount];
     if (random() % 2)
         c.format |= PxfCoverageAlpha;
     return c;

@@ -19,6 +19,7 @@
 #endif
 
 #include "ZuSdk.h"
+#include "support/test_random.h"
 #include "raster/pixel_format.h"
 
 namespace {
@@ -77,22 +78,8 @@ private:
 };
 
 // Small deterministic generator, so a case is replayed from its number.
-struct Rng {
-    uint64_t s;
-    explicit Rng(uint64_t seed) : s(seed * 0x9E3779B97F4A7C15ull + 1) {}
-    uint32_t next()
-    {
-        s ^= s << 13;
-        s ^= s >> 7;
-        s ^= s << 17;
-        return static_cast<uint32_t>(s >> 16);
-    }
-    uint32_t below(uint32_t n) { return next() % n; }
-    float uniform(float lo, float hi) { return lo + (hi - lo) * (next() & 0xFFFFFF) / 16777216.0f; }
-};
+using Rng = XorShiftRng;
 
-const PixelFormat kFormats[] = {Pxf555, Pxf565, PxfBgr24, PxfBgra32, PxfRgba32,
-                                PxfArgb32, PxfBgra64, PxfRgba64, PxfArgb64};
 
 // An image of random format, size and stride (either sign, with padding or
 // none) in guarded memory filled with a pattern.
@@ -106,7 +93,7 @@ struct GuardedImage {
 
     GuardedImage(Rng &rng, unsigned maxSide, bool powerOfTwo)
         : w(Side(rng, maxSide, powerOfTwo)), h(Side(rng, maxSide, powerOfTwo)),
-          format(kFormats[rng.below(9)]), bytes(zu::FindPixelLayout(format)->bytes),
+          format(kAllPixelFormats[rng.below(kAllPixelFormatCount)]), bytes(zu::FindPixelLayout(format)->bytes),
           stride(static_cast<int>(w) * bytes + static_cast<int>(rng.below(3) == 0 ? 0 : rng.below(9))),
           size(static_cast<size_t>(h - 1) * stride + w * bytes), mem(size, rng.below(2) == 0),
           before(size)
@@ -161,7 +148,7 @@ float Fraction(Rng &rng)
 // One hostile call; returns an empty text or what went wrong.
 std::string RunCase(uint64_t number)
 {
-    Rng rng(number);
+    Rng rng(number * 0x9E3779B97F4A7C15ull + 1);
     GuardedImage dst(rng, 23, false), s1(rng, 19, false), s2(rng, 0, true);
     float q[8], q1[8], q2[8];
     bool axisAligned = rng.below(3) == 0;

@@ -12,30 +12,20 @@
 #include <vector>
 
 #include "ZuSdk.h"
+#include "support/test_random.h"
 #include "raster/pixel_format.h"
 #include "raster/rast_level.h"
 
 namespace {
 
-struct Rng {
-    uint64_t s;
-    explicit Rng(uint64_t seed) : s(seed * 0x2545F4914F6CDD1Dull + 7) {}
-    uint32_t next()
-    {
-        s ^= s << 13;
-        s ^= s >> 7;
-        s ^= s << 17;
-        return static_cast<uint32_t>(s >> 16);
-    }
-    uint32_t below(uint32_t n) { return next() % n; }
-    float uniform(float lo, float hi) { return lo + (hi - lo) * (next() & 0xFFFFFF) / 16777216.0f; }
-};
+using Rng = XorShiftRng;
 
-const PixelFormat kFormats[] = {Pxf555, Pxf565, PxfBgr24, PxfBgra32, PxfRgba32,
-                                PxfArgb32, PxfBgra64, PxfRgba64, PxfArgb64};
 
 // The 32-bit BGRA layout has the direct SIMD loops; it comes up half the time.
-PixelFormat RandomFormat(Rng &rng) { return rng.below(2) ? PxfBgra32 : kFormats[rng.below(9)]; }
+PixelFormat RandomFormat(Rng &rng)
+{
+    return rng.below(2) ? PxfBgra32 : kAllPixelFormats[rng.below(kAllPixelFormatCount)];
+}
 
 struct Img {
     unsigned w, h;
@@ -124,7 +114,7 @@ uint32_t Crc32(uint32_t crc, const unsigned char *p, size_t n)
 // Draws case number into dst at the given level.
 std::vector<unsigned char> Draw(uint64_t number, zu::RastLevel level)
 {
-    Rng rng(number);
+    Rng rng(number * 0x2545F4914F6CDD1Dull + 7);
     // Every eighth destination is wide enough for rows of several runs.
     bool wide = rng.below(8) == 0;
     Img dst(rng, wide ? 700 : 48, 48, false), s1(rng, wide ? 400 : 24, 24, false),

@@ -8,7 +8,7 @@
 
 #include "ZuSdk.h"
 #include "platform/platform.h"
-#include "settings/settings_sandbox.h"
+#include "support/settings_sandbox.h"
 
 #if !defined(_WIN32)
 #include <dirent.h>
