@@ -11,7 +11,7 @@ packages=(
   wine wine32 libgl1-mesa-dri:i386
   xvfb xauth x11-apps imagemagick
   libtomlplusplus-dev clang libclang-rt-dev
-  libpng-dev libstb-dev
+  libstb-dev
   libbenchmark-dev libpixman-1-dev
 )
 

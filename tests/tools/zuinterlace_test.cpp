@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -19,7 +20,7 @@
 
 #include <ZuSdk.h>
 
-#include "png_io.h"
+#include "image_io.h"
 
 namespace {
 
@@ -41,10 +42,11 @@ struct ToolRun {
     std::string output;   // standard output and error together
 };
 
-// Runs the tool with args (no argument may contain spaces or quotes).
-ToolRun RunTool(const std::string &args)
+// Runs the tool with args (no argument may contain spaces or quotes), after
+// the shell commands in prefix (natively).
+ToolRun RunTool(const std::string &args, const std::string &prefix = "")
 {
-    std::string command = ToolPath() + " " + args + " 2>&1";
+    std::string command = prefix + (prefix.empty() ? "" : " ") + ToolPath() + " " + args + " 2>&1";
     ToolRun run;
 #if defined(_WIN32)
     FILE *pipe = _popen(command.c_str(), "r");
@@ -93,6 +95,70 @@ zi::Picture Flat(unsigned width, unsigned height, const unsigned char rgb[3])
         p.rgba[i + 3] = 255;
     }
     return p;
+}
+
+uint32_t Crc32(const std::string &bytes)
+{
+    uint32_t crc = 0xFFFFFFFFu;
+    for (unsigned char b : bytes) {
+        crc ^= b;
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+std::string BigEndian(uint32_t v)
+{
+    return {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+}
+
+std::string Chunk(const std::string &type, const std::string &data)
+{
+    return BigEndian(static_cast<uint32_t>(data.size())) + type + data +
+           BigEndian(Crc32(type + data));
+}
+
+// A PNG file with the given header whose image data is raw, the rows already
+// filtered, kept in stored (uncompressed) deflate blocks.
+std::string PngFile(uint32_t width, uint32_t height, int depth, int colour, const std::string &raw)
+{
+    std::string z = "\x78\x01";
+    size_t at = 0;
+    do {
+        size_t n = std::min<size_t>(raw.size() - at, 65535);
+        bool last = at + n == raw.size();
+        z += char(last ? 1 : 0);
+        z += char(n & 255);
+        z += char(n >> 8);
+        z += char(~n & 255);
+        z += char((~n >> 8) & 255);
+        z += raw.substr(at, n);
+        at += n;
+    } while (at < raw.size());
+    uint32_t a = 1, b = 0;
+    for (unsigned char c : raw) {
+        a = (a + c) % 65521;
+        b = (b + a) % 65521;
+    }
+    z += BigEndian(b << 16 | a);
+    std::string header = BigEndian(width) + BigEndian(height) + char(depth) + char(colour) +
+                         std::string(3, '\0');
+    return std::string("\x89PNG\r\n\x1a\n", 8) + Chunk("IHDR", header) + Chunk("IDAT", z) +
+           Chunk("IEND", "");
+}
+
+// A flat 16-bit RGB PNG file.
+std::string FlatPng16(unsigned width, unsigned height, const uint16_t rgb[3])
+{
+    std::string row(1, '\0');
+    for (unsigned x = 0; x < width; ++x)
+        for (int c = 0; c < 3; ++c)
+            row += {char(rgb[c] >> 8), char(rgb[c] & 255)};
+    std::string raw;
+    for (unsigned y = 0; y < height; ++y)
+        raw += row;
+    return PngFile(width, height, 16, 2, raw);
 }
 
 // A small display: 0.1 mm pixels, stripes slanted by atan(1/3), about 4.5
@@ -235,7 +301,7 @@ TEST_F(ZuInterlaceTest, EverySubPixelComesFromTheViewsOfItsPhase)
 
         zi::Picture out;
         std::string error;
-        ASSERT_TRUE(zi::ReadPng(File("out.png"), &out, &error)) << error;
+        ASSERT_TRUE(zi::ReadImage(File("out.png"), 1e9, &out, &error)) << error;
         ASSERT_EQ(out.width, t.resolutionX);
         ASSERT_EQ(out.height, t.resolutionY);
 
@@ -313,7 +379,7 @@ TEST_F(ZuInterlaceTest, BuiltInViewsFillThePicture)
     EXPECT_NE(run.output.find("5 built-in numbered test views"), std::string::npos) << run.output;
     zi::Picture out;
     std::string error;
-    ASSERT_TRUE(zi::ReadPng(File("out.png"), &out, &error)) << error;
+    ASSERT_TRUE(zi::ReadImage(File("out.png"), 1e9, &out, &error)) << error;
     EXPECT_EQ(out.width, 72u);
     EXPECT_EQ(out.height, 40u);
     // Every sub-pixel gets its share of some view: nothing stays black.
@@ -446,6 +512,13 @@ TEST_F(ZuInterlaceTest, BadInputsAreNamedAndFail)
                                  "\x80\x01\x00\x00\x0a\x00\x01\x7f\x80\x74\x5e\x00\x00"
                                  "\x00\x00IEND\xae\x42\x60\x82",
                                  68));
+    // A PNG file that claims 32768 x 32767 pixels in 68 bytes.
+    std::string claim = File("claim.png");
+    WriteBytes(claim, PngFile(32768, 32767, 8, 6, std::string(1, '\0')));
+    DisplayType vast = t;
+    vast.resolutionX = 16384;
+    vast.resolutionY = 8192;
+    std::string vastFile = SaveDisplay(vast, "vast.zudis");
     std::string out = File("out.png");
 
     struct Case {
@@ -460,11 +533,18 @@ TEST_F(ZuInterlaceTest, BadInputsAreNamedAndFail)
         {"view of the wrong size", "-d " + display + " " + good + " " + undersized, 1,
          {"'" + undersized + "' is 10 x 12 pixels; the display needs 72 x 40"}},
         {"view that is no PNG", "-d " + display + " " + text, 1,
-         {"'" + text + "'", "not a readable PNG image"}},
+         {"'" + text + "'", "not a readable PNG or JPEG image"}},
         {"view cut short", "-d " + display + " " + cut, 1,
-         {"'" + cut + "'", "not a readable PNG image"}},
+         {"'" + cut + "'", "not a readable PNG or JPEG image"}},
         {"view claiming a huge size", "-d " + display + " " + huge, 1,
          {"'" + huge + "'", "too large"}},
+        {"view claiming a size it does not have", "-d " + display + " " + claim, 1,
+         {"'" + claim + "' is 32768 x 32767 pixels; the display needs 72 x 40"}},
+        {"bad view after a good one", "-d " + display + " " + good + " " + text, 1,
+         {"'" + text + "'", "not a readable PNG or JPEG image"}},
+        {"display beyond the tool's limit", "-d " + vastFile, 1,
+         {"its resolution 16384 x 8192 is not a picture size this tool makes",
+          "33554432 pixels"}},
         {"missing display file", "-d " + File("nowhere.zudis"), 1,
          {"cannot open display type file '" + File("nowhere.zudis") + "'"}},
         {"display file of the wrong kind", "-d " + zeros, 1,
@@ -490,5 +570,78 @@ TEST_F(ZuInterlaceTest, BadInputsAreNamedAndFail)
         EXPECT_FALSE(FileExists(out));
     }
 }
+
+// Views are read the same way on every build: a 16-bit channel keeps its
+// high byte, with no colour conversion, so a 16-bit view whose channels are
+// 257 times an 8-bit view's gives the same picture.
+TEST_F(ZuInterlaceTest, SixteenBitViewsReadAsTheirHighByte)
+{
+    std::string display = SaveDisplay(SmallDisplay(), "display.zudis");
+    std::string eight = "-d " + display + " -o " + File("eight.png");
+    std::string sixteen = "-d " + display + " -o " + File("sixteen.png");
+    for (int i = 0; i < 3; ++i) {
+        unsigned char rgb[3] = {ViewValue(i, 0), ViewValue(i, 1), ViewValue(i, 2)};
+        uint16_t wide[3] = {uint16_t(rgb[0] * 257), uint16_t(rgb[1] * 257), uint16_t(rgb[2] * 257)};
+        eight += " " + SavePicture(Flat(72, 40, rgb), "view" + std::to_string(i) + ".png");
+        std::string path = File("wide" + std::to_string(i) + ".png");
+        WriteBytes(path, FlatPng16(72, 40, wide));
+        sixteen += " " + path;
+    }
+    ToolRun run = RunTool(eight);
+    ASSERT_EQ(run.status, 0) << run.output;
+    run = RunTool(sixteen);
+    ASSERT_EQ(run.status, 0) << run.output;
+    zi::Picture a, b;
+    std::string error;
+    ASSERT_TRUE(zi::ReadImage(File("eight.png"), 1e9, &a, &error)) << error;
+    ASSERT_TRUE(zi::ReadImage(File("sixteen.png"), 1e9, &b, &error)) << error;
+    EXPECT_TRUE(a.rgba == b.rgba);
+}
+
+#if !defined(_WIN32)
+std::string ReadBytes(const std::string &path)
+{
+    std::string bytes;
+    FILE *f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr)
+        return bytes;
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+        bytes.append(buffer, n);
+    std::fclose(f);
+    return bytes;
+}
+
+// A write that fails (here: the file size limit, as a full disk would) is
+// reported, and the picture written before is still there, byte for byte.
+TEST_F(ZuInterlaceTest, AFailedWriteKeepsTheOlderPicture)
+{
+    DisplayType t = SmallDisplay();
+    t.resolutionX *= 8;
+    t.resolutionY *= 8;
+    t.activeWidth *= 8;
+    t.activeHeight *= 8;
+    std::string display = SaveDisplay(t, "display.zudis");
+    std::string out = File("out.png");
+    ToolRun run = RunTool("-d " + display + " -n 9 -o " + out);
+    ASSERT_EQ(run.status, 0) << run.output;
+    std::string before = ReadBytes(out);
+    ASSERT_GT(before.size(), 2048u);
+    // The shell ignores the signal so that the write fails with an error.
+    run = RunTool("-d " + display + " -n 4 -o " + out, "trap '' XFSZ; ulimit -f 2; exec");
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find("cannot write '" + out + "'"), std::string::npos) << run.output;
+    EXPECT_EQ(ReadBytes(out), before);
+    // Nothing is left beside it.
+    std::string folder = WorkingFolder();
+    FILE *list = popen(("ls -a " + folder).c_str(), "r");
+    ASSERT_NE(list, nullptr);
+    char line[1024];
+    while (std::fgets(line, sizeof line, list) != nullptr)
+        EXPECT_EQ(std::string(line).find(out + "."), std::string::npos) << line;
+    pclose(list);
+}
+#endif
 
 } // namespace

@@ -8,7 +8,7 @@
 
 #include <ZuSdk.h>
 
-#include "png_io.h"
+#include "image_io.h"
 #include "view_mask.h"
 
 namespace zi {

@@ -6,6 +6,8 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <new>
+#include <stdexcept>
 #include <string>
 
 #include <ZuSdk.h>
@@ -13,7 +15,7 @@
 #include "display_open.h"
 #include "interlace.h"
 #include "options.h"
-#include "png_io.h"
+#include "image_io.h"
 #include "test_views.h"
 #include "trace_text.h"
 #include "view_mask.h"
@@ -22,9 +24,11 @@ namespace {
 
 // Pictures above this many pixels (summed over all views) report progress.
 constexpr double kProgressPixels = 8.0e6;
-// The largest picture the tool makes.
+// The largest picture the tool makes: 8K (7680 x 4320) fits. A picture takes
+// about 20 bytes a pixel while it is made (the sum, one view, the output),
+// which a 32-bit process must still find room for.
 constexpr unsigned kMaxSide = 32768;
-constexpr double kMaxPixels = 1 << 28;
+constexpr double kMaxPixels = 1 << 25;
 
 int Fail(const std::string &message)
 {
@@ -50,6 +54,7 @@ struct Job {
     int Run();
     bool CheckDisplay(std::string *error);
     bool PrintGeometry(std::string *error);
+    bool CheckViews(std::string *error) const;
     bool LoadView(unsigned index, zi::Picture *view, std::string *error) const;
 };
 
@@ -57,11 +62,14 @@ void Job::Say(const char *format, ...) const
 {
     if (options.quiet)
         return;
+    // With the picture going to standard output, messages go to the error
+    // stream.
+    std::FILE *to = options.output == "-" ? stderr : stdout;
     va_list args;
     va_start(args, format);
-    std::vprintf(format, args);
+    std::vfprintf(to, format, args);
     va_end(args);
-    std::fflush(stdout);
+    std::fflush(to);
 }
 
 bool Job::CheckDisplay(std::string *error)
@@ -73,7 +81,9 @@ bool Job::CheckDisplay(std::string *error)
         static_cast<double>(width) * height > kMaxPixels) {
         *error = "display type '" + std::string(info.name) + "' (" + display.source +
                  ") cannot be used: its resolution " + std::to_string(width) + " x " +
-                 std::to_string(height) + " is not a picture size this tool makes";
+                 std::to_string(height) + " is not a picture size this tool makes (at most " +
+                 std::to_string(kMaxSide) + " pixels a side and " +
+                 std::to_string(static_cast<unsigned>(kMaxPixels)) + " pixels)";
         return false;
     }
     return true;
@@ -99,6 +109,27 @@ bool Job::PrintGeometry(std::string *error)
     return true;
 }
 
+// The size every view image claims, before any is decoded: a bad view
+// anywhere in the list stops the job before work starts.
+bool Job::CheckViews(std::string *error) const
+{
+    for (const std::string &path : options.views) {
+        unsigned w = 0, h = 0;
+        std::string reason;
+        if (!zi::ReadImageSize(path, &w, &h, &reason)) {
+            *error = "view image '" + path + "': " + reason;
+            return false;
+        }
+        if (w != width || h != height) {
+            *error = "view image '" + path + "' is " + std::to_string(w) + " x " +
+                     std::to_string(h) + " pixels; the display needs " + std::to_string(width) +
+                     " x " + std::to_string(height);
+            return false;
+        }
+    }
+    return true;
+}
+
 bool Job::LoadView(unsigned index, zi::Picture *view, std::string *error) const
 {
     if (options.views.empty()) {
@@ -107,14 +138,12 @@ bool Job::LoadView(unsigned index, zi::Picture *view, std::string *error) const
     }
     const std::string &path = options.views[index];
     std::string reason;
-    if (!zi::ReadPng(path, view, &reason)) {
+    if (!zi::ReadImage(path, static_cast<double>(width) * height, view, &reason)) {
         *error = "view image '" + path + "': " + reason;
         return false;
     }
     if (view->width != width || view->height != height) {
-        *error = "view image '" + path + "' is " + std::to_string(view->width) + " x " +
-                 std::to_string(view->height) + " pixels; the display needs " +
-                 std::to_string(width) + " x " + std::to_string(height);
+        *error = "view image '" + path + "' changed its size while it was read";
         return false;
     }
     return true;
@@ -123,14 +152,8 @@ bool Job::LoadView(unsigned index, zi::Picture *view, std::string *error) const
 int Job::Run()
 {
     std::string error;
-    // Every named view must exist before any work is done.
-    for (const std::string &path : options.views) {
-        FILE *file = std::fopen(path.c_str(), "rb");
-        if (file == nullptr)
-            return Fail("view image '" + path + "': cannot open: " + std::strerror(errno));
-        std::fclose(file);
-    }
-    if (!zi::OpenDisplay(options.display, &display, &error) || !CheckDisplay(&error))
+    if (!zi::OpenDisplay(options.display, &display, &error) || !CheckDisplay(&error) ||
+        !CheckViews(&error))
         return Fail(error);
     views = options.views.empty() ? options.testViews : static_cast<unsigned>(options.views.size());
     distance = options.distance | ZU_MASK_VARIANT(options.variant);
@@ -182,5 +205,11 @@ int main(int argc, char **argv)
     }
     if (job.options.display.kind == zi::DisplayChoice::kSampleFile)
         job.options.display.path = ZI_SAMPLE_DISPLAY;
-    return job.Run();
+    try {
+        return job.Run();
+    } catch (const std::bad_alloc &) {
+        return Fail("out of memory: the picture and its views do not fit");
+    } catch (const std::length_error &) {
+        return Fail("out of memory: the picture and its views do not fit");
+    }
 }

@@ -1,7 +1,7 @@
 // The built-in numbered test views.
 #pragma once
 
-#include "png_io.h"
+#include "image_io.h"
 
 namespace zi {
 

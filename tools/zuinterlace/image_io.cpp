@@ -1,0 +1,174 @@
+// Image reading and writing through the header-only stb_image and
+// stb_image_write, compiled in here so that every build reads the same bytes
+// into the same pixels.
+#include "image_io.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "safe_write.h"
+
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#endif
+
+#define STBI_ONLY_PNG
+#define STBI_ONLY_JPEG
+#define STBI_NO_STDIO_WRITE_UTF8
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb_image.h>
+#define STBI_WRITE_NO_STDIO
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb_image_write.h>
+
+namespace zi {
+namespace {
+
+const char kUnreadable[] = "not a readable PNG or JPEG image: ";
+
+std::FILE *OpenImage(const std::string &path, std::string *error)
+{
+    std::FILE *file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr)
+        *error = std::string("cannot open: ") + std::strerror(errno);
+    return file;
+}
+
+std::string TooLarge(unsigned width, unsigned height)
+{
+    return std::to_string(width) + " x " + std::to_string(height) + " pixels is too large";
+}
+
+// The size in a PNG file's header, read here because the decoder refuses to
+// tell sizes it would not decode; false for a file that is no PNG.
+bool PngHeaderSize(std::FILE *file, unsigned *width, unsigned *height)
+{
+    static const unsigned char kStart[16] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n',
+                                             0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+    unsigned char header[24];
+    bool png = std::fread(header, 1, sizeof header, file) == sizeof header &&
+               std::memcmp(header, kStart, sizeof kStart) == 0;
+    std::rewind(file);
+    if (!png)
+        return false;
+    auto word = [&](int at) {
+        return unsigned(header[at]) << 24 | unsigned(header[at + 1]) << 16 |
+               unsigned(header[at + 2]) << 8 | unsigned(header[at + 3]);
+    };
+    *width = word(16);
+    *height = word(20);
+    return true;
+}
+
+void Append(void *context, void *data, int size)
+{
+    auto *bytes = static_cast<std::vector<unsigned char> *>(context);
+    const unsigned char *begin = static_cast<const unsigned char *>(data);
+    bytes->insert(bytes->end(), begin, begin + size);
+}
+
+} // namespace
+
+bool ReadImageSize(const std::string &path, unsigned *width, unsigned *height,
+                   std::string *error)
+{
+    std::FILE *file = OpenImage(path, error);
+    if (file == nullptr)
+        return false;
+    // The decoder does not tell the size of a PNG image that it would not
+    // decode (a gigabyte or more): that size comes from the header, and the
+    // image is refused as larger than any view.
+    unsigned pw = 0, ph = 0;
+    if (PngHeaderSize(file, &pw, &ph) && static_cast<double>(pw) * ph * 4 >= (1u << 30)) {
+        std::fclose(file);
+        if (pw > kMaxImageSide || ph > kMaxImageSide) {
+            *error = TooLarge(pw, ph);
+            return false;
+        }
+        *width = pw;
+        *height = ph;
+        return true;
+    }
+    int w = 0, h = 0, channels = 0;
+    bool ok = stbi_info_from_file(file, &w, &h, &channels) != 0;
+    std::fclose(file);
+    if (!ok) {
+        *error = std::string(kUnreadable) + stbi_failure_reason();
+        return false;
+    }
+    if (w <= 0 || h <= 0 || unsigned(w) > kMaxImageSide || unsigned(h) > kMaxImageSide) {
+        *error = TooLarge(unsigned(w), unsigned(h));
+        return false;
+    }
+    *width = static_cast<unsigned>(w);
+    *height = static_cast<unsigned>(h);
+    return true;
+}
+
+bool ReadImage(const std::string &path, double maxPixels, Picture *picture, std::string *error)
+{
+    unsigned width = 0, height = 0;
+    if (!ReadImageSize(path, &width, &height, error))
+        return false;
+    if (static_cast<double>(width) * height > maxPixels) {
+        *error = TooLarge(width, height);
+        return false;
+    }
+    std::FILE *file = OpenImage(path, error);
+    if (file == nullptr)
+        return false;
+    int w = 0, h = 0, channels = 0;
+    unsigned char *pixels = stbi_load_from_file(file, &w, &h, &channels, 4);
+    std::fclose(file);
+    if (pixels == nullptr) {
+        *error = std::string(kUnreadable) + stbi_failure_reason();
+        return false;
+    }
+    if (static_cast<unsigned>(w) != width || static_cast<unsigned>(h) != height) {
+        // The file changed between the two reads.
+        stbi_image_free(pixels);
+        *error = std::string(kUnreadable) + "its size changed while it was read";
+        return false;
+    }
+    picture->width = width;
+    picture->height = height;
+    picture->rgba.assign(pixels, pixels + static_cast<size_t>(width) * height * 4);
+    stbi_image_free(pixels);
+    return true;
+}
+
+std::vector<unsigned char> EncodePngRgb(const Picture &picture)
+{
+    std::vector<unsigned char> rgb(static_cast<size_t>(picture.width) * picture.height * 3);
+    for (size_t i = 0, n = static_cast<size_t>(picture.width) * picture.height; i < n; ++i)
+        std::memcpy(&rgb[i * 3], &picture.rgba[i * 4], 3);
+    std::vector<unsigned char> bytes;
+    if (stbi_write_png_to_func(Append, &bytes, static_cast<int>(picture.width),
+                               static_cast<int>(picture.height), 3, rgb.data(),
+                               static_cast<int>(picture.width * 3)) == 0)
+        bytes.clear();
+    return bytes;
+}
+
+bool WritePngRgb(const std::string &path, const Picture &picture, std::string *error)
+{
+    std::vector<unsigned char> bytes = EncodePngRgb(picture);
+    if (bytes.empty()) {
+        *error = "the picture cannot be encoded as PNG";
+        return false;
+    }
+    if (path != "-")
+        return zutool::ReplaceFileWith(path, bytes, error);
+#if defined(_WIN32)
+    _setmode(_fileno(stdout), _O_BINARY);
+#endif
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size();
+    ok = std::fflush(stdout) == 0 && ok;
+    if (!ok)
+        *error = std::string("write failed: ") + std::strerror(errno);
+    return ok;
+}
+
+} // namespace zi

@@ -1,0 +1,43 @@
+// Reading view images (PNG and JPEG) and writing PNG pictures, the same way
+// on every build: one decoder and one encoder (stb_image and
+// stb_image_write), compiled into the tool.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace zi {
+
+// An 8-bit RGBA picture, rows top to bottom, 4 bytes a pixel, no padding.
+struct Picture {
+    unsigned width = 0;
+    unsigned height = 0;
+    std::vector<unsigned char> rgba;
+};
+
+// The widest and tallest image read.
+constexpr unsigned kMaxImageSide = 32768;
+
+// Reads only the size that the image file at path claims, without decoding
+// it. On failure returns false with the reason in *error: "cannot open:
+// <system reason>" when the file cannot be opened, "not a readable PNG or
+// JPEG image: <reason>" for any other fault, or "W x H pixels is too large".
+bool ReadImageSize(const std::string &path, unsigned *width, unsigned *height,
+                   std::string *error);
+
+// Reads the PNG or JPEG file at path (any colour type; 16-bit channels keep
+// their high byte) into *picture as 8-bit RGBA, refusing any image that
+// claims more than maxPixels before memory is taken for it. Errors as for
+// ReadImageSize.
+bool ReadImage(const std::string &path, double maxPixels, Picture *picture, std::string *error);
+
+// The picture as an 8-bit RGB PNG file's bytes (alpha is dropped); empty when
+// it cannot be encoded.
+std::vector<unsigned char> EncodePngRgb(const Picture &picture);
+
+// Writes picture to path as an 8-bit RGB PNG, replacing an older file only
+// after the new one is complete ("-": standard output). On failure returns
+// false with the reason in *error, and an older file is kept.
+bool WritePngRgb(const std::string &path, const Picture &picture, std::string *error);
+
+} // namespace zi
