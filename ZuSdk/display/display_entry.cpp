@@ -132,6 +132,12 @@ uint32_t FormatDisplayEntries(uint32_t count, const uint32_t *typeNumbers,
         if (number == 0 || number > typeCount)
             return 1;
         const DisplayUsage &usage = usages[i];
+        // The text form quotes names and has no escape: a name holding a
+        // quote could not be read back.
+        const char *name = types[number].name;
+        for (size_t k = 0; k < kEntryNameSize - 1 && name[k] != '\0'; ++k)
+            if (name[k] == '"')
+                return 3;
         // A name is at most 60 characters; an unterminated one is cut there.
         if (!BoundedAppend(&cursor, end, "\"%.60s\" %u %u %i %i ", types[number].name,
                            usage.viewDistance, usage.centering, usage.desktopX,

@@ -47,7 +47,8 @@ uint32_t ParseDisplayEntries(const char *text, const DisplayType *types, uint32_
 // Writes count entries (type numbers types[i] into types[1..typeCount], used
 // as usages[i]) into buffer (size bytes) in the text form, single spaces
 // between the tokens and no trailing space; count 0 gives " ". Returns 0, or
-// 1 for a type number outside 1 to typeCount and 2 when the text does not fit.
+// 1 for a type number outside 1 to typeCount, 2 when the text does not fit
+// and 3 for a type whose name holds a double quote (it could not be read back).
 uint32_t FormatDisplayEntries(uint32_t count, const uint32_t *typeNumbers,
                               const DisplayUsage *usages, const DisplayType *types,
                               uint32_t typeCount, char *buffer, size_t size);

@@ -4,6 +4,7 @@
 #include "diag/trace.h"
 #include "display/display_checks.h"
 #include "display/display_type.h"
+#include "platform/platform.h"
 
 using namespace zu;
 
@@ -74,7 +75,7 @@ extern "C" int ZUCALL ZuDis2Load(DisplayType *type, const char *path)
     if (result == 0 && !PathGiven(path))
         result = 2;
     if (result == 0) {
-        opened = std::fopen(path, "rb");
+        opened = PlatOpenRegularFile(path);
         if (opened == nullptr)
             result = 2;
     }

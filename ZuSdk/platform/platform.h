@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 namespace zu {
 
@@ -142,11 +143,17 @@ extern const char kPlatDirSeparator;
 // always terminated; an empty text when it cannot be found.
 void PlatProcessPath(char *buffer, uint32_t size);
 
+// Opens path for reading in binary mode when it names a regular file (or a
+// link to one); null for anything else. A FIFO or a device is never opened in
+// a way that could wait for a writer.
+std::FILE *PlatOpenRegularFile(const char *path);
+
 // ---- File search ----------------------------------------------------------
 //
-// The entries of one directory whose names match a wildcard ("*" any run of
-// characters, "?" one character), given as a pattern: the directory, the
-// separator, the wildcard name. Matches come in no particular order.
+// The regular files of one directory whose names match a wildcard ("*" any
+// run of characters, "?" one character), given as a pattern: the directory,
+// the separator, the wildcard name. Folders, devices and FIFOs are skipped.
+// Matches come in no particular order.
 
 struct PlatFileSearch;
 

@@ -7,6 +7,12 @@
 
 #include "ZuSdk.h"
 #include "display/catalogue_test_fixture.h"
+
+#if !defined(_WIN32)
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 #include "platform/platform.h"
 
 namespace {
@@ -262,7 +268,48 @@ TEST_F(Catalogue, ConfRejectsBadRequestsWithoutWriting)
     EXPECT_EQ(Displays().size(), 18u * 109 - 1);
 }
 
+// The list quotes names without escapes: a type whose name holds a quote
+// cannot be configured, and nothing is written.
+TEST_F(Catalogue, ConfRefusesANameTheListCannotHold)
+{
+    Save("a.zudis", MakeType("Say \"hi\""));
+    UseFolder();
+    SetDisplays("unchanged");
+    const unsigned int types[] = {1};
+    const DisplayUsage usages[] = {{0, 0, 700, 0}};
+    ResetTrace();
+    EXPECT_EQ(ZuDis2Conf(1, types, usages), 0);
+    EXPECT_NE(TraceText().find("AT 0913: check 3 failed"), std::string::npos) << TraceText();
+    EXPECT_EQ(Displays(), "unchanged");
+}
+
 #if !defined(_WIN32)
+// Only regular files are display type files: a FIFO or a folder matching the
+// pattern is skipped, and the load does not wait on the FIFO.
+TEST_F(Catalogue, FifosAndFoldersAreNoTypeFiles)
+{
+    Save("a.zudis", MakeType("A"));
+    ASSERT_EQ(mkfifo(Path("b.zudis").c_str(), 0644), 0);
+    ASSERT_EQ(mkdir(Path("c.zudis").c_str(), 0755), 0);
+    UseFolder();
+    pid_t loader = fork();
+    ASSERT_GE(loader, 0);
+    if (loader == 0)
+        _exit(Reload() && ZuDisInstalled(nullptr) == 1 ? 0 : 1);
+    int status = 0;
+    for (int i = 0; i < 500 && waitpid(loader, &status, WNOHANG) == 0; ++i)
+        usleep(10000);
+    bool waited = waitpid(loader, &status, WNOHANG) == 0;
+    if (waited) {
+        kill(loader, SIGKILL);
+        waitpid(loader, &status, 0);
+    }
+    std::remove(Path("b.zudis").c_str());
+    rmdir(Path("c.zudis").c_str());
+    ASSERT_FALSE(waited) << "the catalogue load waited on the FIFO";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
 TEST_F(Catalogue, ConfReportsAFailedWrite)
 {
     Save("a.zudis", MakeType("A"));

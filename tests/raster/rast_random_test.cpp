@@ -87,6 +87,14 @@ uint64_t SplitMix(uint64_t *s)
     return z ^ (z >> 31);
 }
 
+// x rounded to single precision where the compiler would keep it wider
+// (x87): cases built from several steps come out the same on every build.
+float Single(float x)
+{
+    volatile float rounded = x;
+    return rounded;
+}
+
 struct Rng {
     uint64_t s;
     explicit Rng(uint64_t seed) : s(seed ^ 0x5A17D0C0FFEEull) {}
@@ -95,7 +103,9 @@ struct Rng {
     bool OneIn(uint32_t n) { return Below(n) == 0; }
     float Uniform(float lo, float hi)
     {
-        return lo + (hi - lo) * static_cast<float>(Next() >> 8) / 16777216.0f;
+        lo = Single(lo);
+        hi = Single(hi);
+        return Single(lo + Single(Single(hi - lo) * static_cast<float>(Next() >> 8)) / 16777216.0f);
     }
 };
 
@@ -247,6 +257,21 @@ void Rect(float *q, float x0, float y0, float x1, float y1)
     std::memcpy(q, r, sizeof r);
 }
 
+// An upright rectangle whose four sides are drawn in turn (x0, y0, x1, y1),
+// each uniformly from its range: the draws are sequenced, so a case number
+// gives the same case on every compiler.
+struct Range {
+    float lo, hi;
+};
+void RandomRect(Rng &rng, float *q, Range x0, Range y0, Range x1, Range y1)
+{
+    float left = rng.Uniform(x0.lo, x0.hi);
+    float top = rng.Uniform(y0.lo, y0.hi);
+    float right = rng.Uniform(x1.lo, x1.hi);
+    float bottom = rng.Uniform(y1.lo, y1.hi);
+    Rect(q, left, top, right, bottom);
+}
+
 struct Case {
     uint32_t number;
     Image dst, src1, src2;
@@ -274,7 +299,9 @@ void MakeDestinationQuad(Rng &rng, Case *c, bool copy)
     case 1: {
         float x0 = static_cast<float>(static_cast<int>(rng.Below(c->dst.w + 8)) - 6);
         float y0 = static_cast<float>(static_cast<int>(rng.Below(c->dst.h + 8)) - 6);
-        Rect(q, x0, y0, x0 + 1 + rng.Below(c->dst.w + 8), y0 + 1 + rng.Below(c->dst.h + 8));
+        float w = static_cast<float>(1 + rng.Below(c->dst.w + 8));
+        float h = static_cast<float>(1 + rng.Below(c->dst.h + 8));
+        Rect(q, x0, y0, x0 + w, y0 + h);
         c->dqKind = "whole-pixel rectangle";
         break;
     }
@@ -285,7 +312,9 @@ void MakeDestinationQuad(Rng &rng, Case *c, bool copy)
             x0 = std::floor(x0) + 0.5f;
         if (rng.OneIn(3))
             y0 = std::floor(y0) + 0.5f;
-        Rect(q, x0, y0, x0 + rng.Uniform(0, W + 4), y0 + rng.Uniform(0, H + 4));
+        float w = rng.Uniform(0, W + 4);
+        float h = rng.Uniform(0, H + 4);
+        Rect(q, x0, y0, x0 + w, y0 + h);
         c->dqKind = "rectangle";
         break;
     }
@@ -299,7 +328,8 @@ void MakeDestinationQuad(Rng &rng, Case *c, bool copy)
         float cx = rng.Uniform(0, W), cy = rng.Uniform(0, H);
         float ax = rng.Uniform(-W, W), ay = rng.Uniform(-H, H) * 0.5f;
         float bx = rng.Uniform(-W, W) * 0.5f, by = rng.Uniform(-H, H);
-        const float r[8] = {cx, cy, cx + ax, cy + ay, cx + bx, cy + by, cx + ax + bx, cy + ay + by};
+        const float r[8] = {cx, cy, cx + ax, cy + ay, cx + bx, cy + by, Single(cx + ax) + bx,
+                            Single(cy + ay) + by};
         std::memcpy(q, r, sizeof r);
         c->dqKind = "parallelogram";
         break;
@@ -319,13 +349,13 @@ void MakeDestinationQuad(Rng &rng, Case *c, bool copy)
         break;
     }
     case 6:
-        Rect(q, rng.Uniform(-2, W), rng.Uniform(-2, H), rng.Uniform(-2, W + 2), rng.Uniform(-2, H + 2));
+        RandomRect(rng, q, {-2, W}, {-2, H}, {-2, W + 2}, {-2, H + 2});
         for (int k = 1 + rng.Below(3); k > 0; --k)
             q[rng.Below(8)] = rng.OneIn(2) ? Hostile(rng) : rng.Uniform(-1e7f, 1e7f);
         c->dqKind = "hostile";
         break;
     case 7:
-        Rect(q, W + 1 - rng.Uniform(0, W + 4), rng.Uniform(-2, H), rng.Uniform(-3, W), rng.Uniform(-2, H + 2));
+        RandomRect(rng, q, {-3, W + 1}, {-2, H}, {-3, W}, {-2, H + 2});
         if (rng.OneIn(2)) {
             std::swap(q[1], q[5]);
             std::swap(q[3], q[7]);
@@ -333,15 +363,14 @@ void MakeDestinationQuad(Rng &rng, Case *c, bool copy)
         c->dqKind = "inverted";
         break;
     case 8:
-        Rect(q, rng.Uniform(-2, W), rng.Uniform(-2, H), rng.Uniform(0, W + 2), rng.Uniform(0, H + 2));
+        RandomRect(rng, q, {-2, W}, {-2, H}, {0, W + 2}, {0, H + 2});
         std::swap(q[4], q[6]);
         std::swap(q[5], q[7]);
         c->dqKind = "bow tie";
         break;
     default:
         // Larger than the destination, so every row and column clips.
-        Rect(q, -rng.Uniform(0, 3 * W), -rng.Uniform(0, 3 * H), W + rng.Uniform(0, 3 * W),
-             H + rng.Uniform(0, 3 * H));
+        RandomRect(rng, q, {-3 * W, 0}, {-3 * H, 0}, {W, 4 * W}, {H, 4 * H});
         c->dqKind = "covering";
         break;
     }
@@ -369,8 +398,8 @@ void MakeSource1Quad(Rng &rng, Case *c, bool copy)
         float ox = static_cast<float>(static_cast<int>(rng.Below(9)) - 4);
         float oy = static_cast<float>(static_cast<int>(rng.Below(9)) - 4);
         for (int i = 0; i < 4; ++i) {
-            q[2 * i] = (d[2 * i] + ox) / w1;
-            q[2 * i + 1] = (d[2 * i + 1] + oy) / h1;
+            q[2 * i] = Single(d[2 * i] + ox) / w1;
+            q[2 * i + 1] = Single(d[2 * i + 1] + oy) / h1;
         }
         c->q1Kind = "one to one";
         break;
@@ -383,17 +412,19 @@ void MakeSource1Quad(Rng &rng, Case *c, bool copy)
     case 3: {
         // Magnified or shrunk, possibly mirrored.
         float u0 = rng.Uniform(-0.2f, 0.8f), v0 = rng.Uniform(-0.2f, 0.8f);
-        float su = rng.Uniform(-1.2f, 1.2f) * (rng.OneIn(3) ? 4.0f : 1.0f);
-        float sv = rng.Uniform(-1.2f, 1.2f) * (rng.OneIn(3) ? 4.0f : 1.0f);
+        float su = rng.Uniform(-1.2f, 1.2f);
+        su *= rng.OneIn(3) ? 4.0f : 1.0f;
+        float sv = rng.Uniform(-1.2f, 1.2f);
+        sv *= rng.OneIn(3) ? 4.0f : 1.0f;
         Rect(q, u0, v0, u0 + su, v0 + sv);
         c->q1Kind = "scaled";
         break;
     }
     case 4: {
         // Half a pixel off one to one: bilinear between neighbours.
-        Rect(q, 0.5f / w1, 0.5f / h1, 1.0f + 0.5f / w1, 1.0f + 0.5f / h1);
+        Rect(q, 0.5f / w1, 0.5f / h1, 1.0f + Single(0.5f / w1), 1.0f + Single(0.5f / h1));
         if (rng.OneIn(2))
-            Rect(q, 0.25f / w1, 0, 1.0f + 0.25f / w1, 1.0f);
+            Rect(q, 0.25f / w1, 0, 1.0f + Single(0.25f / w1), 1.0f);
         c->q1Kind = "sub-pixel offset";
         break;
     }
@@ -423,7 +454,7 @@ void MakeSource2Quad(Rng &rng, Case *c)
     case 2: {
         // A slanted, repeating mask: u advances along x and with y.
         float periods = rng.Uniform(0.5f, static_cast<float>(c->dst.w) / 3.0f);
-        float slant = rng.Uniform(-0.4f, 0.4f) * static_cast<float>(c->dst.h) / 4.0f;
+        float slant = Single(rng.Uniform(-0.4f, 0.4f) * static_cast<float>(c->dst.h) / 4.0f);
         float v0 = rng.Uniform(0, 1), dv = rng.Uniform(-0.3f, 0.3f);
         const float r[8] = {0, v0, periods, v0, slant, v0 + dv, periods + slant, v0 + dv};
         std::memcpy(q, r, sizeof r);
@@ -511,7 +542,8 @@ void MakeCase(uint32_t number, Case *c)
         c->src2Kind = "white";
     }
 
-    c->flags = (rng.Below(4) << 28) | (rng.Below(4) << 24);
+    c->flags = rng.Below(4) << 28;
+    c->flags |= rng.Below(4) << 24;
     if (rng.OneIn(4))
         c->flags |= rng.Next() & 0xCCFFFFFFu;  // bits the call ignores
 
@@ -663,6 +695,37 @@ uint32_t EnvNumber(const char *name, uint32_t fallback)
     if (v == nullptr || *v == 0)
         return fallback;
     return static_cast<uint32_t>(std::strtoul(v, nullptr, 10));
+}
+
+uint32_t CrcOfImage(uint32_t crc, const Image &img)
+{
+    const uint32_t words[] = {img.w, img.h, img.format, static_cast<uint32_t>(img.stride),
+                              static_cast<uint32_t>(img.offset), img.none ? 1u : 0u};
+    crc = Crc32(crc, reinterpret_cast<const unsigned char *>(words), sizeof words);
+    return Crc32(crc, img.buf.data(), img.buf.size());
+}
+
+// A case number stands for the same case on every build and compiler, so
+// cases can be replayed and CRC sums compared across builds. If the case
+// drawing is changed on purpose, this figure changes with it.
+TEST(RastRandom, CaseNumbersDrawTheSameCasesOnEveryBuild)
+{
+    uint32_t crc = 0;
+    for (uint32_t n = 0; n < 3000; ++n) {
+        Case c;
+        MakeCase(n, &c);
+        crc = CrcOfImage(crc, c.dst);
+        crc = CrcOfImage(crc, c.src1);
+        crc = CrcOfImage(crc, c.src2);
+        const uint32_t words[] = {c.flags, static_cast<uint32_t>(c.expect), c.hasDq ? 1u : 0u,
+                                  c.hasQ1 ? 1u : 0u, c.hasQ2 ? 1u : 0u};
+        crc = Crc32(crc, reinterpret_cast<const unsigned char *>(words), sizeof words);
+        for (const float *q : {c.hasDq ? c.dq : nullptr, c.hasQ1 ? c.q1 : nullptr,
+                               c.hasQ2 ? c.q2 : nullptr})
+            if (q != nullptr)
+                crc = Crc32(crc, reinterpret_cast<const unsigned char *>(q), 8 * sizeof(float));
+    }
+    EXPECT_EQ(crc, 0x270DFF51u) << std::hex << crc;
 }
 
 TEST(RastRandom, CompositesStayInsideTheImagesAndAgreeAcrossVariants)

@@ -2,6 +2,7 @@
 // Windows, the folder tree (pointed at a temporary folder) natively.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 
 #if !defined(_WIN32)
 #include <dirent.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -319,6 +321,55 @@ bool IsWrittenValue(const char *text)
         if (text[i] != text[0])
             return false;
     return true;
+}
+
+// A FIFO where a value file belongs is no value, and reading it does not
+// wait for a writer.
+TEST_F(Cfg, AFifoInTheStoreIsNoValue)
+{
+    ASSERT_EQ(ZuCfgSet("Pipe\\Other", "x"), 1);
+    std::string fifo = sandbox.Root() + "/software/tervana/pipe/value.v";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    pid_t reader = fork();
+    ASSERT_GE(reader, 0);
+    if (reader == 0) {
+        char buffer[16];
+        _exit(ZuCfgGet("Pipe\\Value", buffer, sizeof buffer) == 0 ? 0 : 1);
+    }
+    int status = 0;
+    for (int i = 0; i < 500 && waitpid(reader, &status, WNOHANG) == 0; ++i)
+        usleep(10000);
+    if (waitpid(reader, &status, WNOHANG) == 0) {
+        kill(reader, SIGKILL);
+        waitpid(reader, &status, 0);
+        FAIL() << "reading the FIFO waited";
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+// Writers killed between creating their temporary file and the rename leave
+// it behind; the next write into the folder removes those of dead processes
+// and keeps those of live ones.
+TEST_F(Cfg, TemporaryFilesOfKilledWritersAreRemoved)
+{
+    ASSERT_EQ(ZuCfgSet("Left\\Value", "x"), 1);
+    const std::string folder = sandbox.Root() + "/software/tervana/left/";
+    pid_t dead = fork();
+    ASSERT_GE(dead, 0);
+    if (dead == 0)
+        _exit(0);
+    waitpid(dead, nullptr, 0);
+    const std::string stale = "~tmp." + std::to_string(dead) + ".3";
+    const std::string live = "~tmp." + std::to_string(getpid()) + ".999999";
+    for (const std::string &name : {stale, live}) {
+        FILE *f = std::fopen((folder + name).c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fclose(f);
+    }
+    ASSERT_EQ(ZuCfgSet("Left\\Value", "y"), 1);
+    std::vector<std::string> entries = Entries(folder);
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ(entries, (std::vector<std::string>{"value.v", live}));
 }
 
 TEST_F(Cfg, TwoProcessesWritingOneValueNeverLeaveAMix)

@@ -5,7 +5,9 @@ must be refused with a message that names the field and the problem."""
 import argparse
 import os
 import re
+import resource
 import shutil
+import signal
 import struct
 import subprocess
 import sys
@@ -27,6 +29,7 @@ class Tool:
 
     def __init__(self, folder):
         self.folder = folder
+        self.preexec = None
         self.env = dict(os.environ)
         if not ARGS.wine:
             self.env["ZUSDK_SETTINGS"] = os.path.join(folder, "settings")
@@ -34,7 +37,7 @@ class Tool:
     def run(self, *args):
         command = ([ARGS.wine] if ARGS.wine else []) + [ARGS.tool] + list(args)
         done = subprocess.run(command, cwd=self.folder, env=self.env, capture_output=True,
-                              stdin=subprocess.DEVNULL, timeout=120)
+                              stdin=subprocess.DEVNULL, timeout=120, preexec_fn=self.preexec)
         out = done.stdout.decode("utf-8", "replace").replace("\r\n", "\n")
         err = done.stderr.decode("utf-8", "replace").replace("\r\n", "\n")
         return done.returncode, out, err
@@ -127,8 +130,10 @@ class Samples(ScratchTest):
         separator = "\\" if ARGS.wine else "/"
         for index, name in enumerate(names):
             with self.subTest(name):
-                # The first install names the folder; the others use the pattern.
-                args = ["install", name + ".zudis"] + ([folder] if index == 0 else [])
+                # The first install names the folder, relative to the working
+                # folder (the setting gets it absolute); the others use the
+                # pattern.
+                args = ["install", name + ".zudis"] + (["types"] if index == 0 else [])
                 status, out, err = self.tool.run(*args)
                 self.assertEqual(status, 0, err)
                 self.assertIn(name + ".zudis", out)
@@ -208,6 +213,8 @@ BAD_DESCRIPTIONS = [
      "name: is 61 characters long, at most 60 fit"),
     ("short text too long", lambda t: set_line(t, "shortText", '"%s"' % ("y" * 23)),
      "shortText: is 23 characters long, at most 22 fit"),
+    ("quote in the name", lambda t: set_line(t, "name", '"Say \\"hi\\""'),
+     "name: must not hold a double quote"),
     ("not Latin-1", lambda t: set_line(t, "name", '"Smile \u263a"'),
      "name: character U+263A cannot be stored"),
     ("unknown field", lambda t: t + "\nresolutonX = 5\n", "resolutonX: unknown field"),
@@ -284,8 +291,8 @@ class Fidelity(ScratchTest):
         """Awkward values in every kind of field come back byte for byte
         through print and create."""
         plain = bytearray(scrambled(self.sample_bytes(BASE)))
-        plain[16:77] = b"Caf\xe9 \"quoted\" back\\slash\ttab".ljust(61, b"\0")
-        plain[77:100] = b"\xff\xa0edge".ljust(23, b"\0")
+        plain[16:77] = b"Caf\xe9 back\\slash\ttab".ljust(61, b"\0")
+        plain[77:100] = b"\xff\xa0\"q\" edge".ljust(23, b"\0")
         struct.pack_into("<15I", plain, 100, *range(1, 14), 0xFFFFFFFF, 0)
         struct.pack_into("<6f", plain, 172, 3.4028234663852886e38, 1e-45, 0.1, -0.0,
                          -1.0 / 3, 2.5e-7)
@@ -302,6 +309,39 @@ class Fidelity(ScratchTest):
                 status, _, err = self.tool.run("create", "odd.toml", "again.zudis")
                 self.assertEqual(status, 0, err)
                 self.assertEqual(scrambled(self.tool.read("again.zudis")), bytes(plain))
+
+
+class Overwriting(ScratchTest):
+    def test_output_over_the_input_is_refused(self):
+        text = self.sample_text(BASE)
+        self.tool.write("x.toml", text)
+        status, _, err = self.tool.run("create", "x.toml", "x.toml")
+        self.assertEqual(status, 1)
+        self.assertIn("is the description itself", err)
+        self.assertEqual(self.tool.read("x.toml").decode("utf-8"), text)
+
+    def test_failed_write_keeps_the_older_file(self):
+        if ARGS.wine:
+            self.skipTest("the file size limit is set natively")
+        # The size limit fails the write as a full disk would.
+        self.tool.write("in.toml", self.sample_text(BASE))
+        status, _, err = self.tool.run("create", "in.toml", "a.zudis")
+        self.assertEqual(status, 0, err)
+        good = self.tool.read("a.zudis")
+        other = set_line(self.sample_text(BASE), "resolutionX", "1280")
+        self.tool.write("other.toml", other)
+
+        def limit():
+            signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+            resource.setrlimit(resource.RLIMIT_FSIZE, (100, 100))
+
+        self.tool.preexec = limit
+        status, _, err = self.tool.run("create", "other.toml", "a.zudis")
+        self.assertEqual(status, 1)
+        self.assertIn("cannot write a.zudis", err)
+        self.assertEqual(self.tool.read("a.zudis"), good)
+        self.assertEqual(sorted(f for f in os.listdir(self.scratch) if f.startswith("a.zudis")),
+                         ["a.zudis"])
 
 
 class BadFiles(ScratchTest):

@@ -111,7 +111,7 @@ bool WriteBytes(const std::string &path, const std::vector<unsigned char> &bytes
     return true;
 }
 
-bool ReplaceFile(const std::string &path,
+bool ReplaceContent(const std::string &path,
                  const std::function<bool(const std::string &target, std::string *error)> &fill,
                  std::string *error)
 {
@@ -155,10 +155,10 @@ bool ReplaceFile(const std::string &path,
     return ok;
 }
 
-bool ReplaceFileWith(const std::string &path, const std::vector<unsigned char> &bytes,
+bool ReplaceContentWith(const std::string &path, const std::vector<unsigned char> &bytes,
                      std::string *error)
 {
-    return ReplaceFile(path, [&](const std::string &target, std::string *reason) {
+    return ReplaceContent(path, [&](const std::string &target, std::string *reason) {
         return WriteBytes(target, bytes, reason);
     }, error);
 }

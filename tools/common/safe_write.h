@@ -16,7 +16,7 @@ namespace zutool {
 // (a device, a FIFO) is never replaced: fill writes to it directly. A
 // symbolic link is followed, and the file it names is replaced. Returns false
 // with the reason in *error.
-bool ReplaceFile(const std::string &path,
+bool ReplaceContent(const std::string &path,
                  const std::function<bool(const std::string &target, std::string *error)> &fill,
                  std::string *error);
 
@@ -25,8 +25,8 @@ bool ReplaceFile(const std::string &path,
 bool WriteBytes(const std::string &path, const std::vector<unsigned char> &bytes,
                 std::string *error);
 
-// ReplaceFile with the given bytes as the new content.
-bool ReplaceFileWith(const std::string &path, const std::vector<unsigned char> &bytes,
+// ReplaceContent with the given bytes as the new content.
+bool ReplaceContentWith(const std::string &path, const std::vector<unsigned char> &bytes,
                      std::string *error);
 
 // True when both paths name the same existing file.

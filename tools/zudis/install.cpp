@@ -7,6 +7,7 @@
 #include "install.h"
 #include "record_check.h"
 #include "record_io.h"
+#include "safe_write.h"
 #include "text_codec.h"
 
 namespace zudis {
@@ -106,7 +107,18 @@ int Install(const std::string &file, const std::string &folderArgument)
 
     std::string pattern;
     const bool configured = ConfiguredPattern(&pattern);
+    // The setting is read from any working folder: it holds an absolute path.
     std::string folder = WithoutTrailingSeparators(folderArgument);
+    if (!folder.empty()) {
+        std::error_code absoluteError;
+        std::filesystem::path absolute = std::filesystem::absolute(folder, absoluteError);
+        if (absoluteError) {
+            std::fprintf(stderr, "zudis: cannot tell where the folder %s is: %s\n",
+                         folder.c_str(), absoluteError.message().c_str());
+            return 1;
+        }
+        folder = WithoutTrailingSeparators(absolute.lexically_normal().string());
+    }
     if (folder.empty()) {
         if (!configured) {
             std::fprintf(stderr,
@@ -138,8 +150,9 @@ int Install(const std::string &file, const std::string &folderArgument)
         return 1;
     }
     const std::string target = folder + kSeparator + name;
-    if (!std::filesystem::equivalent(file, target, error) && ZuDis2Save(&type, target.c_str()) == 0) {
-        std::fprintf(stderr, "zudis: cannot write %s\n", target.c_str());
+    std::string reason;
+    if (!zutool::SameFile(file, target) && !SaveRecord(type, target, &reason)) {
+        std::fprintf(stderr, "zudis: cannot write %s: %s\n", target.c_str(), reason.c_str());
         return 1;
     }
     if (newPattern != pattern && ZuCfgSet(kPatternSetting, newPattern.c_str()) == 0) {

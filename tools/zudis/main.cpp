@@ -9,6 +9,7 @@
 #include "install.h"
 #include "record_check.h"
 #include "record_io.h"
+#include "safe_write.h"
 
 using namespace zudis;
 
@@ -40,6 +41,11 @@ int Usage()
 
 int Create(const std::string &description, const std::string &output)
 {
+    if (zutool::SameFile(description, output)) {
+        std::fprintf(stderr, "zudis: %s is the description itself; name another file\n",
+                     output.c_str());
+        return 1;
+    }
     DisplayType type;
     Problems problems;
     if (LoadDescription(description, &type, &problems))
@@ -49,8 +55,9 @@ int Create(const std::string &description, const std::string &output)
         std::fprintf(stderr, "zudis: %s was not written\n", output.c_str());
         return 1;
     }
-    if (ZuDis2Save(&type, output.c_str()) == 0) {
-        std::fprintf(stderr, "zudis: cannot write %s\n", output.c_str());
+    std::string reason;
+    if (!SaveRecord(type, output, &reason)) {
+        std::fprintf(stderr, "zudis: cannot write %s: %s\n", output.c_str(), reason.c_str());
         return 1;
     }
     return 0;

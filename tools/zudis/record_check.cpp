@@ -54,6 +54,9 @@ void CheckRecord(const DisplayType &type, Problems *problems)
     Terminated(problems, "name", type.name, sizeof type.name);
     if (type.name[0] == '\0')
         Add(problems, "name", "is empty; the catalogue and configured displays need a name");
+    if (std::memchr(type.name, '"', strnlen(type.name, sizeof type.name)) != nullptr)
+        Add(problems, "name",
+            "must not hold a double quote: the list of configured displays could not name it");
     Terminated(problems, "shortText", type.shortText, sizeof type.shortText);
 
     if (type.resolutionX == 0)

@@ -7,6 +7,7 @@
 
 #include "description.h"
 #include "record_io.h"
+#include "safe_write.h"
 
 namespace zudis {
 
@@ -73,6 +74,16 @@ bool LoadDescription(const std::string &path, DisplayType *type, Problems *probl
     std::ostringstream text;
     text << in.rdbuf();
     return ReadDescription(text.str(), path, type, problems);
+}
+
+bool SaveRecord(const DisplayType &type, const std::string &path, std::string *error)
+{
+    return zutool::ReplaceContent(path, [&](const std::string &target, std::string *reason) {
+        if (ZuDis2Save(&type, target.c_str()) != 0)
+            return true;
+        *reason = "the library could not write the record";
+        return false;
+    }, error);
 }
 
 }  // namespace zudis

@@ -20,4 +20,8 @@ bool LoadRecord(const std::string &path, DisplayType *type, Problems *problems);
 // TOML; problems of single fields are added and the record is still filled.
 bool LoadDescription(const std::string &path, DisplayType *type, Problems *problems);
 
+// Writes *type to path through the library, replacing an older file only
+// once the new one is complete. False with the reason in *error.
+bool SaveRecord(const DisplayType &type, const std::string &path, std::string *error);
+
 }  // namespace zudis

@@ -160,7 +160,7 @@ bool WritePngRgb(const std::string &path, const Picture &picture, std::string *e
         return false;
     }
     if (path != "-")
-        return zutool::ReplaceFileWith(path, bytes, error);
+        return zutool::ReplaceContentWith(path, bytes, error);
 #if defined(_WIN32)
     _setmode(_fileno(stdout), _O_BINARY);
 #endif

@@ -1,7 +1,9 @@
 // File search on POSIX: the directory is read and each name is matched
-// against the pattern's last component with fnmatch.
+// against the pattern's last component with fnmatch; only regular files (and
+// links to them) count.
 #include <dirent.h>
 #include <fnmatch.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <new>
@@ -17,10 +19,17 @@ struct PlatFileSearch {
 
 namespace {
 
+// A regular file, or a link to one.
+bool IsRegular(PlatFileSearch *search, const char *name)
+{
+    struct stat info;
+    return fstatat(dirfd(search->directory), name, &info, 0) == 0 && S_ISREG(info.st_mode);
+}
+
 bool NextMatch(PlatFileSearch *search, const char **name)
 {
     while (dirent *entry = readdir(search->directory)) {
-        if (fnmatch(search->pattern, entry->d_name, 0) == 0) {
+        if (fnmatch(search->pattern, entry->d_name, 0) == 0 && IsRegular(search, entry->d_name)) {
             *name = entry->d_name;
             return true;
         }

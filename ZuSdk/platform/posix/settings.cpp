@@ -20,10 +20,13 @@
 //     but one written by hand without it reads the same.
 // A value is written to a temporary file in its key's folder, flushed to the
 // disk and renamed over the old file, so readers and a crash see either the
-// old value or the new one. Folders are walked one at a time without
+// old value or the new one; the next write into that folder removes what a
+// killed writer left behind. Only regular files are read as values. Folders are walked one at a time without
 // following symbolic links.
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -192,6 +195,30 @@ PlatCfgStatus ReadValue(int fd, char *buffer, uint32_t size, uint32_t *bytes)
     return PlatCfgStatus::kOk;
 }
 
+// Removes the temporary files "~tmp.PID.N" that writers left in the key's
+// folder when they were killed before their rename: the process PID no
+// longer exists. Files of live writers are left alone.
+void RemoveStaleTemporaries(int dir)
+{
+    int copy = dup(dir);
+    DIR *list = copy >= 0 ? fdopendir(copy) : nullptr;
+    if (list == nullptr) {
+        if (copy >= 0)
+            close(copy);
+        return;
+    }
+    while (dirent *entry = readdir(list)) {
+        long pid = 0, number = 0;
+        int used = 0;
+        if (std::sscanf(entry->d_name, "~tmp.%ld.%ld%n", &pid, &number, &used) != 2 ||
+            entry->d_name[used] != '\0' || pid <= 0)
+            continue;
+        if (kill(pid_t(pid), 0) != 0 && errno == ESRCH)
+            unlinkat(dir, entry->d_name, 0);
+    }
+    closedir(list);
+}
+
 }  // namespace
 
 PlatCfgStatus PlatCfgReadBytes(const char *keyPath, const char *valueName, char *buffer,
@@ -203,7 +230,9 @@ PlatCfgStatus PlatCfgReadBytes(const char *keyPath, const char *valueName, char 
     char file[kNameMax + 1];
     PlatCfgStatus status = PlatCfgStatus::kNoValue;
     if (EncodeName(valueName, std::strlen(valueName), kValueSuffix, file)) {
-        int fd = openat(dir, file, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        // Non-blocking, so that a FIFO in the store cannot hold the reader;
+        // ReadValue reads nothing but regular files.
+        int fd = openat(dir, file, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd >= 0) {
             status = ReadValue(fd, buffer, size, count);
             close(fd);
@@ -227,6 +256,7 @@ PlatCfgStatus PlatCfgWriteTyped(const char *keyPath, const char *valueName, uint
         return PlatCfgStatus::kFailed;
     }
 
+    RemoveStaleTemporaries(dir);
     // "~" is always encoded in names, so temporary files never collide with
     // keys or values.
     static volatile int32_t counter = 0;

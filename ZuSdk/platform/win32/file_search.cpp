@@ -12,6 +12,24 @@ struct PlatFileSearch {
     WIN32_FIND_DATAA data;
 };
 
+namespace {
+
+// Folders and devices are no display files.
+bool IsFile(const WIN32_FIND_DATAA &data)
+{
+    return (data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
+}
+
+bool SkipToFile(PlatFileSearch *search)
+{
+    while (!IsFile(search->data))
+        if (!FindNextFileA(search->find, &search->data))
+            return false;
+    return true;
+}
+
+}  // namespace
+
 PlatFileSearch *PlatFindFirst(const char *pattern, const char **name)
 {
     PlatFileSearch *search = new (std::nothrow) PlatFileSearch;
@@ -22,13 +40,17 @@ PlatFileSearch *PlatFindFirst(const char *pattern, const char **name)
         delete search;
         return nullptr;
     }
+    if (!SkipToFile(search)) {
+        PlatFindClose(search);
+        return nullptr;
+    }
     *name = search->data.cFileName;
     return search;
 }
 
 bool PlatFindNext(PlatFileSearch *search, const char **name)
 {
-    if (!FindNextFileA(search->find, &search->data))
+    if (!FindNextFileA(search->find, &search->data) || !SkipToFile(search))
         return false;
     *name = search->data.cFileName;
     return true;

@@ -1,0 +1,33 @@
+// Opening regular files on Win32: the handle is opened first and kept only
+// when it is a disk file (no console, pipe or other device).
+#include <windows.h>
+
+#include <fcntl.h>
+#include <io.h>
+
+#include "platform/platform.h"
+
+namespace zu {
+
+std::FILE *PlatOpenRegularFile(const char *path)
+{
+    HANDLE handle = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return nullptr;
+    if (GetFileType(handle) != FILE_TYPE_DISK) {
+        CloseHandle(handle);
+        return nullptr;
+    }
+    int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY | _O_BINARY);
+    if (fd < 0) {
+        CloseHandle(handle);
+        return nullptr;
+    }
+    std::FILE *file = _fdopen(fd, "rb");
+    if (file == nullptr)
+        _close(fd);
+    return file;
+}
+
+}  // namespace zu
