@@ -8,7 +8,7 @@ packages=(
   cmake ninja-build g++ gcc python3
   g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686 mingw-w64-i686-dev
   llvm googletest
-  wine wine32 libgl1-mesa-dri:i386
+  wine wine32 libgl1-mesa-dri:i386 libgl1:i386 libglx-mesa0:i386
   xvfb xauth x11-apps imagemagick
   libtomlplusplus-dev clang libclang-rt-dev
   libstb-dev
