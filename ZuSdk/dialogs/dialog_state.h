@@ -89,8 +89,36 @@ static_assert(offsetof(DisplayDialogState, monitorBounds) ==
 static_assert(offsetof(DisplayDialogState, monitors) ==
                   offsetof(DisplayDialogState, monitorCount) + 4,
               "monitor rectangles follow their count");
-static_assert(offsetof(CalibrationState, helpShowing) + 2 <=
-                  offsetof(CalibrationState, paintCountdown),
+static_assert(offsetof(DisplayDialogState, type) ==
+                  offsetof(DisplayDialogState, monitors) + kDialogMonitorsMax * sizeof(DialogRect),
+              "the display's fields follow the monitors");
+static_assert(offsetof(DisplayDialogState, usage) == offsetof(DisplayDialogState, type) + 4 &&
+                  offsetof(DisplayDialogState, location) ==
+                      offsetof(DisplayDialogState, usage) + sizeof(DisplayUsage) &&
+                  offsetof(DisplayDialogState, locationValid) ==
+                      offsetof(DisplayDialogState, location) + sizeof(DialogRect),
+              "type, usage, location and its flag in order");
+static_assert(offsetof(DisplayDialogState, calibration) >=
+                  offsetof(DisplayDialogState, locationValid) + 4,
+              "the calibration fields are the tail");
+// Fifteen 32-bit numbers, then the four platform objects (at 60 in the 32-bit
+// library), the two flags, the countdown, the view windows and the stripe
+// texture.
+constexpr size_t kCalibrationObjects = (60 + alignof(void *) - 1) / alignof(void *) * alignof(void *);
+static_assert(offsetof(CalibrationState, windowHeight) == 56, "fifteen 32-bit numbers first");
+static_assert(offsetof(CalibrationState, dc) == kCalibrationObjects &&
+                  offsetof(CalibrationState, display) == kCalibrationObjects + 3 * sizeof(void *),
+              "the platform objects in order");
+static_assert(offsetof(CalibrationState, helpShowing) == kCalibrationObjects + 4 * sizeof(void *) &&
+                  offsetof(CalibrationState, maskDirty) ==
+                      offsetof(CalibrationState, helpShowing) + 1,
               "the two flags are one byte each");
+static_assert(offsetof(CalibrationState, paintCountdown) ==
+                  offsetof(CalibrationState, helpShowing) + 4 &&
+                  offsetof(CalibrationState, windowBounds) ==
+                      offsetof(CalibrationState, paintCountdown) + 4 &&
+                  offsetof(CalibrationState, stripeTexture) ==
+                      offsetof(CalibrationState, windowBounds) + 4 * kCalibrationBoundaries,
+              "countdown, view windows and stripe texture last");
 
 }  // namespace zu

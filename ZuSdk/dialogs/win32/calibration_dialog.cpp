@@ -8,6 +8,7 @@
 
 #include "ZuSdk.h"
 #include "diag/trace.h"
+#include "dialogs/calibration_checks.h"
 #include "dialogs/calibration_steps.h"
 #include "dialogs/ogl_mask.h"
 
@@ -108,15 +109,15 @@ bool SetUp(DisplayDialogState *state, HWND window)
     SetWindowTextW(window, L"3D Display Calibration");
 
     DisplayInfo info;
-    if (TraceCheck(ZU_ERR_GL_SURFACE, kSrcZuDisDlg, 189, MakeSurface(cal, window)) != 0 ||
-        TraceCheck(ZU_ERR_GL_FONT, kSrcZuDisDlg, 209, MakeFontLists(cal)) != 0) {
+    if (TraceCheck(ZU_ERR_GL_SURFACE, kSrcZuDisDlg, kCalSurface, MakeSurface(cal, window)) != 0 ||
+        TraceCheck(ZU_ERR_GL_FONT, kSrcZuDisDlg, kCalFont, MakeFontLists(cal)) != 0) {
         Close(state, window);
         return false;
     }
     // Two texels, black and white, both with alpha 0.
     static const unsigned char kStripe[8] = {0x00, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0x00};
     OglTextureUpload(kGlRgba8, 2, 1, kStripe, &cal.stripeTexture);
-    if (TraceCheck(ZU_ERR_FAILED, kSrcZuDisDlg, 239, OpenDisplay(state, &info)) != 0) {
+    if (TraceCheck(ZU_ERR_FAILED, kSrcZuDisDlg, kCalDisplay, OpenDisplay(state, &info)) != 0) {
         Close(state, window);
         return false;
     }
@@ -146,7 +147,7 @@ void Paint(DisplayDialogState *state, HWND window)
     if (cal.glContext == nullptr)
         return;  // a paint request that outlived the window's resources
     if (cal.maskDirty) {
-        if (TraceCheck(ZU_ERR_FAILED, kSrcZuDisDlg, 276, UpdateMask(state)) != 0) {
+        if (TraceCheck(ZU_ERR_FAILED, kSrcZuDisDlg, kCalMask, UpdateMask(state)) != 0) {
             Close(state, window);
             return;
         }

@@ -5,6 +5,7 @@
 
 #include "ZuSdk.h"
 #include "diag/trace.h"
+#include "dialogs/calibration_checks.h"
 #include "dialogs/calibration_pictures.h"
 #include "dialogs/ogl_mask.h"
 #include "dialogs/win32/calibration_dialog.h"
@@ -114,8 +115,6 @@ bool BandQuad(ZuHandle *display, float left, float right, float bottom, float to
 
 bool DrawViews(const CalibrationState &cal)
 {
-    static const uint32_t kLeftLines[4] = {428, 434, 440, 446};
-    static const uint32_t kRightLines[4] = {454, 460, 466, 472};
     const int width = cal.windowWidth, height = cal.windowHeight;
     glEnable(GL_TEXTURE_2D);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
@@ -125,7 +124,7 @@ bool DrawViews(const CalibrationState &cal)
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     for (int i = 0; i < kViews; ++i) {
         uint32_t texture = 0;
-        if (TraceCheck(ZU_ERR_FAILED, kSrcZuDisDlg, 393,
+        if (TraceCheck(ZU_ERR_FAILED, kSrcZuDisDlg, kCalViewMask,
                        OglMaskUse(cal.display, cal.windowBounds[i], cal.windowBounds[i + 1],
                                   nullptr, &texture)
                            ? 0
@@ -139,9 +138,9 @@ bool DrawViews(const CalibrationState &cal)
         for (int band = 0; band < ViewBandCount(i, height); ++band) {
             const float top = static_cast<float>(first + band * kBandPeriod);
             const float bottom = top - kBandHeight;
-            if (!BandQuad(cal.display, 0, static_cast<float>(gapLeft), bottom, top, kLeftLines) ||
+            if (!BandQuad(cal.display, 0, static_cast<float>(gapLeft), bottom, top, kCalLeftQuad) ||
                 !BandQuad(cal.display, static_cast<float>(gapRight), static_cast<float>(width),
-                          bottom, top, kRightLines))
+                          bottom, top, kCalRightQuad))
                 return false;
         }
         glBindTexture(GL_TEXTURE_2D, 0);
