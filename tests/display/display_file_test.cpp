@@ -104,8 +104,10 @@ TEST_F(DisplayFile, RoundTripKeepsEveryByteAndStoresThemScrambled)
     const std::vector<unsigned char> stored = ReadAll(path_);
     ASSERT_EQ(stored.size(), 244u);
     const unsigned char *plain = reinterpret_cast<const unsigned char *>(&original);
+    // The files' scramble is fixed: every byte XOR 0xA7, as every shipped
+    // display type file has it.
     for (size_t i = 0; i < stored.size(); ++i)
-        ASSERT_EQ(stored[i], plain[i] ^ zu::kDisplayScrambleMask) << "offset " << i;
+        ASSERT_EQ(stored[i], plain[i] ^ 0xA7) << "offset " << i;
     EXPECT_NE(std::memcmp(stored.data(), ZU_DISPLAY_MAGIC, sizeof ZU_DISPLAY_MAGIC), 0);
 
     DisplayType loaded;

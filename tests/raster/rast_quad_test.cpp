@@ -175,21 +175,33 @@ TEST(RastQuad, OneToOneCopyRoundsTheUpperHalfUp)
 
 TEST(RastQuad, HalfPixelOffsetFiltersAndClipsToSourceCentres)
 {
-    // Columns alternate 0 and 255: a one-to-one copy would keep them, the
-    // half-pixel shift averages neighbours. Column 10's centre lies left of
-    // the source's first pixel centre and column 110's right of its last.
-    Image src(100, 100, PxfBgra32);
-    for (unsigned y = 0; y < 100; ++y)
-        for (unsigned x = 0; x < 100; ++x)
-            std::memset(src.px(x, y), (x & 1) ? 255 : 0, 4);
-    const float quad[8] = {10.5f, 10, 110.5f, 10, 10.5f, 110, 110.5f, 110};
-    Image dst(200, 200, PxfBgra32, 0x33);
-    ASSERT_EQ(1, Draw(dst, quad, &src, nullptr));
-    EXPECT_EQ(Drawn(dst, 0x33), Rect(200, 200, 11, 109, 10, 109));
-    for (unsigned x = 11; x < 110; ++x) {
-        unsigned v = dst.px(x, 50)[0];
-        EXPECT_GE(v, 126u) << x;
-        EXPECT_LE(v, 129u) << x;
+    // Stripes alternate 0 and 255 across the shift: a one-to-one copy would
+    // keep them, the half-pixel shift averages neighbours. The first column
+    // (row) drawn lies before the source's first pixel centre and the last
+    // after its last. Shifted across and shifted down.
+    struct Case {
+        const char *label;
+        bool down;
+        float quad[8];
+        std::string drawn;
+    } cases[] = {
+        {"across", false, {10.5f, 10, 110.5f, 10, 10.5f, 110, 110.5f, 110}, Rect(200, 200, 11, 109, 10, 109)},
+        {"down", true, {10, 10.5f, 110, 10.5f, 10, 110.5f, 110, 110.5f}, Rect(200, 200, 10, 109, 11, 109)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        Image src(100, 100, PxfBgra32);
+        for (unsigned y = 0; y < 100; ++y)
+            for (unsigned x = 0; x < 100; ++x)
+                std::memset(src.px(x, y), ((c.down ? y : x) & 1) ? 255 : 0, 4);
+        Image dst(200, 200, PxfBgra32, 0x33);
+        ASSERT_EQ(1, Draw(dst, c.quad, &src, nullptr));
+        EXPECT_EQ(Drawn(dst, 0x33), c.drawn);
+        for (unsigned i = 11; i < 110; ++i) {
+            unsigned v = (c.down ? dst.px(50, i) : dst.px(i, 50))[0];
+            EXPECT_GE(v, 126u) << i;
+            EXPECT_LE(v, 129u) << i;
+        }
     }
 }
 

@@ -388,8 +388,8 @@ void MakeSource1Quad(Rng &rng, Case *c, bool copy)
         break;
     case 1: {
         // Corners that map source pixels one to one onto the destination
-        // corners, shifted by whole pixels: the one-to-one copy when the
-        // destination quadrilateral is an upright rectangle.
+        // corners, shifted mostly by whole pixels: the one-to-one copy when
+        // the destination quadrilateral is an upright rectangle.
         float d[8];
         if (c->hasDq)
             std::memcpy(d, c->dq, sizeof d);
@@ -397,6 +397,11 @@ void MakeSource1Quad(Rng &rng, Case *c, bool copy)
             Rect(d, 0, 0, static_cast<float>(c->dst.w), static_cast<float>(c->dst.h));
         float ox = static_cast<float>(static_cast<int>(rng.Below(9)) - 4);
         float oy = static_cast<float>(static_cast<int>(rng.Below(9)) - 4);
+        // Now and then a fraction across or down: no longer one to one.
+        if (rng.OneIn(4))
+            ox += static_cast<float>(1 + rng.Below(3)) * 0.25f;
+        if (rng.OneIn(4))
+            oy += static_cast<float>(1 + rng.Below(3)) * 0.25f;
         for (int i = 0; i < 4; ++i) {
             q[2 * i] = Single(d[2 * i] + ox) / w1;
             q[2 * i + 1] = Single(d[2 * i + 1] + oy) / h1;
@@ -725,7 +730,7 @@ TEST(RastRandom, CaseNumbersDrawTheSameCasesOnEveryBuild)
             if (q != nullptr)
                 crc = Crc32(crc, reinterpret_cast<const unsigned char *>(q), 8 * sizeof(float));
     }
-    EXPECT_EQ(crc, 0x270DFF51u) << std::hex << crc;
+    EXPECT_EQ(crc, 0xFE7F4308u) << std::hex << crc;
 }
 
 TEST(RastRandom, CompositesStayInsideTheImagesAndAgreeAcrossVariants)

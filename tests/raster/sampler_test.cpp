@@ -111,18 +111,30 @@ TEST(GridSampler, FullLanesOnPixelCentres)
     }
 }
 
-TEST(GridSampler, BilinearMidpointAveragesFourPixels)
+TEST(GridSampler, BilinearWeightsFollowTheFractions)
 {
+    // One lane lit in each of the four pixels around the sample: top left,
+    // top right, bottom right, bottom left.
     PaddedImage img(4, 4, 0);
     img.at(1, 1) = {{0xFFFF, 0, 0, 0}};
     img.at(2, 1) = {{0, 0xFFFF, 0, 0}};
     img.at(2, 2) = {{0, 0, 0xFFFF, 0}};
     img.at(1, 2) = {{0, 0, 0, 0xFFFF}};
-    Grid g(img, 2.0f, 0.5f, 2.0f, 0.5f);  // halfway between all four
-    WidePixel p = g();
-    for (int l = 0; l < 4; ++l) {
-        EXPECT_GE(p.lane[l], 0x3FF0) << l;
-        EXPECT_LE(p.lane[l], 0x4000) << l;
+    struct Case {
+        float u, v;            // fractions past pixel (1, 1)'s centre: u - 1.5, v - 1.5
+        double weights[4];
+    } cases[] = {
+        {2.0f, 2.0f, {0.25, 0.25, 0.25, 0.25}},          // halfway between all four
+        {1.75f, 2.25f, {0.1875, 0.0625, 0.1875, 0.5625}}, // a quarter across, three down
+    };
+    for (const Case &c : cases) {
+        Grid g(img, c.u, 0.5f, c.v, 0.5f);
+        WidePixel p = g();
+        for (int l = 0; l < 4; ++l) {
+            double expected = c.weights[l] * 65536.0;
+            EXPECT_GE(p.lane[l], expected - 0x20) << c.u << "," << c.v << " lane " << l;
+            EXPECT_LE(p.lane[l], expected) << c.u << "," << c.v << " lane " << l;
+        }
     }
 }
 

@@ -220,9 +220,11 @@ TEST_F(Cfg, ValuesOfAnotherTypeFailAtTheQuery)
 
 TEST_F(Cfg, AStringStoredWithoutItsTerminatorReadsTerminated)
 {
+    // The byte after the three stored is no terminator, so the registry
+    // cannot take one from there.
     std::string name = sandbox.Name("Bare");
     ASSERT_EQ(zu::PlatCfgWriteTyped(KeyOf(name).c_str(), ValueOf(name).c_str(),
-                                    zu::kCfgTypeString, "abc", 3),
+                                    zu::kCfgTypeString, "abcd", 3),
               zu::PlatCfgStatus::kOk);
     EXPECT_EQ(Read(name, 4), "abc");
     EXPECT_EQ(Read(name, 3), "<failed>");

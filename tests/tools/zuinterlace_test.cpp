@@ -370,23 +370,29 @@ TEST_F(ZuInterlaceTest, EverySubPixelComesFromTheViewsOfItsPhase)
 }
 
 // Without view images the tool makes its numbered test views at the
-// display's size.
+// display's size: nine unless told otherwise.
 TEST_F(ZuInterlaceTest, BuiltInViewsFillThePicture)
 {
     std::string display = SaveDisplay(SmallDisplay(), "display.zudis");
-    ToolRun run = RunTool("-d " + display + " -n 5 -o " + File("out.png"));
-    ASSERT_EQ(run.status, 0) << run.output;
-    EXPECT_NE(run.output.find("5 built-in numbered test views"), std::string::npos) << run.output;
-    zi::Picture out;
-    std::string error;
-    ASSERT_TRUE(zi::ReadImage(File("out.png"), 1e9, &out, &error)) << error;
-    EXPECT_EQ(out.width, 72u);
-    EXPECT_EQ(out.height, 40u);
-    // Every sub-pixel gets its share of some view: nothing stays black.
-    unsigned darkest = 255;
-    for (size_t i = 0; i < out.rgba.size(); i += 4)
-        darkest = std::min<unsigned>(darkest, std::max({out.rgba[i], out.rgba[i + 1], out.rgba[i + 2]}));
-    EXPECT_GT(darkest, 0u);
+    const struct {
+        const char *args, *says;
+    } cases[] = {{" -n 5", "5 built-in numbered test views"}, {"", "9 built-in numbered test views"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.says);
+        ToolRun run = RunTool("-d " + display + c.args + " -o " + File("out.png"));
+        ASSERT_EQ(run.status, 0) << run.output;
+        EXPECT_NE(run.output.find(c.says), std::string::npos) << run.output;
+        zi::Picture out;
+        std::string error;
+        ASSERT_TRUE(zi::ReadImage(File("out.png"), 1e9, &out, &error)) << error;
+        EXPECT_EQ(out.width, 72u);
+        EXPECT_EQ(out.height, 40u);
+        // Every sub-pixel gets its share of some view: nothing stays black.
+        unsigned darkest = 255;
+        for (size_t i = 0; i < out.rgba.size(); i += 4)
+            darkest = std::min<unsigned>(darkest, std::max({out.rgba[i], out.rgba[i + 1], out.rgba[i + 2]}));
+        EXPECT_GT(darkest, 0u);
+    }
 }
 
 // The folder the tests run in, as an absolute path.
@@ -492,6 +498,7 @@ TEST_F(ZuInterlaceTest, BadInputsAreNamedAndFail)
     const unsigned char grey[3] = {128, 128, 128};
     std::string good = SavePicture(Flat(72, 40, grey), "good.png");
     std::string undersized = SavePicture(Flat(10, 12, grey), "undersized.png");
+    std::string tall = SavePicture(Flat(72, 41, grey), "tall.png");
     std::string text = File("text.png");
     WriteBytes(text, "this is not a picture\n");
     std::string cut = File("cut.png");
@@ -532,6 +539,8 @@ TEST_F(ZuInterlaceTest, BadInputsAreNamedAndFail)
          {"view image '" + File("nowhere.png") + "'", "cannot open"}},
         {"view of the wrong size", "-d " + display + " " + good + " " + undersized, 1,
          {"'" + undersized + "' is 10 x 12 pixels; the display needs 72 x 40"}},
+        {"view of the right width and the wrong height", "-d " + display + " " + tall, 1,
+         {"'" + tall + "' is 72 x 41 pixels; the display needs 72 x 40"}},
         {"view that is no PNG", "-d " + display + " " + text, 1,
          {"'" + text + "'", "not a readable PNG or JPEG image"}},
         {"view cut short", "-d " + display + " " + cut, 1,
@@ -558,6 +567,8 @@ TEST_F(ZuInterlaceTest, BadInputsAreNamedAndFail)
         {"display not configured", "-d configured:16", 1, {"no configured display 16"}},
         {"unknown option", "-d " + display + " --sideways", 2, {"unknown option --sideways", "usage:"}},
         {"bad view count", "-d " + display + " -n 0", 2, {"test views must be 1 to 256"}},
+        {"mask variant beyond 3", "-d " + display + " --variant 4", 2,
+         {"the mask variant must be 0 to 3: '4'"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
