@@ -10,6 +10,7 @@
 
 #include <cstring>
 
+#include "display/mask_fill_pack.h"
 #include "display/mask_fill_runs.h"
 #include "display/mask_fpu.h"
 #include "platform/simd.h"
@@ -25,79 +26,16 @@ namespace {
 // stay cached for the caller, who reads them next.
 constexpr size_t kStreamBytes = size_t(24) << 20;
 
-enum class Pack { k555, k565, kBgr24, kBgra32, kRgba32, kArgb32, kBgra64, kRgba64, kArgb64, kStore };
-
-Pack PackFor(PixelFormat format)
-{
-    switch (format) {
-    case Pxf555: return Pack::k555;
-    case Pxf565: return Pack::k565;
-    case PxfBgr24: return Pack::kBgr24;
-    case PxfBgra32: return Pack::kBgra32;
-    case PxfRgba32: return Pack::kRgba32;
-    case PxfArgb32: return Pack::kArgb32;
-    case PxfBgra64: return Pack::kBgra64;
-    case PxfRgba64: return Pack::kRgba64;
-    case PxfArgb64: return Pack::kArgb64;
-    default: return Pack::kStore;
-    }
-}
-
-// One pixel repeated: enough bytes that a 32-byte load at any offset below
-// the period, plus two more 32-byte loads after it, stay inside.
-struct Pattern {
-    bool valid = false;
-    WidePixel pixel;
-    size_t period = 32;  // bytes after which the pattern repeats
-    alignas(32) unsigned char bytes[192];
-};
-
 struct Fill {
     const MaskFillPlan *plan;
-    Pack pack;
+    MaskPack pack;
     size_t bytes;
     PixelStoreRoutine store;
     bool stream;
-    Pattern pattern;
+    MaskPattern pattern;
 };
 
-ZU_AVX2 void PatternSet(Fill *f, const WidePixel &p)
-{
-    Pattern &pt = f->pattern;
-    if (pt.valid && std::memcmp(&pt.pixel, &p, sizeof p) == 0)
-        return;
-    unsigned char one[8] = {};
-    f->store(one, p);
-    __m256i repeated;
-    if (f->bytes == 2) {
-        uint16_t v;
-        std::memcpy(&v, one, 2);
-        repeated = _mm256_set1_epi16(static_cast<short>(v));
-    } else if (f->bytes == 4) {
-        uint32_t v;
-        std::memcpy(&v, one, 4);
-        repeated = _mm256_set1_epi32(static_cast<int>(v));
-    } else if (f->bytes == 8) {
-        uint64_t v;
-        std::memcpy(&v, one, 8);
-        repeated = _mm256_set1_epi64x(static_cast<long long>(v));
-    }
-    if (f->bytes == 2 || f->bytes == 4 || f->bytes == 8) {
-        for (size_t at = 0; at < sizeof pt.bytes; at += 32)
-            _mm256_store_si256(reinterpret_cast<__m256i *>(pt.bytes + at), repeated);
-    } else {
-        std::memcpy(pt.bytes, one, f->bytes);
-        for (size_t have = f->bytes; have < sizeof pt.bytes; have *= 2) {
-            const size_t n = sizeof pt.bytes - have < have ? sizeof pt.bytes - have : have;
-            std::memcpy(pt.bytes + have, pt.bytes, n);
-        }
-    }
-    pt.period = f->bytes == 3 ? 96 : 32;
-    pt.pixel = p;
-    pt.valid = true;
-}
-
-ZU_AVX2 inline __m256i PatternAt(const Pattern &pt, size_t offset)
+ZU_AVX2 inline __m256i PatternAt(const MaskPattern &pt, size_t offset)
 {
     return _mm256_loadu_si256(
         reinterpret_cast<const __m256i *>(pt.bytes + offset % pt.period));
@@ -106,7 +44,7 @@ ZU_AVX2 inline __m256i PatternAt(const Pattern &pt, size_t offset)
 // n bytes of the current pattern at d, which starts on a pixel.
 ZU_AVX2 void ConstantRun(const Fill &f, unsigned char *d, size_t n)
 {
-    const Pattern &pt = f.pattern;
+    const MaskPattern &pt = f.pattern;
     if (n <= 64) {
         std::memcpy(d, pt.bytes, n);
         return;
@@ -162,12 +100,12 @@ ZU_AVX2 inline __m256i RampValues(__m256i phase, __m256d scale, __m256d centre)
                                    _mm256_cvttpd_epi32(v1), 1);
 }
 
-// min(w + add, 0xFFFF) >> shift, as the store routines narrow a lane; limit
-// is the largest result.
-ZU_AVX2 inline __m256i Narrow(__m256i w, int add, int shift, int limit)
+// Lane values w narrowed as the store routines narrow them.
+ZU_AVX2_INLINE inline __m256i Narrow(__m256i w, LaneNarrowing n)
 {
-    const __m256i s = _mm256_srli_epi32(_mm256_add_epi32(w, _mm256_set1_epi32(add)), shift);
-    return _mm256_min_epi32(s, _mm256_set1_epi32(limit));
+    const __m256i s = _mm256_srli_epi32(
+        _mm256_add_epi32(w, _mm256_set1_epi32(static_cast<int>(n.add))), static_cast<int>(n.shift));
+    return _mm256_min_epi32(s, _mm256_set1_epi32(static_cast<int>(n.limit)));
 }
 
 // Eight 16-bit pixels held in the low halves of 32-bit lanes.
@@ -189,43 +127,43 @@ ZU_AVX2 inline void Put64(unsigned char *d, __m256i lo, __m256i hi)
 
 // Eight pixels (lane values blue, green, red, and all ones in lit where
 // alpha is full) into d in the buffer format: 8 * bytes bytes.
-template <Pack pack>
+template <MaskPack pack>
 ZU_AVX2 inline void Put8(const Fill &f, unsigned char *d, __m256i vb, __m256i vg, __m256i vr,
                          __m256i lit)
 {
     switch (pack) {
-    case Pack::k555:
+    case MaskPack::k555:
         Put16(d, _mm256_or_si256(
-                     _mm256_or_si256(Narrow(vb, 0x400, 11, 31),
-                                     _mm256_slli_epi32(Narrow(vg, 0x400, 11, 31), 5)),
-                     _mm256_or_si256(_mm256_slli_epi32(Narrow(vr, 0x400, 11, 31), 10),
+                     _mm256_or_si256(Narrow(vb, kNarrow5),
+                                     _mm256_slli_epi32(Narrow(vg, kNarrow5), 5)),
+                     _mm256_or_si256(_mm256_slli_epi32(Narrow(vr, kNarrow5), 10),
                                      _mm256_and_si256(lit, _mm256_set1_epi32(0x8000)))));
         return;
-    case Pack::k565:
+    case MaskPack::k565:
         Put16(d, _mm256_or_si256(
-                     _mm256_or_si256(Narrow(vb, 0x400, 11, 31),
-                                     _mm256_slli_epi32(Narrow(vg, 0x200, 10, 63), 5)),
-                     _mm256_slli_epi32(Narrow(vr, 0x400, 11, 31), 11)));
+                     _mm256_or_si256(Narrow(vb, kNarrow5),
+                                     _mm256_slli_epi32(Narrow(vg, kNarrow6), 5)),
+                     _mm256_slli_epi32(Narrow(vr, kNarrow5), 11)));
         return;
-    case Pack::kBgr24:
-    case Pack::kBgra32:
-    case Pack::kRgba32:
-    case Pack::kArgb32: {
-        const __m256i b8 = Narrow(vb, 0x80, 8, 255);
-        const __m256i g8 = Narrow(vg, 0x80, 8, 255);
-        const __m256i r8 = Narrow(vr, 0x80, 8, 255);
+    case MaskPack::kBgr24:
+    case MaskPack::kBgra32:
+    case MaskPack::kRgba32:
+    case MaskPack::kArgb32: {
+        const __m256i b8 = Narrow(vb, kNarrow8);
+        const __m256i g8 = Narrow(vg, kNarrow8);
+        const __m256i r8 = Narrow(vr, kNarrow8);
         const __m256i a8 = _mm256_and_si256(lit, _mm256_set1_epi32(0xFF));
         __m256i px;
-        if (pack == Pack::kRgba32)
+        if (pack == MaskPack::kRgba32)
             px = _mm256_or_si256(_mm256_or_si256(r8, _mm256_slli_epi32(g8, 8)),
                                  _mm256_or_si256(_mm256_slli_epi32(b8, 16), _mm256_slli_epi32(a8, 24)));
-        else if (pack == Pack::kArgb32)
+        else if (pack == MaskPack::kArgb32)
             px = _mm256_or_si256(_mm256_or_si256(a8, _mm256_slli_epi32(r8, 8)),
                                  _mm256_or_si256(_mm256_slli_epi32(g8, 16), _mm256_slli_epi32(b8, 24)));
         else
             px = _mm256_or_si256(_mm256_or_si256(b8, _mm256_slli_epi32(g8, 8)),
                                  _mm256_or_si256(_mm256_slli_epi32(r8, 16), _mm256_slli_epi32(a8, 24)));
-        if (pack != Pack::kBgr24) {
+        if (pack != MaskPack::kBgr24) {
             _mm256_storeu_si256(reinterpret_cast<__m256i *>(d), px);
             return;
         }
@@ -239,14 +177,14 @@ ZU_AVX2 inline void Put8(const Fill &f, unsigned char *d, __m256i vb, __m256i vg
         std::memcpy(d + 12, t + 16, 12);
         return;
     }
-    case Pack::kBgra64:
-    case Pack::kRgba64:
-    case Pack::kArgb64: {
+    case MaskPack::kBgra64:
+    case MaskPack::kRgba64:
+    case MaskPack::kArgb64: {
         const __m256i a16 = _mm256_and_si256(lit, _mm256_set1_epi32(0xFFFF));
-        if (pack == Pack::kBgra64)
+        if (pack == MaskPack::kBgra64)
             Put64(d, _mm256_or_si256(vb, _mm256_slli_epi32(vg, 16)),
                   _mm256_or_si256(vr, _mm256_slli_epi32(a16, 16)));
-        else if (pack == Pack::kRgba64)
+        else if (pack == MaskPack::kRgba64)
             Put64(d, _mm256_or_si256(vr, _mm256_slli_epi32(vg, 16)),
                   _mm256_or_si256(vb, _mm256_slli_epi32(a16, 16)));
         else
@@ -254,7 +192,7 @@ ZU_AVX2 inline void Put8(const Fill &f, unsigned char *d, __m256i vb, __m256i vg
                   _mm256_or_si256(vg, _mm256_slli_epi32(vb, 16)));
         return;
     }
-    case Pack::kStore: {
+    case MaskPack::kStore: {
         alignas(32) uint32_t lanes[4][8];
         _mm256_store_si256(reinterpret_cast<__m256i *>(lanes[0]), vb);
         _mm256_store_si256(reinterpret_cast<__m256i *>(lanes[1]), vg);
@@ -278,7 +216,7 @@ ZU_AVX2 inline void Put8(const Fill &f, unsigned char *d, __m256i vb, __m256i vg
 // eight columns give the first one's pixel (alpha is constant: a lane on a
 // ramp is never 0). Takes 64 columns at a time; evaluates only the groups
 // that differ. Returns the next column; phase and d follow it.
-template <Pack pack>
+template <MaskPack pack>
 ZU_AVX2 uint32_t CoarseRamp16(const Fill &f, const MaskRun &run, __m256i *phase,
                               const __m256i *fixed, const bool *ramp, __m256d scale, __m256d c,
                               __m256i coverage, unsigned char **cursor)
@@ -306,14 +244,12 @@ ZU_AVX2 uint32_t CoarseRamp16(const Fill &f, const MaskRun &run, __m256i *phase,
             const __m256i last = _mm256_add_epi32(first, lastOffset);
             v[lane] = RampValues(first, scale, c);
             const __m256i w = RampValues(last, scale, c);
-            const int shift = pack == Pack::k565 && lane == kLaneGreen ? 10 : 11;
-            const int add = shift == 10 ? 0x200 : 0x400;
-            const int limit = shift == 10 ? 63 : 31;
+            const LaneNarrowing narrow =
+                pack == MaskPack::k565 && lane == kLaneGreen ? kNarrow6 : kNarrow5;
             const __m256i keepsSign = _mm256_cmpgt_epi32(
                 _mm256_xor_si256(first, last), _mm256_set1_epi32(-1));
             same = _mm256_and_si256(same, _mm256_and_si256(
-                keepsSign, _mm256_cmpeq_epi32(Narrow(v[lane], add, shift, limit),
-                                              Narrow(w, add, shift, limit))));
+                keepsSign, _mm256_cmpeq_epi32(Narrow(v[lane], narrow), Narrow(w, narrow))));
         }
         const __m256i lit = _mm256_andnot_si256(
             _mm256_cmpeq_epi32(_mm256_or_si256(_mm256_or_si256(v[0], v[1]), v[2]), zero),
@@ -350,7 +286,7 @@ ZU_AVX2 uint32_t CoarseRamp16(const Fill &f, const MaskRun &run, __m256i *phase,
 }
 
 // Columns run.begin to run.end - 1 of a run in which some lane is on a ramp.
-template <Pack pack>
+template <MaskPack pack>
 ZU_AVX2 void RampRun(const Fill &f, const MaskRun &run, double centre, unsigned char *rowStart)
 {
     const MaskFillPlan &plan = *f.plan;
@@ -373,7 +309,7 @@ ZU_AVX2 void RampRun(const Fill &f, const MaskRun &run, double centre, unsigned 
     const __m256i coverage = plan.coverageAlpha ? _mm256_set1_epi32(-1) : zero;
     unsigned char *d = rowStart + run.begin * f.bytes;
     uint32_t col = run.begin;
-    if ((pack == Pack::k555 || pack == Pack::k565) && MaskCoarseWorthIt(plan))
+    if ((pack == MaskPack::k555 || pack == MaskPack::k565) && MaskCoarseWorthIt(plan))
         col = CoarseRamp16<pack>(f, run, phase, fixed, ramp, scale, c, coverage, &d);
     for (; col < run.end; col += 8, d += 8 * f.bytes) {
         const __m256i vb = ramp[0] ? RampValues(phase[0], scale, c) : fixed[0];
@@ -413,7 +349,7 @@ ZU_AVX2 inline __m256i ClampedValues(__m256i phase, __m256d scale, __m256d centr
                                    _mm256_cvttpd_epi32(v1), 1);
 }
 
-template <Pack pack>
+template <MaskPack pack>
 ZU_AVX2 void FillDense(const Fill &f, unsigned char *first, ptrdiff_t pitch)
 {
     const MaskFillPlan &plan = *f.plan;
@@ -447,7 +383,7 @@ ZU_AVX2 void FillDense(const Fill &f, unsigned char *first, ptrdiff_t pitch)
     }
 }
 
-template <Pack pack>
+template <MaskPack pack>
 ZU_AVX2 void FillRows(Fill *f, unsigned char *first, ptrdiff_t pitch)
 {
     const MaskFillPlan &plan = *f->plan;
@@ -467,7 +403,7 @@ ZU_AVX2 void FillRows(Fill *f, unsigned char *first, ptrdiff_t pitch)
                 RampRun<pack>(*f, run, row.centre, rowStart);
                 continue;
             }
-            PatternSet(f, MaskRunPixel(plan, run));
+            MaskPatternSet(&f->pattern, MaskRunPixel(plan, run), plan, 32);
             ConstantRun(*f, rowStart + run.begin * f->bytes, (run.end - run.begin) * f->bytes);
         }
     }
@@ -484,22 +420,22 @@ void FillAvx2(const MaskFillPlan &plan, unsigned char *first, ptrdiff_t pitch, b
     ScopedX87Double precision;
     Fill f;
     f.plan = &plan;
-    f.pack = PackFor(plan.format);
+    f.pack = MaskPackFor(plan.format);
     f.bytes = static_cast<size_t>(plan.bytes);
     f.store = plan.store;
     f.stream = alwaysStream ||
                static_cast<size_t>(plan.rows) * plan.width * f.bytes > kStreamBytes;
     switch (f.pack) {
-    case Pack::k555: FillRows<Pack::k555>(&f, first, pitch); break;
-    case Pack::k565: FillRows<Pack::k565>(&f, first, pitch); break;
-    case Pack::kBgr24: FillRows<Pack::kBgr24>(&f, first, pitch); break;
-    case Pack::kBgra32: FillRows<Pack::kBgra32>(&f, first, pitch); break;
-    case Pack::kRgba32: FillRows<Pack::kRgba32>(&f, first, pitch); break;
-    case Pack::kArgb32: FillRows<Pack::kArgb32>(&f, first, pitch); break;
-    case Pack::kBgra64: FillRows<Pack::kBgra64>(&f, first, pitch); break;
-    case Pack::kRgba64: FillRows<Pack::kRgba64>(&f, first, pitch); break;
-    case Pack::kArgb64: FillRows<Pack::kArgb64>(&f, first, pitch); break;
-    case Pack::kStore: FillRows<Pack::kStore>(&f, first, pitch); break;
+    case MaskPack::k555: FillRows<MaskPack::k555>(&f, first, pitch); break;
+    case MaskPack::k565: FillRows<MaskPack::k565>(&f, first, pitch); break;
+    case MaskPack::kBgr24: FillRows<MaskPack::kBgr24>(&f, first, pitch); break;
+    case MaskPack::kBgra32: FillRows<MaskPack::kBgra32>(&f, first, pitch); break;
+    case MaskPack::kRgba32: FillRows<MaskPack::kRgba32>(&f, first, pitch); break;
+    case MaskPack::kArgb32: FillRows<MaskPack::kArgb32>(&f, first, pitch); break;
+    case MaskPack::kBgra64: FillRows<MaskPack::kBgra64>(&f, first, pitch); break;
+    case MaskPack::kRgba64: FillRows<MaskPack::kRgba64>(&f, first, pitch); break;
+    case MaskPack::kArgb64: FillRows<MaskPack::kArgb64>(&f, first, pitch); break;
+    case MaskPack::kStore: FillRows<MaskPack::kStore>(&f, first, pitch); break;
     }
 }
 

@@ -1,6 +1,8 @@
 // Splitting mask rows into constant and evaluated runs.
 #include "display/mask_fill_runs.h"
 
+#include <cstring>
+
 #include "raster/pixel_format.h"
 
 namespace zu {
@@ -144,6 +146,31 @@ void MaskRowRunsFind(const MaskFillPlan &plan, const MaskRowConstants &row, Mask
                 run.value[lane] = kMaskRunEvaluate;
         }
     }
+}
+
+void MaskPatternFill(MaskPattern *pt, const WidePixel &p, const MaskFillPlan &plan,
+                     size_t vectorBytes)
+{
+    const size_t bytes = static_cast<size_t>(plan.bytes);
+    unsigned char one[8] = {};
+    plan.store(one, p);
+    // Eight pixels of three bytes, or one eight-byte word of the others,
+    // repeated over the buffer with fixed-size copies.
+    unsigned char unit[24];
+    const size_t unitBytes = bytes == 3 ? 24 : 8;
+    for (size_t at = 0; at < unitBytes; at += bytes)
+        std::memcpy(unit + at, one, bytes == 3 ? 3 : bytes);
+    static_assert(sizeof pt->bytes % 24 == 0, "whole units");
+    if (bytes == 3) {
+        for (size_t at = 0; at < sizeof pt->bytes; at += 24)
+            std::memcpy(pt->bytes + at, unit, 24);
+    } else {
+        for (size_t at = 0; at < sizeof pt->bytes; at += 8)
+            std::memcpy(pt->bytes + at, unit, 8);
+    }
+    pt->period = bytes == 3 ? 3 * vectorBytes : vectorBytes;
+    pt->pixel = p;
+    pt->valid = true;
 }
 
 WidePixel MaskRunPixel(const MaskFillPlan &plan, const MaskRun &run)

@@ -6,7 +6,9 @@
 // cyclic interval that integer arithmetic finds exactly.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "display/mask_fill.h"
 
@@ -48,5 +50,27 @@ inline bool MaskCoarseWorthIt(const MaskFillPlan &plan)
 
 // The pixel of a run in which every lane is constant.
 WidePixel MaskRunPixel(const MaskFillPlan &plan, const MaskRun &run);
+
+// One pixel repeated in the buffer format, for constant runs written with
+// vector stores: a load of one vector at any offset below the period, and
+// two more vectors after it, stay inside.
+struct MaskPattern {
+    bool valid = false;
+    WidePixel pixel;
+    size_t period = 0;   // bytes after which the pattern repeats
+    alignas(32) unsigned char bytes[192];
+};
+
+// Makes pt the pixel p repeated, for stores of vectorBytes (16 or 32) bytes.
+void MaskPatternFill(MaskPattern *pt, const WidePixel &p, const MaskFillPlan &plan,
+                     size_t vectorBytes);
+
+// The same, with nothing to do when pt holds p already.
+inline void MaskPatternSet(MaskPattern *pt, const WidePixel &p, const MaskFillPlan &plan,
+                           size_t vectorBytes)
+{
+    if (!pt->valid || std::memcmp(&pt->pixel, &p, sizeof p) != 0)
+        MaskPatternFill(pt, p, plan, vectorBytes);
+}
 
 }  // namespace zu

@@ -9,6 +9,7 @@
 
 #include <cstring>
 
+#include "display/mask_fill_runs.h"
 #include "display/mask_fill_sse2_pack.h"
 #include "display/mask_fill_sse2_runs.h"
 #include "display/mask_fpu.h"
@@ -97,6 +98,7 @@ struct RowJob {
     MaskPack pack;
     int bytes;
     PixelStoreRoutine store;
+    const MaskFillPlan *plan;
 };
 
 // Columns i0 to i0 + count - 1 of the block (count a multiple of 4) into d.
@@ -125,26 +127,13 @@ ZU_SSE2 void BlockRowEvaluate(const RowJob &job, uint32_t i0, uint32_t count, un
     }
 }
 
-// One pixel repeated over 16 columns, kept while consecutive constant
-// blocks repeat the same pixel.
-struct PixelPattern {
-    bool valid = false;
-    WidePixel pixel;
-    unsigned char bytes[16 * 8];
-};
-
-// One pixel repeated over count columns (a multiple of 16).
-ZU_SSE2 void RowConstant(const RowJob &job, const WidePixel &p, PixelPattern *pattern,
+// One pixel repeated over count columns (a multiple of 16); the pattern is
+// kept while consecutive constant blocks repeat the same pixel.
+ZU_SSE2 void RowConstant(const RowJob &job, const WidePixel &p, MaskPattern *pattern,
                          uint32_t count, unsigned char *d)
 {
     const size_t bytes = static_cast<size_t>(job.bytes);
-    if (!pattern->valid || std::memcmp(&pattern->pixel, &p, sizeof p) != 0) {
-        job.store(pattern->bytes, p);
-        for (size_t have = bytes; have < kGroup * bytes; have *= 2)
-            std::memcpy(pattern->bytes + have, pattern->bytes, have);
-        pattern->pixel = p;
-        pattern->valid = true;
-    }
+    MaskPatternSet(pattern, p, *job.plan, 16);
     // 16 pixels are 32, 48, 64 or 128 bytes: whole 16-byte pieces.
     const size_t pieces = bytes;
     const unsigned char *source = pattern->bytes;
@@ -188,7 +177,7 @@ inline bool LanesConstant(RowJob *job, const double *tmin, const double *tmax,
 
 // One row of one block: runs of constant groups from the pattern, the rest
 // evaluated.
-void BlockRow(RowJob *job, PixelPattern *pattern, unsigned char *d)
+void BlockRow(RowJob *job, MaskPattern *pattern, unsigned char *d)
 {
     const BlockTerms &b = *job->terms;
     WidePixel p;
@@ -239,13 +228,14 @@ void MaskFillSse2(const MaskFillPlan &plan, unsigned char *first, ptrdiff_t pitc
 
     RowJob job;
     BlockTerms terms;
-    PixelPattern pattern;
+    MaskPattern pattern;
     job.terms = &terms;
     job.n = plan.width < kBlock ? plan.width : kBlock;
     job.coverageAlpha = plan.coverageAlpha;
     job.pack = MaskPackFor(plan.format);
     job.bytes = plan.bytes;
     job.store = plan.store;
+    job.plan = &plan;
     for (uint32_t c0 = 0; c0 < plan.width; c0 += job.n) {
         BlockTermsCompute(plan, c0, job.n, &terms);
         unsigned char *rowStart = first + static_cast<ptrdiff_t>(c0) * job.bytes;

@@ -1,5 +1,6 @@
 // Four mask texels at a time packed into the buffer format with SSE2, shared
-// by the SSE2 fills. Channels narrow as the store routines narrow them.
+// by the SSE2 fills. Channels narrow as the store routines narrow them; the
+// 64-bit formats go through the store routine.
 #pragma once
 
 #include "platform/simd.h"
@@ -10,33 +11,17 @@
 #include <cstring>
 
 #include "ZuSdk.h"
+#include "display/mask_fill_pack.h"
 #include "raster/pixel_format.h"
 
 namespace zu {
 
-// The buffer formats packed in registers; kStore goes through the store
-// routine.
-enum class MaskPack { k555, k565, kBgr24, kBgra32, kRgba32, kArgb32, kStore };
-
-inline MaskPack MaskPackFor(PixelFormat format)
+// Lane values w narrowed as the store routines narrow them.
+ZU_SSE2 inline __m128i MaskNarrow(__m128i w, LaneNarrowing n)
 {
-    switch (format) {
-    case Pxf555: return MaskPack::k555;
-    case Pxf565: return MaskPack::k565;
-    case PxfBgr24: return MaskPack::kBgr24;
-    case PxfBgra32: return MaskPack::kBgra32;
-    case PxfRgba32: return MaskPack::kRgba32;
-    case PxfArgb32: return MaskPack::kArgb32;
-    default: return MaskPack::kStore;
-    }
-}
-
-// min(w + add, 0xFFFF) >> shift for lane values w; limit is the largest result.
-ZU_SSE2 inline __m128i MaskNarrow(__m128i w, int add, int shift,
-                                                           int limit)
-{
-    const __m128i s = _mm_srli_epi32(_mm_add_epi32(w, _mm_set1_epi32(add)), shift);
-    return _mm_min_epi16(s, _mm_set1_epi32(limit));  // high halves are 0
+    const __m128i s = _mm_srli_epi32(_mm_add_epi32(w, _mm_set1_epi32(static_cast<int>(n.add))),
+                                     static_cast<int>(n.shift));
+    return _mm_min_epi16(s, _mm_set1_epi32(static_cast<int>(n.limit)));  // high halves are 0
 }
 
 // Four packed 16-bit pixels from 32-bit lanes that hold them.
@@ -55,23 +40,23 @@ ZU_SSE2 inline void MaskPut4(MaskPack pack, PixelStoreRoutine store,
     switch (pack) {
     case MaskPack::k555:
         MaskPut16(d, _mm_or_si128(
-                         _mm_or_si128(MaskNarrow(vb, 0x400, 11, 31),
-                                      _mm_slli_epi32(MaskNarrow(vg, 0x400, 11, 31), 5)),
-                         _mm_or_si128(_mm_slli_epi32(MaskNarrow(vr, 0x400, 11, 31), 10),
+                         _mm_or_si128(MaskNarrow(vb, kNarrow5),
+                                      _mm_slli_epi32(MaskNarrow(vg, kNarrow5), 5)),
+                         _mm_or_si128(_mm_slli_epi32(MaskNarrow(vr, kNarrow5), 10),
                                       _mm_and_si128(lit, _mm_set1_epi32(0x8000)))));
         return;
     case MaskPack::k565:
-        MaskPut16(d, _mm_or_si128(_mm_or_si128(MaskNarrow(vb, 0x400, 11, 31),
-                                               _mm_slli_epi32(MaskNarrow(vg, 0x200, 10, 63), 5)),
-                                  _mm_slli_epi32(MaskNarrow(vr, 0x400, 11, 31), 11)));
+        MaskPut16(d, _mm_or_si128(_mm_or_si128(MaskNarrow(vb, kNarrow5),
+                                               _mm_slli_epi32(MaskNarrow(vg, kNarrow6), 5)),
+                                  _mm_slli_epi32(MaskNarrow(vr, kNarrow5), 11)));
         return;
     case MaskPack::kBgr24:
     case MaskPack::kBgra32:
     case MaskPack::kRgba32:
     case MaskPack::kArgb32: {
-        const __m128i b8 = MaskNarrow(vb, 0x80, 8, 255);
-        const __m128i g8 = MaskNarrow(vg, 0x80, 8, 255);
-        const __m128i r8 = MaskNarrow(vr, 0x80, 8, 255);
+        const __m128i b8 = MaskNarrow(vb, kNarrow8);
+        const __m128i g8 = MaskNarrow(vg, kNarrow8);
+        const __m128i r8 = MaskNarrow(vr, kNarrow8);
         const __m128i a8 = _mm_and_si128(lit, _mm_set1_epi32(0xFF));
         __m128i px;
         if (pack == MaskPack::kRgba32)
@@ -93,6 +78,9 @@ ZU_SSE2 inline void MaskPut4(MaskPack pack, PixelStoreRoutine store,
             std::memcpy(d, &p[k], 3);  // little-endian: blue, green, red
         return;
     }
+    case MaskPack::kBgra64:
+    case MaskPack::kRgba64:
+    case MaskPack::kArgb64:
     case MaskPack::kStore: {
         alignas(16) uint32_t lanes[4][4];
         _mm_store_si128(reinterpret_cast<__m128i *>(lanes[0]), vb);

@@ -22,36 +22,20 @@ struct Fill {
     MaskPack pack;
     size_t bytes;
     PixelStoreRoutine store;
-    bool valid = false;
-    WidePixel pixel;
-    size_t period = 16;  // bytes after which the repeated pixel repeats
-    alignas(16) unsigned char pattern[96];
+    MaskPattern pattern;
 };
-
-void PatternSet(Fill *f, const WidePixel &p)
-{
-    if (f->valid && std::memcmp(&f->pixel, &p, sizeof p) == 0)
-        return;
-    f->store(f->pattern, p);
-    for (size_t have = f->bytes; have < sizeof f->pattern; have *= 2) {
-        const size_t n = sizeof f->pattern - have < have ? sizeof f->pattern - have : have;
-        std::memcpy(f->pattern + have, f->pattern, n);
-    }
-    f->period = f->bytes == 3 ? 48 : 16;
-    f->pixel = p;
-    f->valid = true;
-}
 
 ZU_SSE2 inline __m128i PatternAt(const Fill &f, size_t offset)
 {
-    return _mm_loadu_si128(reinterpret_cast<const __m128i *>(f.pattern + offset % f.period));
+    const MaskPattern &pt = f.pattern;
+    return _mm_loadu_si128(reinterpret_cast<const __m128i *>(pt.bytes + offset % pt.period));
 }
 
 // n bytes of the repeated pixel at d, which starts on a pixel.
 ZU_SSE2 void ConstantRun(const Fill &f, unsigned char *d, size_t n)
 {
     if (n <= 32) {
-        std::memcpy(d, f.pattern, n);
+        std::memcpy(d, f.pattern.bytes, n);
         return;
     }
     _mm_storeu_si128(reinterpret_cast<__m128i *>(d), PatternAt(f, 0));
@@ -125,14 +109,11 @@ ZU_SSE2 uint32_t CoarseRamp16(const Fill &f, const MaskRun &run, __m128i *phase,
             const __m128i last = _mm_add_epi32(first, lastOffset);
             v[lane] = RampValues(first, scale, c);
             const __m128i w = RampValues(last, scale, c);
-            const int shift = is565 && lane == kLaneGreen ? 10 : 11;
-            const int add = shift == 10 ? 0x200 : 0x400;
-            const int limit = shift == 10 ? 63 : 31;
+            const LaneNarrowing narrow = is565 && lane == kLaneGreen ? kNarrow6 : kNarrow5;
             const __m128i keepsSign = _mm_cmpgt_epi32(_mm_xor_si128(first, last),
                                                       _mm_set1_epi32(-1));
             same = _mm_and_si128(same, _mm_and_si128(
-                keepsSign, _mm_cmpeq_epi32(MaskNarrow(v[lane], add, shift, limit),
-                                           MaskNarrow(w, add, shift, limit))));
+                keepsSign, _mm_cmpeq_epi32(MaskNarrow(v[lane], narrow), MaskNarrow(w, narrow))));
         }
         const __m128i lit = _mm_andnot_si128(
             _mm_cmpeq_epi32(_mm_or_si128(_mm_or_si128(v[0], v[1]), v[2]), zero), coverage);
@@ -240,7 +221,7 @@ bool MaskFillSse2Runs(const MaskFillPlan &plan, unsigned char *first, ptrdiff_t 
                 RampRun(f, run, row.centre, rowStart);
                 continue;
             }
-            PatternSet(&f, MaskRunPixel(plan, run));
+            MaskPatternSet(&f.pattern, MaskRunPixel(plan, run), plan, 16);
             ConstantRun(f, rowStart + run.begin * f.bytes, (run.end - run.begin) * f.bytes);
         }
     }

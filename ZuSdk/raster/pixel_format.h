@@ -19,6 +19,16 @@ constexpr int kLaneGreen = 1;
 constexpr int kLaneRed = 2;
 constexpr int kLaneAlpha = 3;
 
+// How a store narrows a 16-bit lane to a channel: add the rounding constant,
+// saturate at 0xFFFF and keep the top bits (shift them down); limit is the
+// largest result. Shared by the store routines and the vector packers.
+struct LaneNarrowing {
+    uint32_t add, shift, limit;
+};
+constexpr LaneNarrowing kNarrow8 = {0x80u, 8, 0xFFu};
+constexpr LaneNarrowing kNarrow6 = {0x200u, 10, 0x3Fu};
+constexpr LaneNarrowing kNarrow5 = {0x400u, 11, 0x1Fu};
+
 // One supported layout: its code (layout bits only), bytes per pixel and the
 // two routines.
 struct PixelLayout {

@@ -1,24 +1,23 @@
 // Store routines: one WidePixel into a layout, cursor advanced. A lane is
 // narrowed by adding its rounding constant, saturating at 0xFFFF, and keeping
-// the top bits: 8-bit channels add 0x80 and keep 8, 5-bit channels add 0x400
-// and keep 5, 6-bit channels add 0x200 and keep 6. The alpha bit of Pxf555 is
-// the lane's top bit, without rounding. 16-bit words are written unchanged.
+// the top bits (LaneNarrowing). The alpha bit of Pxf555 is the lane's top
+// bit, without rounding. 16-bit words are written unchanged.
 #include "raster/pixel_format_routines.h"
 
 namespace zu {
 
 namespace {
 
-inline unsigned Narrow(unsigned w, unsigned add, unsigned shift)
+inline unsigned Narrow(unsigned w, const LaneNarrowing &n)
 {
-    unsigned s = w + add;
+    unsigned s = w + n.add;
     s = s > 0xFFFFu ? 0xFFFFu : s;  // branch-free: a compare and a move
-    return s >> shift;
+    return s >> n.shift;
 }
 
 inline unsigned char Narrow8(unsigned short w)
 {
-    return static_cast<unsigned char>(Narrow(w, 0x80u, 8));
+    return static_cast<unsigned char>(Narrow(w, kNarrow8));
 }
 
 inline unsigned char *PutWord(unsigned char *d, unsigned w)
@@ -32,18 +31,18 @@ inline unsigned char *PutWord(unsigned char *d, unsigned w)
 
 unsigned char *ZUCALL StorePxf555(unsigned char *d, WidePixel p)
 {
-    const unsigned w = Narrow(p.lane[kLaneBlue], 0x400u, 11)
-        | Narrow(p.lane[kLaneGreen], 0x400u, 11) << 5
-        | Narrow(p.lane[kLaneRed], 0x400u, 11) << 10
+    const unsigned w = Narrow(p.lane[kLaneBlue], kNarrow5)
+        | Narrow(p.lane[kLaneGreen], kNarrow5) << 5
+        | Narrow(p.lane[kLaneRed], kNarrow5) << 10
         | (p.lane[kLaneAlpha] & 0x8000u);
     return PutWord(d, w);
 }
 
 unsigned char *ZUCALL StorePxf565(unsigned char *d, WidePixel p)
 {
-    const unsigned w = Narrow(p.lane[kLaneBlue], 0x400u, 11)
-        | Narrow(p.lane[kLaneGreen], 0x200u, 10) << 5
-        | Narrow(p.lane[kLaneRed], 0x400u, 11) << 11;
+    const unsigned w = Narrow(p.lane[kLaneBlue], kNarrow5)
+        | Narrow(p.lane[kLaneGreen], kNarrow6) << 5
+        | Narrow(p.lane[kLaneRed], kNarrow5) << 11;
     return PutWord(d, w);
 }
 
