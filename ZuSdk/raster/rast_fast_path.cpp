@@ -87,23 +87,21 @@ int RastDrawFast(const RastCall &call)
                    &srcCol))
         return 1;
 
-    // Source-2 positions along the left and right edges, per row.
-    float height = q.y[bl] - q.y[tl];
-    if (!(height > 0.001f))
-        height = 0.001f;
-    float firstCentre = static_cast<float>(row0) + 0.5f;
-    float dlu = (abl.a[kAttrU2] - atl.a[kAttrU2]) / height;
-    float dlv = (abl.a[kAttrV2] - atl.a[kAttrV2]) / height;
-    float dru = (abr.a[kAttrU2] - atr.a[kAttrU2]) / height;
-    float drv = (abr.a[kAttrV2] - atr.a[kAttrV2]) / height;
-    float lu = atl.a[kAttrU2] + dlu * (firstCentre - q.y[tl]);
-    float lv = atl.a[kAttrV2] + dlv * (firstCentre - q.y[tl]);
-    float ru = atr.a[kAttrU2] + dru * (firstCentre - q.y[tl]);
-    float rv = atr.a[kAttrV2] + drv * (firstCentre - q.y[tl]);
-    float rowWidth = q.x[tr] - q.x[tl];
-    if (!(rowWidth > 0.001f))
-        rowWidth = 0.001f;
-    float colOffset = static_cast<float>(col0) + 0.5f - q.x[tl];
+    // Source-2 positions along the left and right edges: every row's from the
+    // corners in double precision, rounded once, so that no error piles up
+    // down the image and a frame drawn in row bands gives the bytes of one
+    // call.
+    double height = static_cast<double>(q.y[bl]) - q.y[tl];
+    if (!(height > 0.001))
+        height = 0.001;
+    const double dlu = (static_cast<double>(abl.a[kAttrU2]) - atl.a[kAttrU2]) / height;
+    const double dlv = (static_cast<double>(abl.a[kAttrV2]) - atl.a[kAttrV2]) / height;
+    const double dru = (static_cast<double>(abr.a[kAttrU2]) - atr.a[kAttrU2]) / height;
+    const double drv = (static_cast<double>(abr.a[kAttrV2]) - atr.a[kAttrV2]) / height;
+    double rowWidth = static_cast<double>(q.x[tr]) - q.x[tl];
+    if (!(rowWidth > 0.001))
+        rowWidth = 0.001;
+    const double colOffset = static_cast<double>(col0) + 0.5 - q.x[tl];
 
     int64_t count = colEnd - col0;
     unsigned char *dstRow = dst.pixels + static_cast<ptrdiff_t>(row0) * dst.stride +
@@ -116,14 +114,16 @@ int RastDrawFast(const RastCall &call)
     WidePixel byteCopyFor = {{0, 0, 0, 0}};
     RastRunBuffers buf;
     for (int64_t row = row0; row < rowEnd; ++row, dstRow += dst.stride,
-                 srcRowPtr += src1.stride, lu += dlu, lv += dlv, ru += dru, rv += drv) {
-        float su = (ru - lu) / rowWidth;
-        float sv = (rv - lv) / rowWidth;
+                 srcRowPtr += src1.stride) {
+        const double dy = static_cast<double>(row) + 0.5 - q.y[tl];
+        const double lu = atl.a[kAttrU2] + dlu * dy, lv = atl.a[kAttrV2] + dlv * dy;
+        const double ru = atr.a[kAttrU2] + dru * dy, rv = atr.a[kAttrV2] + drv * dy;
+        const double su = (ru - lu) / rowWidth, sv = (rv - lv) / rowWidth;
         GridSampler g2;
-        NextSample next2 = GridSamplerSetup(&g2, lu + su * colOffset, su, src2.width - 1,
-                                            lv + sv * colOffset, sv, src2.height - 1,
-                                            src2.stride, src2.pixels, *src2.layout,
-                                            src2.width, src2.height);
+        NextSample next2 = GridSamplerSetup(
+            &g2, static_cast<float>(lu + su * colOffset), static_cast<float>(su), src2.width - 1,
+            static_cast<float>(lv + sv * colOffset), static_cast<float>(sv), src2.height - 1,
+            src2.stride, src2.pixels, *src2.layout, src2.width, src2.height);
         if (TraceCheck(ZU_ERR_FAILED, kSrcZuRast, kRastFastSamplerLine, next2 ? 0 : 1))
             return 0;
         g2.pairs = call.pairs2;

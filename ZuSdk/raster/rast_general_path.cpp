@@ -17,10 +17,11 @@ namespace {
 inline float AtLeast(float v, float lo) { return v > lo ? v : lo; }  // NaN gives lo
 inline float AtMost(float v, float hi) { return v < hi ? v : hi; }   // NaN gives hi
 
-inline void AttrAdd(CornerAttributes *a, const CornerAttributes &d)
+// The value at dy below from of a quantity going linearly from from to to
+// over len, in double precision and rounded once.
+inline float EdgeAt(float from, float to, double len, double dy)
 {
-    for (int i = 0; i < 6; ++i)
-        a->a[i] += d.a[i];
+    return static_cast<float>(from + (static_cast<double>(to) - from) / len * dy);
 }
 
 inline CornerAttributes AttrStep(const CornerAttributes &from, const CornerAttributes &to, float len)
@@ -133,8 +134,6 @@ int RastDrawGeneral(const RastCall &call)
     unsigned char *dstRow = dst.pixels + static_cast<ptrdiff_t>(row0) * dst.stride;
     int a = 0, b = 0;
     bool onSegment = false;
-    float lx = 0, rx = 0, dlx = 0, drx = 0;
-    CornerAttributes la, ra, dla, dra;
     RastRunBuffers buf;
     const bool direct = dst.format == PxfBgra32;
     for (int64_t row = row0; row < rowEnd; ++row, dstRow += dst.stride) {
@@ -150,22 +149,21 @@ int RastDrawGeneral(const RastCall &call)
             }
             if (b > last)
                 b = last, a = last - 1;
-            float len = AtLeast(t[b].y - t[a].y, 0.001f);
-            float dy = yc - t[a].y;
-            dlx = (t[b].xMin - t[a].xMin) / len;
-            drx = (t[b].xMax - t[a].xMax) / len;
-            dla = AttrStep(t[a].atMin, t[b].atMin, len);
-            dra = AttrStep(t[a].atMax, t[b].atMax, len);
-            lx = t[a].xMin + dlx * dy;
-            rx = t[a].xMax + drx * dy;
-            la = AttrAt(t[a].atMin, dla, dy);
-            ra = AttrAt(t[a].atMax, dra, dy);
             onSegment = true;
-        } else {
-            lx += dlx;
-            rx += drx;
-            AttrAdd(&la, dla);
-            AttrAdd(&ra, dra);
+        }
+        // The edges at this row from the segment's ends, not by steps from
+        // the row before: nothing piles up down the image, and a frame drawn
+        // in row bands gives the bytes of one call.
+        double len = static_cast<double>(t[b].y) - t[a].y;
+        if (!(len > 0.001))
+            len = 0.001;
+        const double dy = static_cast<double>(yc) - t[a].y;
+        const float lx = EdgeAt(t[a].xMin, t[b].xMin, len, dy);
+        const float rx = EdgeAt(t[a].xMax, t[b].xMax, len, dy);
+        CornerAttributes la, ra;
+        for (int i = 0; i < 6; ++i) {
+            la.a[i] = EdgeAt(t[a].atMin.a[i], t[b].atMin.a[i], len, dy);
+            ra.a[i] = EdgeAt(t[a].atMax.a[i], t[b].atMax.a[i], len, dy);
         }
 
         float xl = AtLeast(lx, 0.0f);
