@@ -4,7 +4,9 @@
 #  1. runs the Google Benchmark comparison of ZuRastQuad with pixman and
 #     prints throughputs and ratios (ZuRastQuad / pixman; for the plain copy
 #     also the time of ZuRastQuad over that of a memcpy of the destination);
-#  2. times ZuRastQuad through libZuSdk.so and through ZuSdk.dll under Wine.
+#  2. times the interlacing tool's composite on the sample displays' real
+#     masks beside pixman and a streaming floor, and prints the ratios;
+#  3. times ZuRastQuad through libZuSdk.so and through ZuSdk.dll under Wine.
 # Timings only: nothing here passes or fails on a figure.
 # Usage: ZU_BUILD=build/<you> bash scripts/bench.sh [seconds per case]
 set -euo pipefail
@@ -14,7 +16,8 @@ out=${ZU_BUILD:-build}
 seconds=${1:-0.5}
 
 cmake -S . -B "$out/bench" -G Ninja -DZUSDK_TESTS=OFF -DZUSDK_BENCH=ON >/dev/null
-cmake --build "$out/bench" --target zusdk_rast_bench rast_dll_timing >/dev/null
+cmake --build "$out/bench" --target zusdk_rast_bench zusdk_main_job_bench rast_dll_timing \
+  >/dev/null
 # The toolchain is given only to a new tree; CMake keeps it afterwards.
 toolchain=()
 if [ ! -f "$out/win32bench/CMakeCache.txt" ]; then
@@ -59,6 +62,31 @@ for arg, size in sizes.items():
         print("%-10s %-16s %9.1f %9s %9s %9s %s %s" % (size, c, zu,
               "%.1f" % ref if ref else "-", "%.1f" % one if one else "-",
               "%.1f" % best if best else "-", ratio, vsmem))
+EOF
+echo
+"$out/bench/bin/zusdk_main_job_bench" --benchmark_min_time="$seconds" \
+  --benchmark_out="$json" --benchmark_out_format=json >/dev/null
+python3 - "$json" <<'EOF'
+import json, sys
+rate = {}
+for b in json.load(open(sys.argv[1]))["benchmarks"]:
+    if "items_per_second" in b:
+        rate[b["name"]] = b["items_per_second"] / 1e6
+print("The interlacing composite (32-bit view times the real mask, added into")
+print("16-bit channels), Mpixel/s; pixman into 8 bits, best: its mask pre-tiled;")
+print("the floor streams the same bytes without a mask")
+print("%-10s %9s %9s %9s %9s %9s %10s %9s" % ("size", "ZuSdk", "reference", "pixman",
+      "best", "floor", "Zu/pixman", "Zu/floor"))
+for arg, size in (("0", "1920x1080"), ("1", "3840x2160")):
+    zu = rate.get("MainJobZu/chosen/" + arg)
+    one = rate.get("MainJobPixman/" + arg, 0)
+    best = rate.get("MainJobPixmanBest/" + arg, 0)
+    floor = rate.get("MainJobFloor/" + arg)
+    if not zu or not floor or not max(one, best):
+        continue
+    print("%-10s %9.1f %9.1f %9.1f %9.1f %9.1f %10.2f %9.3f" % (size, zu,
+          rate.get("MainJobZu/reference/" + arg, 0), one, best, floor, zu / max(one, best),
+          zu / floor))
 EOF
 echo
 "$out/bench/bin/rast_dll_timing" "$seconds"
