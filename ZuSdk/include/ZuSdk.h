@@ -1,5 +1,6 @@
-/*
- * ZuSdk.h - the public C interface of the ZuSdk library.
+/**
+ * @file ZuSdk.h
+ * The public C interface of the ZuSdk library.
  *
  * ZuSdk is the core library of a software kit for glasses-free (autostereoscopic)
  * 3D displays. This header is valid C89, C99 and C++. Every function uses the
@@ -28,6 +29,14 @@
 
 /* ZUSDK_BUILD: compiling the library itself. ZUSDK_STATIC: linking its objects
  * directly (the library's own tests). Hosts define neither. */
+/** @def ZUCALL
+ *  The calling convention of every function and callback of the interface:
+ *  cdecl on Windows, the platform's default elsewhere. */
+/** @def ZUAPI
+ *  Marks a function or variable that the library exports (imported from the
+ *  DLL on Windows). */
+/** @def ZU_READONLY
+ *  const for hosts: exported variables are written only by the library. */
 #if defined(_WIN32)
 #  define ZUCALL __cdecl
 #  if defined(ZUSDK_BUILD) || defined(ZUSDK_STATIC)
@@ -252,29 +261,29 @@ ZUAPI void ZUCALL ZuTraceEnable(int enable);
  *  The same layout is the in-memory record and the (unscrambled) content of a
  *  .zudis file. Offsets are given in the comments and fixed for good. */
 typedef struct DisplayType {
-    char magic[16];              /*   0: "ZuDis_v2.101", NUL-terminated       */
-    char name[61];               /*  16: type name, at most 60 characters     */
-    char shortText[23];          /*  77: second text, at most 22 characters   */
-    unsigned int reserved[15];   /* 100: kept unchanged, never interpreted    */
-    unsigned int resolutionX;    /* 160: horizontal resolution (pixels)       */
-    unsigned int resolutionY;    /* 164: vertical resolution (pixels)         */
-    unsigned int refreshRate;    /* 168: refresh rate (Hz)                    */
-    float activeWidth;           /* 172: width of the picture area (mm)       */
-    float activeHeight;          /* 176: height of the picture area (mm)      */
-    float redOffsetX;            /* 180: red sub-pixel relative to green (px) */
-    float redOffsetY;            /* 184                                       */
-    float blueOffsetX;           /* 188: blue sub-pixel relative to green (px)*/
-    float blueOffsetY;           /* 192                                       */
-    float elementGap;            /* 196: signed optical layer distance (mm);
+    char magic[16];              /**<   0: "ZuDis_v2.101", NUL-terminated       */
+    char name[61];               /**<  16: type name, at most 60 characters     */
+    char shortText[23];          /**<  77: second text, at most 22 characters   */
+    unsigned int reserved[15];   /**< 100: kept unchanged, never interpreted    */
+    unsigned int resolutionX;    /**< 160: horizontal resolution (pixels)       */
+    unsigned int resolutionY;    /**< 164: vertical resolution (pixels)         */
+    unsigned int refreshRate;    /**< 168: refresh rate (Hz)                    */
+    float activeWidth;           /**< 172: width of the picture area (mm)       */
+    float activeHeight;          /**< 176: height of the picture area (mm)      */
+    float redOffsetX;            /**< 180: red sub-pixel relative to green (px) */
+    float redOffsetY;            /**< 184: likewise, vertically            */
+    float blueOffsetX;           /**< 188: blue sub-pixel relative to green (px)*/
+    float blueOffsetY;           /**< 192: likewise, vertically            */
+    float elementGap;            /**< 196: signed optical layer distance (mm);
                                          negative mirrors the lateral phase  */
-    float elementPitch;          /* 200: optical layer period (mm)            */
-    float slant;                 /* 204: stripe angle (radians), |slant| < 1.5 */
-    unsigned int defaultCentering; /* 208: lateral phase, units of 2^-32      */
-    unsigned int defaultDistance;  /* 212: viewing distance (mm)              */
-    float hintScaleA;            /* 216: factor of the first view hint        */
-    float hintScaleB;            /* 220: factor of the second view hint       */
-    unsigned int maskCodes[4];   /* 224: mask layout code per variant 0 to 3  */
-    float hintLength;            /* 240: length (mm) of the fourth view hint  */
+    float elementPitch;          /**< 200: optical layer period (mm)            */
+    float slant;                 /**< 204: stripe angle (radians), |slant| < 1.5 */
+    unsigned int defaultCentering; /**< 208: lateral phase, units of 2^-32      */
+    unsigned int defaultDistance;  /**< 212: viewing distance (mm)              */
+    float hintScaleA;            /**< 216: factor of the first view hint        */
+    float hintScaleB;            /**< 220: factor of the second view hint       */
+    unsigned int maskCodes[4];   /**< 224: mask layout code per variant 0 to 3  */
+    float hintLength;            /**< 240: length (mm) of the fourth view hint  */
 } DisplayType;
 
 /** Writes *type to the file path (created or truncated) as one scrambled
@@ -352,7 +361,7 @@ typedef unsigned int PixelFormat;
  *  load followed by a store therefore returns 8-bit values 128 to 254, 5-bit
  *  values 16 to 30 and 6-bit values 32 to 62 one higher. */
 typedef struct WidePixel {
-    unsigned short lane[4];
+    unsigned short lane[4];    /**< blue, green, red, alpha */
 } WidePixel;
 
 /** Stores pixel at destination in the routine's layout and returns
@@ -399,10 +408,10 @@ ZUAPI int ZUCALL ZuPxfImMM1(PixelFormat format, PixelLoadRoutine *slot);
 /** How one display is used: where its monitor sits on the desktop, the
  *  viewer's distance and the lateral centering of the views. 16 bytes. */
 typedef struct DisplayUsage {
-    int desktopX;               /* 0: monitor position (pixels), -1 not set  */
-    int desktopY;               /* 4: likewise                               */
-    unsigned int viewDistance;  /* 8: viewer's distance (mm)                 */
-    unsigned int centering;     /* 12: lateral mask phase, units of 2^-32    */
+    int desktopX;               /**< 0: monitor position (pixels), -1 not set  */
+    int desktopY;               /**< 4: likewise                               */
+    unsigned int viewDistance;  /**< 8: viewer's distance (mm)                 */
+    unsigned int centering;     /**< 12: lateral mask phase, units of 2^-32    */
 } DisplayUsage;
 
 /** Returns the number of installed display types (type numbers run from 1 to
@@ -449,15 +458,15 @@ ZUAPI int ZUCALL ZuDis2Conf(unsigned int count, const unsigned int *types,
 
 /** What ZuDisInfo reports about a display handle. */
 typedef struct DisplayInfo {
-    char name[61];                 /* the type's name                          */
-    char shortText[23];            /* the type's second text                   */
-    int desktopX;                  /* the handle's usage                       */
-    int desktopY;                  /* the handle's usage                       */
-    unsigned int resolutionX;      /* the type's video mode                    */
-    unsigned int resolutionY;
-    unsigned int refreshRate;
-    unsigned int viewDistance;     /* the handle's usage                       */
-    unsigned int defaultDistance;  /* the type's default viewing distance      */
+    char name[61];                 /**< the type's name                          */
+    char shortText[23];            /**< the type's second text                   */
+    int desktopX;                  /**< the handle's usage                       */
+    int desktopY;                  /**< the handle's usage                       */
+    unsigned int resolutionX;      /**< the type's video mode                    */
+    unsigned int resolutionY;      /**< the type's video mode                 */
+    unsigned int refreshRate;      /**< the type's video mode                 */
+    unsigned int viewDistance;     /**< the handle's usage                     */
+    unsigned int defaultDistance;  /**< the type's default viewing distance      */
 } DisplayInfo;
 
 /** Distance word bits 0-28: 0 the handle's viewDistance, 1 the type's
@@ -671,13 +680,13 @@ ZUAPI int ZUCALL ZuDisMaskUse(ZuHandle *handle, float from, float to, float *tex
 /** ZuRastQuad flags, AlphaSource (bits 28-29): the alpha that weights the
  *  product of the two samples. Without one of these both alpha lanes are
  *  taken as full. */
-#define ZU_RAST_ALPHA_SOURCE1  0x10000000u  /* source 1's alpha */
-#define ZU_RAST_ALPHA_SOURCE2  0x20000000u  /* source 2's alpha */
-#define ZU_RAST_ALPHA_BOTH     0x30000000u  /* the two alphas multiplied */
+#define ZU_RAST_ALPHA_SOURCE1  0x10000000u  /**< source 1's alpha */
+#define ZU_RAST_ALPHA_SOURCE2  0x20000000u  /**< source 2's alpha */
+#define ZU_RAST_ALPHA_BOTH     0x30000000u  /**< the two alphas multiplied */
 /** ZuRastQuad flags, BlendMode (bits 24-25). Without one of these the result
  *  replaces the destination, which is then not read. */
-#define ZU_RAST_ADD            0x01000000u  /* added to the destination */
-#define ZU_RAST_BLEND          0x02000000u  /* destination weighted by 1 - alpha */
+#define ZU_RAST_ADD            0x01000000u  /**< added to the destination */
+#define ZU_RAST_BLEND          0x02000000u  /**< destination weighted by 1 - alpha */
 
 /** Draws one quadrilateral into the destination image. Its colour is, per
  *  colour lane, source 1 (an image mapped from its own quadrilateral onto the
