@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Configures and builds the native tree ($ZU_BUILD/native) and the Windows
-# tree cross-compiled with MinGW-w64 ($ZU_BUILD/win32). ZU_BUILD defaults to
-# build/. Extra arguments go to both CMake configure steps.
+# trees cross-compiled with MinGW-w64: 32-bit ($ZU_BUILD/win32, the product)
+# and 64-bit ($ZU_BUILD/win64). ZU_BUILD defaults to build/. Extra arguments
+# go to every CMake configure step.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -12,3 +13,6 @@ cmake --build "$out/native"
 cmake -S . -B "$out/win32" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
   -DZUSDK_TESTS=ON "$@" >/dev/null
 cmake --build "$out/win32"
+cmake -S . -B "$out/win64" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86_64.cmake \
+  -DZUSDK_TESTS=ON "$@" >/dev/null
+cmake --build "$out/win64"

@@ -1,10 +1,18 @@
-# Sourced: a quiet 32-bit Wine prefix of the project's own, created once,
-# in $ZU_BUILD/wineprefix (ZU_BUILD defaults to build/).
+# Sourced: a quiet Wine prefix of the project's own, created once: 32-bit in
+# $ZU_BUILD/wineprefix, or 64-bit in $ZU_BUILD/wineprefix64 when ZU_WINE_BITS
+# is 64 (ZU_BUILD defaults to build/). $tree is the matching Windows tree.
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 out=${ZU_BUILD:-build}
 case "$out" in /*) ;; *) out="$root/$out" ;; esac
-export WINEPREFIX="$out/wineprefix"
-export WINEARCH=win32
+if [ "${ZU_WINE_BITS:-32}" = 64 ]; then
+  export WINEPREFIX="$out/wineprefix64"
+  export WINEARCH=win64
+  tree="$out/win64"
+else
+  export WINEPREFIX="$out/wineprefix"
+  export WINEARCH=win32
+  tree="$out/win32"
+fi
 export WINEDEBUG=-all
 # No Mono or Gecko install prompts.
 export WINEDLLOVERRIDES="mscoree,mshtml="

@@ -1,8 +1,10 @@
 cmake_minimum_required(VERSION 3.20)
 # Checks the files of the Windows tree as a user receives them:
-#   cmake -DOBJDUMP=<i686 objdump> -DDLL=<ZuSdk.dll> -DDEF=<ZuSdk.def>
-#         -DLIBDIR=<folder of the import libraries> -P check_win32_artifacts.cmake
-# Runs natively; every failed check is listed, then the script fails.
+#   cmake -DOBJDUMP=<MinGW objdump> -DDLL=<ZuSdk.dll> -DDEF=<ZuSdk.def>
+#         -DLIBDIR=<folder of the import libraries> [-DBITS=64]
+#         -P check_win32_artifacts.cmake
+# BITS 32 (the default) checks the 32-bit DLL, 64 the 64-bit one. Runs
+# natively; every failed check is listed, then the script fails.
 
 set(failures "")
 macro(fail message)
@@ -25,12 +27,26 @@ if(NOT status EQUAL 0)
   message(FATAL_ERROR "${OBJDUMP} cannot read ${DLL}")
 endif()
 
-# ---- A 32-bit x86 DLL ---------------------------------------------------------
-if(NOT private MATCHES "file format pei-i386")
-  fail("not a pei-i386 file")
+# ---- A 32-bit x86 or a 64-bit x86-64 DLL -----------------------------------------
+if(NOT DEFINED BITS)
+  set(BITS 32)
 endif()
-if(NOT private MATCHES "Magic[ \t]+010b")
-  fail("optional header is not PE32 (magic 010b)")
+if(BITS EQUAL 64)
+  set(pe_format pei-x86-64)
+  set(pe_magic 020b)
+  set(pe_kind "PE32+ x86-64")
+  set(machine_hex 6486)  # IMAGE_FILE_MACHINE_AMD64, little-endian
+else()
+  set(pe_format pei-i386)
+  set(pe_magic 010b)
+  set(pe_kind "PE32 i386")
+  set(machine_hex 4c01)  # IMAGE_FILE_MACHINE_I386, little-endian
+endif()
+if(NOT private MATCHES "file format ${pe_format}")
+  fail("not a ${pe_format} file")
+endif()
+if(NOT private MATCHES "Magic[ \t]+${pe_magic}")
+  fail("optional header is not ${pe_kind} (magic ${pe_magic})")
 endif()
 if(NOT private MATCHES "Characteristics[^\n]*\n([ \t]+[^\n]*\n)*[ \t]+DLL\n")
   fail("image is not marked as a DLL")
@@ -229,11 +245,24 @@ else()
       fail("ZuSdk.lib lacks the export ${name}")
     endif()
   endforeach()
+  # Every member is a short import object for the DLL's machine: signatures
+  # 0 and 0xFFFF, version 0, then the machine.
+  file(READ "${LIBDIR}/ZuSdk.lib" lib_hex HEX)
+  string(REGEX MATCHALL "0000ffff0000(....)" import_headers "${lib_hex}")
+  set(machines "")
+  foreach(header IN LISTS import_headers)
+    string(SUBSTRING "${header}" 12 4 machine)
+    list(APPEND machines "${machine}")
+  endforeach()
+  list(REMOVE_DUPLICATES machines)
+  if(NOT machines STREQUAL machine_hex)
+    fail("ZuSdk.lib's import objects are for machines '${machines}', not ${machine_hex}")
+  endif()
 endif()
 
 list(LENGTH def_names export_count)
 if(NOT failures STREQUAL "")
   message(FATAL_ERROR "ZuSdk.dll and its import libraries:\n${failures}")
 endif()
-message(STATUS "ZuSdk.dll: PE32 i386, ${export_count} exports as in the .def, "
+message(STATUS "ZuSdk.dll: ${pe_kind}, ${export_count} exports as in the .def, "
   "system imports only, file version ${file_version}; import libraries present")

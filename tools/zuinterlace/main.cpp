@@ -16,6 +16,7 @@
 #include "interlace.h"
 #include "options.h"
 #include "image_io.h"
+#include "sample_display.h"
 #include "test_views.h"
 #include "trace_text.h"
 #include "view_mask.h"
@@ -204,7 +205,7 @@ int main(int argc, char **argv)
         return 0;
     }
     if (job.options.display.kind == zi::DisplayChoice::kSampleFile)
-        job.options.display.path = ZI_SAMPLE_DISPLAY;
+        job.options.display.path = zi::SampleDisplayPath();
     try {
         return job.Run();
     } catch (const std::bad_alloc &) {
