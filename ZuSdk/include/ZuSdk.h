@@ -583,13 +583,13 @@ ZUAPI int ZUCALL ZuCfgSet(const char *name, const char *text);
 /** Shows a page of a compiled help file in the system's HTML Help viewer.
  *  owner is the window that owns the viewer (a HWND; null means the desktop).
  *  file is the help file's path, optionally followed by "::/" and a page
- *  (null counts as empty); a file that starts with ".\" or "..\" is taken
+ *  (null counts as empty); a file that starts with `.\` or `..\` is taken
  *  relative to the directory of the application's executable, each leading
- *  "..\" one level up. topic (may be null or empty) is appended as it is,
- *  for example "#SelectType". The library's own pages are
- *  "<library directory>\ZuSdk.chm::/ZuDisDlg.html" with the anchors
- *  #SelectType, #SelectLocation, #Calibrate, #Cal_PixelAccuracy,
- *  #Cal_ViewerDistance and #Cal_ViewerCentering.
+ *  `..\` one level up. topic (may be null or empty) is appended as it is,
+ *  for example `#SelectType`. The library's own pages are
+ *  `<library directory>\ZuSdk.chm::/ZuDisDlg.html` with the anchors
+ *  `#SelectType`, `#SelectLocation`, `#Calibrate`, `#Cal_PixelAccuracy`,
+ *  `#Cal_ViewerDistance` and `#Cal_ViewerCentering`.
  *  Nothing is shown when the whole path would have 2048 units or more, when
  *  it is empty, when a relative file climbs above the executable's drive, or
  *  when the viewer is not installed (then never in the process's life).
