@@ -8,7 +8,7 @@ packages=(
   cmake ninja-build g++ gcc python3
   g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686 mingw-w64-i686-dev
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
-  mingw-w64-x86-64-dev wine64 pkg-config doxygen
+  mingw-w64-x86-64-dev wine64 libgl1-mesa-dri libgl1 libglx-mesa0 pkg-config doxygen
   llvm googletest
   wine wine32 libgl1-mesa-dri:i386 libgl1:i386 libglx-mesa0:i386
   xvfb xauth x11-apps imagemagick
