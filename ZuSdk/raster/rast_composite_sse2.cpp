@@ -40,6 +40,12 @@ ZU_SSE2 inline __m128i Composite2(RastBlend blend, const CompositeConstants &k, 
     return _mm_and_si128(r, k.noAlpha);
 }
 
+// Lanes 0 and 2 of each pixel exchanged: red-first layouts to lane order.
+ZU_SSE2 inline __m128i SwapRedBlue(__m128i v)
+{
+    return _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, 0xC6), 0xC6);
+}
+
 ZU_SSE2 inline __m128i Load2(const WidePixel *p, int n)
 {
     return n >= 2 ? _mm_loadu_si128(reinterpret_cast<const __m128i *>(p))
@@ -148,6 +154,38 @@ ZU_SSE2 void RastDirectSse2(const RastCompositor &c, const unsigned char *s1Byte
     }
 }
 
+// Into a 64-bit destination whose words are the lanes themselves (Swap:
+// red first), two pixels per step.
+template <RastBlend Blend, bool Swap>
+ZU_SSE2 void Direct64(const CompositeConstants &k, const WidePixel *s1, const WidePixel *s2,
+                      unsigned char *dst, int count)
+{
+    for (int i = 0; i < count; i += 2, dst += 16) {
+        const int n = count - i;
+        WidePixel *d = reinterpret_cast<WidePixel *>(dst);
+        __m128i v = _mm_setzero_si128();
+        if (Blend != kBlendReplace) {
+            v = Load2(d, n);
+            if (Swap)
+                v = SwapRedBlue(v);
+        }
+        __m128i r = Composite2(Blend, k, Load2(s1 + i, n), Load2(s2 + i, n), v);
+        Store2(d, Swap ? SwapRedBlue(r) : r, n);
+    }
+}
+
+template <bool Swap>
+ZU_SSE2 void Direct64Blend(const RastCompositor &c, const WidePixel *s1, const WidePixel *s2,
+                           unsigned char *dst, int count)
+{
+    const CompositeConstants k = Constants(c);
+    switch (c.blend) {
+    case kBlendReplace: Direct64<kBlendReplace, Swap>(k, s1, s2, dst, count); return;
+    case kBlendAdd: Direct64<kBlendAdd, Swap>(k, s1, s2, dst, count); return;
+    default: Direct64<kBlendBlend, Swap>(k, s1, s2, dst, count); return;
+    }
+}
+
 ZU_SSE2 unsigned char *RastCompositeRunSse2(const RastCompositor &c, const RastImage &dst,
                                             const WidePixel *s1, const WidePixel *s2,
                                             unsigned char *cursor, int count)
@@ -155,6 +193,13 @@ ZU_SSE2 unsigned char *RastCompositeRunSse2(const RastCompositor &c, const RastI
     if (dst.format == PxfBgra32) {
         RastDirectSse2(c, nullptr, s1, s2, cursor, count);
         return cursor + 4 * static_cast<ptrdiff_t>(count);
+    }
+    if (dst.format == PxfBgra64 || dst.format == PxfRgba64) {
+        if (dst.format == PxfRgba64)
+            Direct64Blend<true>(c, s1, s2, cursor, count);
+        else
+            Direct64Blend<false>(c, s1, s2, cursor, count);
+        return cursor + 8 * static_cast<ptrdiff_t>(count);
     }
     CompositeConstants k = Constants(c);
     const bool reads = c.blend != kBlendReplace;
@@ -239,16 +284,24 @@ ZU_SSE2 void RastByteCopySse2(const unsigned char *src, unsigned char *dst, int 
 ZU_SSE2 const unsigned char *RastLoadRunSse2(const RastImage &img, const unsigned char *cursor,
                                              WidePixel *out, int count)
 {
-    if (img.format != PxfBgra32)
+    const bool swap = img.format == PxfRgba32;
+    if (img.format != PxfBgra32 && !swap)
         return RastLoadRunReference(img, cursor, out, count);
     int i = 0;
     for (; i + 4 <= count; i += 4, cursor += 16) {
         __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(cursor));
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(&out[i]), _mm_unpacklo_epi8(x, x));
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(&out[i + 2]), _mm_unpackhi_epi8(x, x));
+        __m128i lo = _mm_unpacklo_epi8(x, x), hi = _mm_unpackhi_epi8(x, x);
+        if (swap) {
+            lo = SwapRedBlue(lo);
+            hi = SwapRedBlue(hi);
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(&out[i]), lo);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(&out[i + 2]), hi);
     }
-    for (; i < count; ++i, cursor += 4)
-        _mm_storel_epi64(reinterpret_cast<__m128i *>(&out[i]), LoadBgra32(cursor, 1));
+    for (; i < count; ++i, cursor += 4) {
+        const __m128i x = LoadBgra32(cursor, 1);
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(&out[i]), swap ? SwapRedBlue(x) : x);
+    }
     return cursor;
 }
 

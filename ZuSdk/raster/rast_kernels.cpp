@@ -33,23 +33,26 @@ RastLevel CpuLevel()
 // level in use never reaches them.
 const GridKernels kGrid[] = {
     {{GridSampleRunReference, GridSampleRunReference, GridSampleRunReference,
-      GridSampleRunReference, GridSampleRunReference, GridSampleRunReference}},
-#if defined(ZU_SIMD_SSE2)
-    {{GridRunStill, GridRunPairsSse2, GridRunWrapSse2, GridRunInsideSse2, GridRunClampSse2,
+      GridSampleRunReference, GridSampleRunReference, GridSampleRunReference,
       GridSampleRunReference}},
+#if defined(ZU_SIMD_SSE2)
+    {{GridRunStill, GridRunPairsSse2, GridRunPairsLinearUSse2, GridRunWrapSse2,
+      GridRunInsideSse2, GridRunClampSse2, GridSampleRunReference}},
 #else
     {{GridSampleRunReference, GridSampleRunReference, GridSampleRunReference,
-      GridSampleRunReference, GridSampleRunReference, GridSampleRunReference}},
+      GridSampleRunReference, GridSampleRunReference, GridSampleRunReference,
+      GridSampleRunReference}},
 #endif
 #if defined(ZU_SIMD_RAST_AVX2)
-    {{GridRunStill, GridRunPairsAvx2, GridRunWrapSse2, GridRunInsideAvx2, GridRunClampSse2,
-      GridSampleRunReference}},
+    {{GridRunStill, GridRunPairsAvx2, GridRunPairsLinearUSse2, GridRunWrapSse2,
+      GridRunInsideAvx2, GridRunClampSse2, GridSampleRunReference}},
 #elif defined(ZU_SIMD_SSE2)
-    {{GridRunStill, GridRunPairsSse2, GridRunWrapSse2, GridRunInsideSse2, GridRunClampSse2,
-      GridSampleRunReference}},
+    {{GridRunStill, GridRunPairsSse2, GridRunPairsLinearUSse2, GridRunWrapSse2,
+      GridRunInsideSse2, GridRunClampSse2, GridSampleRunReference}},
 #else
     {{GridSampleRunReference, GridSampleRunReference, GridSampleRunReference,
-      GridSampleRunReference, GridSampleRunReference, GridSampleRunReference}},
+      GridSampleRunReference, GridSampleRunReference, GridSampleRunReference,
+      GridSampleRunReference}},
 #endif
 };
 
@@ -112,6 +115,8 @@ GridShape GridShapeOf(const GridSampler &s, int n)
         return kGridStill;
     if (s.variant == kGridBilinear && GridPairTableCovers(s))
         return kGridPairs;
+    if (s.variant == kGridLinearU && GridPairTableCovers(s))
+        return kGridPairsLinearU;
     if (s.format != PxfBgra32)
         return kGridOther;
     const bool wraps = s.uMask != kNoWrap && s.vMask != kNoWrap &&

@@ -19,6 +19,7 @@ namespace zu {
 enum GridShape {
     kGridStill,          // nearest and standing still: one pixel over and over
     kGridPairs,          // bilinear over a pair table that covers its wrap masks
+    kGridPairsLinearU,   // linear along u over such a pair table
     kGridBgra32Wrap,     // 32-bit BGRA, both axes repeating inside the image
     kGridBgra32Inside,   // 32-bit BGRA, every tap of the run inside the image
     kGridBgra32Clamp,    // 32-bit BGRA, anything else
@@ -75,6 +76,7 @@ const CompositeKernels &CompositeKernelsInUse();
 // levels for what they leave over, never those of higher ones.
 void GridRunStill(GridSampler *s, WidePixel *out, int n);
 void GridRunPairsSse2(GridSampler *s, WidePixel *out, int n);
+void GridRunPairsLinearUSse2(GridSampler *s, WidePixel *out, int n);
 void GridRunWrapSse2(GridSampler *s, WidePixel *out, int n);
 void GridRunInsideSse2(GridSampler *s, WidePixel *out, int n);
 void GridRunClampSse2(GridSampler *s, WidePixel *out, int n);

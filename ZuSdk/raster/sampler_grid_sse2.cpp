@@ -226,6 +226,31 @@ ZU_SSE2 void GridRunPairsSse2(GridSampler *s, WidePixel *out, int n)
     RunBilinearWith(s, out, n, TablePairs{s});
 }
 
+// Linear along u from the pair table: one load per sample. Where u has no
+// fraction the pair's second pixel differs from the reference's tap but
+// carries weight 0.
+ZU_SSE2 void GridRunPairsLinearUSse2(GridSampler *s, WidePixel *out, int n)
+{
+    const GridPairTable *t = s->pairs;
+    const int64_t w = t->width;
+    uint64_t u = s->tapU[0], v = s->tapV[0];
+    uint16_t acc = s->fracU;
+    const uint16_t step = s->fracStepU;
+    for (int i = 0; i < n; ++i) {
+        u += s->du;
+        v += s->dv;
+        acc = static_cast<uint16_t>(acc + step);
+        const int64_t c0 = (static_cast<int64_t>(u) >> 16) & s->uMask;
+        const int64_t r = (static_cast<int64_t>(v) >> 16) & s->vMask;
+        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i *>(t->pair[r * w + c0]));
+        const uint32_t f = acc >> 1;
+        const __m128i x = _mm_slli_epi16(_mm_mulhi_epu16(p, Weights(0x7FFFu - f, f)), 2);
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(&out[i]), _mm_adds_epu16(x, _mm_srli_si128(x, 8)));
+    }
+    s->fracU = acc;
+    GridSettle(s, 2, n);
+}
+
 ZU_SSE2 void GridRunWrapSse2(GridSampler *s, WidePixel *out, int n)
 {
     RunVariant<kWrap>(s, out, n);

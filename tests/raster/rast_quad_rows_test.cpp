@@ -2,6 +2,9 @@
 // row above: a frame drawn in row bands gives exactly the bytes of one call,
 // and on a tall quad whose source coordinates run to 10^5 pixels the last
 // rows sample where a double-precision computation from the corners says.
+// The jobs include the interlacing composite (a 32-bit RGBA view times a
+// one-row 24-bit mask sampled linearly along u, added into 16-bit RGBA), and
+// every level gives the reference's bytes for them.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -40,6 +43,8 @@ struct Job {
     unsigned w2, h2;      // source 2, a repeating pattern
     float q2[8];
     unsigned flags;
+    PixelFormat format1 = PxfBgra32, format2 = PxfBgra32;
+    int bytes1 = 4, bytes2 = 4;
 };
 
 // Draws rows [first, first + rows) of the job into dst, which holds the
@@ -62,8 +67,14 @@ int DrawBand(const Job &j, const Image &s1, const Image &s2, Image *dst, unsigne
 TEST(RastRows, AFrameDrawnInBandsEqualsOneCall)
 {
     const Job jobs[] = {
+        // The interlacing composite: a view one to one times a 256 x 1 mask
+        // in 24-bit BGR whose u runs 57 texels a pixel, slanted.
+        {"interlacing", 640, 360, PxfRgba64, 8,
+         {0, 0, 640, 0, 0, 360, 640, 360}, 640, 360, {0, 0, 1, 0, 0, 1, 1, 1},
+         256, 1, {0.1f, 0.5f, 143.0f, 0.5f, -26.6f, 0.5f, 116.5f, 0.5f}, ZU_RAST_ADD,
+         PxfRgba32, PxfBgr24, 4, 3},
         // One-to-one source 1 times a long slanted pattern, added into 16-bit
-        // channels: the interlacing composite.
+        // channels.
         {"one-to-one, added", 640, 360, PxfBgra64, 8,
          {0, 0, 640, 0, 0, 360, 640, 360}, 640, 360, {0, 0, 1, 0, 0, 1, 1, 1},
          256, 1, {0.1f, 0.5f, 431.7f, 0.5f, -120.3f, 0.5f, 311.2f, 0.5f}, ZU_RAST_ADD},
@@ -80,17 +91,23 @@ TEST(RastRows, AFrameDrawnInBandsEqualsOneCall)
          2, 2, {0.1f, 0.2f, 7.3f, 0.2f, 0.1f, 9.9f, 7.3f, 9.9f}, ZU_RAST_ADD},
     };
     const unsigned bandHeights[] = {1, 7, 64, 113};
+    std::vector<std::vector<unsigned char>> reference;
     for (int level = zu::kRastReference; level <= zu::kRastTopLevel; ++level) {
         zu::RastSetLevelCap(static_cast<zu::RastLevel>(level));
         if (zu::RastLevelInUse() != level)
             break;
-        for (const Job &j : jobs) {
-            const Image s1(j.w1 ? j.w1 : 1, j.w1 ? j.h1 : 1, PxfBgra32, 4, 1);
-            const Image s2(j.w2, j.h2, PxfBgra32, 4, 2);
+        for (size_t n = 0; n < sizeof jobs / sizeof jobs[0]; ++n) {
+            const Job &j = jobs[n];
+            const Image s1(j.w1 ? j.w1 : 1, j.w1 ? j.h1 : 1, j.format1, j.bytes1, 1);
+            const Image s2(j.w2, j.h2, j.format2, j.bytes2, 2);
             Image whole(j.width, j.height, j.format, j.bytes, 3);
             const Image start = whole;
             ASSERT_EQ(DrawBand(j, s1, s2, &whole, 0, j.height), 1) << j.name;
             ASSERT_NE(whole.px, start.px) << j.name << ": nothing drawn";
+            if (level == zu::kRastReference)
+                reference.push_back(whole.px);
+            EXPECT_TRUE(whole.px == reference[n]) << j.name << ": level " << level
+                                                  << " differs from the reference";
             for (unsigned band : bandHeights) {
                 Image banded = start;
                 for (unsigned first = 0; first < j.height; first += band) {
