@@ -1,7 +1,7 @@
 # Tests of the zuinterlace tool: run it as a user does, read what it wrote.
 if(TARGET zuinterlace)
   add_executable(zuinterlace_test ${CMAKE_CURRENT_LIST_DIR}/zuinterlace_test.cpp)
-  target_link_libraries(zuinterlace_test PRIVATE ZuSdk zuinterlace_image GTest::gtest_main)
+  target_link_libraries(zuinterlace_test PRIVATE ZuSdk zutool_image GTest::gtest_main)
   add_dependencies(zuinterlace_test zuinterlace)
   if(NOT WIN32)
     target_compile_definitions(zuinterlace_test PRIVATE ZI_TOOL="$<TARGET_FILE:zuinterlace>")

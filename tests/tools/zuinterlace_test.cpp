@@ -84,9 +84,9 @@ void WriteBytes(const std::string &path, const std::string &bytes)
     std::fclose(f);
 }
 
-zi::Picture Flat(unsigned width, unsigned height, const unsigned char rgb[3])
+zutool::Picture Flat(unsigned width, unsigned height, const unsigned char rgb[3])
 {
-    zi::Picture p;
+    zutool::Picture p;
     p.width = width;
     p.height = height;
     p.rgba.resize(static_cast<size_t>(width) * height * 4);
@@ -210,11 +210,11 @@ protected:
         return path;
     }
 
-    std::string SavePicture(const zi::Picture &p, const std::string &name)
+    std::string SavePicture(const zutool::Picture &p, const std::string &name)
     {
         std::string path = File(name);
         std::string error;
-        EXPECT_TRUE(zi::WritePngRgb(path, p, &error)) << error;
+        EXPECT_TRUE(zutool::WritePngRgb(path, p, &error)) << error;
         return path;
     }
 
@@ -299,9 +299,9 @@ TEST_F(ZuInterlaceTest, EverySubPixelComesFromTheViewsOfItsPhase)
         std::snprintf(zone, sizeof zone, "zone period: %.3f mm", D * P / std::fabs(t.elementGap));
         EXPECT_NE(run.output.find(zone), std::string::npos) << run.output;
 
-        zi::Picture out;
+        zutool::Picture out;
         std::string error;
-        ASSERT_TRUE(zi::ReadImage(File("out.png"), 1e9, &out, &error)) << error;
+        ASSERT_TRUE(zutool::ReadImage(File("out.png"), 1e9, &out, &error)) << error;
         ASSERT_EQ(out.width, t.resolutionX);
         ASSERT_EQ(out.height, t.resolutionY);
 
@@ -382,9 +382,9 @@ TEST_F(ZuInterlaceTest, BuiltInViewsFillThePicture)
         ToolRun run = RunTool("-d " + display + c.args + " -o " + File("out.png"));
         ASSERT_EQ(run.status, 0) << run.output;
         EXPECT_NE(run.output.find(c.says), std::string::npos) << run.output;
-        zi::Picture out;
+        zutool::Picture out;
         std::string error;
-        ASSERT_TRUE(zi::ReadImage(File("out.png"), 1e9, &out, &error)) << error;
+        ASSERT_TRUE(zutool::ReadImage(File("out.png"), 1e9, &out, &error)) << error;
         EXPECT_EQ(out.width, 72u);
         EXPECT_EQ(out.height, 40u);
         // Every sub-pixel gets its share of some view: nothing stays black.
@@ -602,10 +602,10 @@ TEST_F(ZuInterlaceTest, SixteenBitViewsReadAsTheirHighByte)
     ASSERT_EQ(run.status, 0) << run.output;
     run = RunTool(sixteen);
     ASSERT_EQ(run.status, 0) << run.output;
-    zi::Picture a, b;
+    zutool::Picture a, b;
     std::string error;
-    ASSERT_TRUE(zi::ReadImage(File("eight.png"), 1e9, &a, &error)) << error;
-    ASSERT_TRUE(zi::ReadImage(File("sixteen.png"), 1e9, &b, &error)) << error;
+    ASSERT_TRUE(zutool::ReadImage(File("eight.png"), 1e9, &a, &error)) << error;
+    ASSERT_TRUE(zutool::ReadImage(File("sixteen.png"), 1e9, &b, &error)) << error;
     EXPECT_TRUE(a.rgba == b.rgba);
 }
 

@@ -4,7 +4,7 @@
 
 namespace zi {
 
-bool AddView(Accumulator *sum, const Picture &view, const MaskImage &mask, const float quad[8],
+bool AddView(Accumulator *sum, const zutool::Picture &view, const MaskImage &mask, const float quad[8],
              std::string *error)
 {
     ClearTrace();
@@ -23,9 +23,9 @@ bool AddView(Accumulator *sum, const Picture &view, const MaskImage &mask, const
     return true;
 }
 
-Picture ToPicture(const Accumulator &sum)
+zutool::Picture ToPicture(const Accumulator &sum)
 {
-    Picture picture;
+    zutool::Picture picture;
     picture.width = sum.width;
     picture.height = sum.height;
     picture.rgba.resize(sum.rgba.size());

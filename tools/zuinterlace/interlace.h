@@ -28,10 +28,10 @@ struct Accumulator {
 // Adds view (the accumulator's size, 8-bit RGBA) through the mask with the
 // mask coordinates quad (ZuRastQuad's corner order, fractions of the mask).
 // On failure returns false with a message.
-bool AddView(Accumulator *sum, const Picture &view, const MaskImage &mask, const float quad[8],
+bool AddView(Accumulator *sum, const zutool::Picture &view, const MaskImage &mask, const float quad[8],
              std::string *error);
 
 // The sum as an 8-bit picture, each channel rounded to the nearest value.
-Picture ToPicture(const Accumulator &sum);
+zutool::Picture ToPicture(const Accumulator &sum);
 
 } // namespace zi

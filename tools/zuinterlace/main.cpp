@@ -56,7 +56,7 @@ struct Job {
     bool CheckDisplay(std::string *error);
     bool PrintGeometry(std::string *error);
     bool CheckViews(std::string *error) const;
-    bool LoadView(unsigned index, zi::Picture *view, std::string *error) const;
+    bool LoadView(unsigned index, zutool::Picture *view, std::string *error) const;
 };
 
 void Job::Say(const char *format, ...) const
@@ -117,7 +117,7 @@ bool Job::CheckViews(std::string *error) const
     for (const std::string &path : options.views) {
         unsigned w = 0, h = 0;
         std::string reason;
-        if (!zi::ReadImageSize(path, &w, &h, &reason)) {
+        if (!zutool::ReadImageSize(path, &w, &h, &reason)) {
             *error = "view image '" + path + "': " + reason;
             return false;
         }
@@ -131,7 +131,7 @@ bool Job::CheckViews(std::string *error) const
     return true;
 }
 
-bool Job::LoadView(unsigned index, zi::Picture *view, std::string *error) const
+bool Job::LoadView(unsigned index, zutool::Picture *view, std::string *error) const
 {
     if (options.views.empty()) {
         *view = zi::MakeTestView(index, views, width, height);
@@ -139,7 +139,7 @@ bool Job::LoadView(unsigned index, zi::Picture *view, std::string *error) const
     }
     const std::string &path = options.views[index];
     std::string reason;
-    if (!zi::ReadImage(path, static_cast<double>(width) * height, view, &reason)) {
+    if (!zutool::ReadImage(path, static_cast<double>(width) * height, view, &reason)) {
         *error = "view image '" + path + "': " + reason;
         return false;
     }
@@ -173,7 +173,7 @@ int Job::Run()
     zi::Accumulator sum(width, height);
     bool progress = static_cast<double>(width) * height * views > kProgressPixels;
     for (unsigned i = 0; i < views; ++i) {
-        zi::Picture view;
+        zutool::Picture view;
         float quad[8];
         if (!zi::ViewCoordinates(display.handle, i, views, quad, &error))
             return Fail("display type '" + std::string(display.info.name) +
@@ -183,7 +183,7 @@ int Job::Run()
         if (progress)
             Say("  view %u of %u done (%u%%)\n", i + 1, views, (i + 1) * 100 / views);
     }
-    if (!zi::WritePngRgb(options.output, zi::ToPicture(sum), &error))
+    if (!zutool::WritePngRgb(options.output, zi::ToPicture(sum), &error))
         return Fail("cannot write '" + options.output + "': " + error);
     Say("wrote %s (%u x %u pixels, %u views interlaced)\n", options.output.c_str(), width,
         height, views);

@@ -27,9 +27,9 @@ void Hue(double h, unsigned char rgb[3])
 
 } // namespace
 
-Picture MakeTestView(unsigned index, unsigned count, unsigned width, unsigned height)
+zutool::Picture MakeTestView(unsigned index, unsigned count, unsigned width, unsigned height)
 {
-    Picture picture;
+    zutool::Picture picture;
     picture.width = width;
     picture.height = height;
     picture.rgba.resize(static_cast<size_t>(width) * height * 4);

@@ -23,7 +23,7 @@
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>
 
-namespace zi {
+namespace zutool {
 namespace {
 
 const char kUnreadable[] = "not a readable PNG or JPEG image: ";
@@ -171,4 +171,4 @@ bool WritePngRgb(const std::string &path, const Picture &picture, std::string *e
     return ok;
 }
 
-} // namespace zi
+} // namespace zutool

@@ -1,12 +1,12 @@
-// Reading view images (PNG and JPEG) and writing PNG pictures, the same way
+// Reading images (PNG and JPEG) and writing PNG pictures, the same way
 // on every build: one decoder and one encoder (stb_image and
-// stb_image_write), compiled into the tool.
+// stb_image_write), compiled into the tools.
 #pragma once
 
 #include <string>
 #include <vector>
 
-namespace zi {
+namespace zutool {
 
 // An 8-bit RGBA picture, rows top to bottom, 4 bytes a pixel, no padding.
 struct Picture {
@@ -40,4 +40,4 @@ std::vector<unsigned char> EncodePngRgb(const Picture &picture);
 // false with the reason in *error, and an older file is kept.
 bool WritePngRgb(const std::string &path, const Picture &picture, std::string *error);
 
-} // namespace zi
+} // namespace zutool
