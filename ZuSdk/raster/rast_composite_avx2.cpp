@@ -7,37 +7,12 @@
 
 #if defined(ZU_SIMD_RAST_AVX2)
 
+#include "raster/rast_composite_simd.h"
 #include "raster/sampler_grid_avx2_core.h"
 
 namespace zu {
+using namespace simd;
 namespace {
-
-struct Constants8 {
-    __m256i force1, force2;   // alpha lanes forced to 0xFFFF, per source
-    __m256i noAlpha;          // clears the alpha lanes of the result
-};
-
-template <RastBlend Blend>
-ZU_AVX2 inline __m256i Composite8(const Constants8 &k, __m256i a, __m256i b, __m256i d)
-{
-    a = _mm256_or_si256(a, k.force1);
-    b = _mm256_or_si256(b, k.force2);
-    __m256i c = _mm256_slli_epi16(
-        _mm256_mulhi_epu16(_mm256_srli_epi16(a, 1), _mm256_srli_epi16(b, 1)), 1);
-    __m256i alpha = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(c, 0xFF), 0xFF);
-    __m256i p2 = _mm256_slli_epi16(_mm256_slli_epi16(_mm256_mulhi_epu16(c, alpha), 1), 1);
-    __m256i r;
-    if (Blend == kBlendReplace) {
-        r = p2;
-    } else if (Blend == kBlendAdd) {
-        r = _mm256_adds_epu16(_mm256_slli_epi16(_mm256_srli_epi16(d, 1), 1), p2);
-    } else {
-        __m256i inv = _mm256_sub_epi16(_mm256_set1_epi16(0x7FFF), alpha);
-        __m256i kept = _mm256_slli_epi16(_mm256_mulhi_epu16(_mm256_srli_epi16(d, 1), inv), 1);
-        r = _mm256_adds_epu16(_mm256_slli_epi16(kept, 1), p2);
-    }
-    return _mm256_and_si256(r, k.noAlpha);
-}
 
 // Eight samples as pixels {0, 1 | 4, 5} and {2, 3 | 6, 7}, the order in
 // which byte unpacking delivers eight pixels.
@@ -110,16 +85,6 @@ ZU_AVX2 int FusedRun(const Constants8 &k, const unsigned char *s1Bytes, const Wi
     }
     avx2::Advance(s2, done);
     return done;
-}
-
-ZU_AVX2 Constants8 MakeConstants(const RastCompositor &c)
-{
-    const __m256i alphaLanes = _mm256_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0);
-    Constants8 k;
-    k.force1 = c.forceAlpha1 ? alphaLanes : _mm256_setzero_si256();
-    k.force2 = c.forceAlpha2 ? alphaLanes : _mm256_setzero_si256();
-    k.noAlpha = _mm256_andnot_si256(alphaLanes, _mm256_set1_epi16(-1));
-    return k;
 }
 
 }  // namespace

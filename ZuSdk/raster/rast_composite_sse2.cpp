@@ -5,46 +5,14 @@
 #include <cstring>
 
 #include "platform/simd.h"
+#include "raster/rast_composite_simd.h"
 #include "raster/rast_kernels.h"
 
 #if defined(ZU_SIMD_SSE2)
 
 namespace zu {
+using namespace simd;
 namespace {
-
-struct CompositeConstants {
-    __m128i force;      // alpha lanes forced to 0xFFFF, per source
-    __m128i force2;
-    __m128i noAlpha;    // clears the alpha lanes of the result
-};
-
-// Two pixels: samples a and b, destination d.
-ZU_SSE2 inline __m128i Composite2(RastBlend blend, const CompositeConstants &k, __m128i a,
-                                  __m128i b, __m128i d)
-{
-    a = _mm_or_si128(a, k.force);
-    b = _mm_or_si128(b, k.force2);
-    __m128i c = _mm_slli_epi16(_mm_mulhi_epu16(_mm_srli_epi16(a, 1), _mm_srli_epi16(b, 1)), 1);
-    __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(c, 0xFF), 0xFF);
-    __m128i p2 = _mm_slli_epi16(_mm_slli_epi16(_mm_mulhi_epu16(c, alpha), 1), 1);
-    __m128i r;
-    if (blend == kBlendReplace) {
-        r = p2;
-    } else if (blend == kBlendAdd) {
-        r = _mm_adds_epu16(_mm_slli_epi16(_mm_srli_epi16(d, 1), 1), p2);
-    } else {
-        __m128i inv = _mm_sub_epi16(_mm_set1_epi16(0x7FFF), alpha);
-        __m128i kept = _mm_slli_epi16(_mm_mulhi_epu16(_mm_srli_epi16(d, 1), inv), 1);
-        r = _mm_adds_epu16(_mm_slli_epi16(kept, 1), p2);
-    }
-    return _mm_and_si128(r, k.noAlpha);
-}
-
-// Lanes 0 and 2 of each pixel exchanged: red-first layouts to lane order.
-ZU_SSE2 inline __m128i SwapRedBlue(__m128i v)
-{
-    return _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, 0xC6), 0xC6);
-}
 
 ZU_SSE2 inline __m128i Load2(const WidePixel *p, int n)
 {
@@ -128,16 +96,6 @@ ZU_SSE2 void DirectRun(const CompositeConstants &k, const unsigned char *s1Bytes
         StoreBgra32(dst, Composite2(Blend, k, a, Load2(s2 + i, n), d), n);
         dst += n >= 2 ? 8 : 4;
     }
-}
-
-ZU_SSE2 CompositeConstants Constants(const RastCompositor &c)
-{
-    const __m128i alphaLanes = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
-    CompositeConstants k;
-    k.force = c.forceAlpha1 ? alphaLanes : _mm_setzero_si128();
-    k.force2 = c.forceAlpha2 ? alphaLanes : _mm_setzero_si128();
-    k.noAlpha = _mm_andnot_si128(alphaLanes, _mm_set1_epi16(-1));
-    return k;
 }
 
 }  // namespace

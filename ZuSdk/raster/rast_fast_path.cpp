@@ -151,9 +151,15 @@ int RastDrawFast(const RastCall &call)
             // memory, the samples kept in registers.
             fused = RastCompositeFusedBgra32(call.comp, s, nullptr, &g2, d,
                                              static_cast<int>(count));
-            s += 4 * fused;
-            d += 4 * fused;
         }
+        if (fused == 0 && count <= 0x7FFFFFFF) {
+            // The same for a pattern sampled nearest or along u only, into
+            // 32-bit and 64-bit destinations.
+            fused = RastCompositePattern(call.comp, src1.format, s, &g2, dst.format, d,
+                                         static_cast<int>(count));
+        }
+        s += src1.bytes * fused;
+        d += dst.bytes * fused;
         for (int64_t done = fused; done < count;) {
             int n = count - done < kRastRun ? static_cast<int>(count - done) : kRastRun;
             GridSampleRun(&g2, buf.s2, n);

@@ -73,21 +73,24 @@ const BoxKernels kBox[] = {
 };
 
 const CompositeKernels kComposite[] = {
-    {RastCompositeRunReference, RastLoadRunReference, nullptr, nullptr, nullptr, nullptr},
+    {RastCompositeRunReference, RastLoadRunReference, nullptr, nullptr, nullptr, nullptr,
+     nullptr},
 #if defined(ZU_SIMD_SSE2)
     {RastCompositeRunSse2, RastLoadRunSse2, RastBgra32RowSse2, RastBgra32ConstantSse2,
-     RastByteCopySse2, nullptr},
+     RastByteCopySse2, nullptr, RastPatternSse2},
 #else
-    {RastCompositeRunReference, RastLoadRunReference, nullptr, nullptr, nullptr, nullptr},
+    {RastCompositeRunReference, RastLoadRunReference, nullptr, nullptr, nullptr, nullptr,
+     nullptr},
 #endif
 #if defined(ZU_SIMD_RAST_AVX2)
     {RastCompositeRunAvx2, RastLoadRunSse2, RastBgra32RowAvx2, RastBgra32ConstantSse2,
-     RastByteCopySse2, RastFusedPairsAvx2},
+     RastByteCopySse2, RastFusedPairsAvx2, RastPatternAvx2},
 #elif defined(ZU_SIMD_SSE2)
     {RastCompositeRunSse2, RastLoadRunSse2, RastBgra32RowSse2, RastBgra32ConstantSse2,
-     RastByteCopySse2, nullptr},
+     RastByteCopySse2, nullptr, RastPatternSse2},
 #else
-    {RastCompositeRunReference, RastLoadRunReference, nullptr, nullptr, nullptr, nullptr},
+    {RastCompositeRunReference, RastLoadRunReference, nullptr, nullptr, nullptr, nullptr,
+     nullptr},
 #endif
 };
 
@@ -191,6 +194,20 @@ int RastCompositeFusedBgra32(const RastCompositor &c, const unsigned char *s1Byt
 {
     const CompositeKernels &k = CompositeKernelsInUse();
     return k.fused && count >= 8 ? k.fused(c, s1Bytes, s1, s2, dst, count) : 0;
+}
+
+int RastCompositePattern(const RastCompositor &c, PixelFormat s1Format, const unsigned char *s1,
+                         GridSampler *s2, PixelFormat dstFormat, unsigned char *dst, int count)
+{
+    const CompositeKernels &k = CompositeKernelsInUse();
+    const bool serves = (s2->variant == kGridNearest || s2->variant == kGridLinearU) &&
+                        GridPairTableCovers(*s2) &&
+                        (s1Format == PxfBgra32 || s1Format == PxfRgba32) &&
+                        (dstFormat == PxfBgra32 || dstFormat == PxfBgra64 ||
+                         dstFormat == PxfRgba64);
+    return k.pattern && serves && count > 0
+               ? k.pattern(c, s1Format, s1, s2, dstFormat, dst, count)
+               : 0;
 }
 
 }  // namespace zu

@@ -159,4 +159,84 @@ TEST(RastQuadVariants, EveryLevelGivesTheReferenceBytes)
                 static_cast<unsigned long long>(first), static_cast<unsigned long long>(end - 1), crc);
 }
 
+// The loops that sample a repeating pattern and composite in the same pass:
+// a 32-bit source copied one to one into a 32-bit or 64-bit destination,
+// times a pattern of any layout (up to 256 x 4 texels) walked in whole steps
+// (nearest), along u only (a slanted mask, v on a texel centre) or any way,
+// with every blend mode and alpha source and rows of any length.
+std::vector<unsigned char> DrawPattern(uint64_t number, zu::RastLevel level)
+{
+    Rng rng(number * 0x9E3779B97F4A7C15ull + 11);
+    static const PixelFormat kSources[] = {PxfBgra32, PxfRgba32};
+    static const PixelFormat kDestinations[] = {PxfBgra32, PxfBgra64, PxfRgba64};
+    const unsigned w = 1 + rng.below(rng.below(4) ? 40 : 700), h = 1 + rng.below(12);
+    const PixelFormat df = kDestinations[rng.below(3)], sf = kSources[rng.below(2)];
+    const PixelFormat pf = kAllPixelFormats[rng.below(kAllPixelFormatCount)];
+    const unsigned w2 = 1u << rng.below(9), h2 = 1u << rng.below(3);
+    auto bytes = [&](PixelFormat f, unsigned width, unsigned height) {
+        std::vector<unsigned char> v(size_t(width) * height * zu::FindPixelLayout(f)->bytes);
+        for (unsigned char &b : v)
+            b = static_cast<unsigned char>(rng.next());
+        return v;
+    };
+    std::vector<unsigned char> dst = bytes(df, w, h), src = bytes(sf, w, h), pat = bytes(pf, w2, h2);
+    const int dstRow = static_cast<int>(w) * zu::FindPixelLayout(df)->bytes;
+    const int stride = rng.below(4) ? dstRow : -dstRow;
+
+    // Texels of the corners; u moves k per pixel and m per row, v n per row.
+    const float W = static_cast<float>(w), H = static_cast<float>(h);
+    float u0, k, m, v0, n;
+    switch (rng.below(3)) {
+    case 0:  // whole steps from texel centres: nearest
+        k = static_cast<float>(static_cast<int>(rng.below(7)) - 3);
+        m = 2.0f * static_cast<float>(static_cast<int>(rng.below(5)) - 2);
+        n = static_cast<float>(rng.below(3));
+        u0 = static_cast<float>(rng.below(1000)) + 0.5f - 0.5f * (k + m);
+        v0 = static_cast<float>(rng.below(8)) + 0.5f - 0.5f * n;
+        break;
+    case 1:  // a slanted mask: linear along u
+        k = rng.uniform(-60.0f, 60.0f);
+        m = rng.uniform(-30.0f, 30.0f);
+        n = static_cast<float>(rng.below(3));
+        u0 = rng.uniform(0.0f, 1000.0f);
+        v0 = static_cast<float>(rng.below(8)) + 0.5f - 0.5f * n;
+        break;
+    default:  // anything
+        k = rng.uniform(-3.0f, 3.0f);
+        m = rng.uniform(-3.0f, 3.0f);
+        n = rng.uniform(-2.0f, 2.0f);
+        u0 = rng.uniform(-50.0f, 50.0f);
+        v0 = rng.uniform(-50.0f, 50.0f);
+        break;
+    }
+    const float fw = static_cast<float>(w2), fh = static_cast<float>(h2);
+    const float q2[8] = {u0 / fw,           v0 / fh, (u0 + k * W) / fw,         v0 / fh,
+                         (u0 + m * H) / fw, (v0 + n * H) / fh, (u0 + k * W + m * H) / fw,
+                         (v0 + n * H) / fh};
+    const unsigned flags = (rng.below(4) << 28) | (rng.below(4) << 24);
+    unsigned char *dstLow = dst.data();
+    zu::RastSetLevelCap(level);
+    const int result = ZuRastQuad(w, h, df, dstLow, stride, nullptr, w, h, sf, src.data(),
+                                  static_cast<int>(w) * 4, nullptr, w2, h2, pf, pat.data(),
+                                  static_cast<int>(w2) * zu::FindPixelLayout(pf)->bytes, q2,
+                                  flags);
+    zu::RastSetLevelCap(zu::kRastTopLevel);
+    EXPECT_EQ(result, 1) << "case " << number;
+    return dst;
+}
+
+TEST(RastQuadVariants, PatternLoopsGiveTheReferenceBytes)
+{
+    for (uint64_t n = 0; n < 2000; ++n) {
+        std::vector<unsigned char> reference = DrawPattern(n, zu::kRastReference);
+        for (int level = zu::kRastSse2; level <= zu::kRastTopLevel; ++level) {
+            zu::RastSetLevelCap(static_cast<zu::RastLevel>(level));
+            if (zu::RastLevelInUse() != level)
+                break;
+            ASSERT_EQ(reference, DrawPattern(n, static_cast<zu::RastLevel>(level)))
+                << "case " << n << " level " << level;
+        }
+    }
+}
+
 }  // namespace

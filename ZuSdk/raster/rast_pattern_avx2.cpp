@@ -1,0 +1,144 @@
+// The pattern loops of rast_pattern_sse2.cpp with AVX2: four pixels per
+// register (pixels 0, 1 in the low half, 2, 3 in the high half), each half
+// doing the SSE2 loop's arithmetic, so the bytes are the reference's. The
+// SSE2 loop takes the last one to three pixels.
+#include "platform/simd.h"
+#include "raster/rast_kernels.h"
+
+#if defined(ZU_SIMD_RAST_AVX2)
+
+#include "raster/rast_composite_simd.h"
+#include "raster/rast_pattern_walk.h"
+#include "raster/sampler_grid_avx2_core.h"
+
+namespace zu {
+using namespace simd;
+namespace {
+
+// Four samples in lane order; nearest ones from the halved pixels doubled
+// back, as in the SSE2 loop.
+template <bool Linear>
+struct Sampler4 {
+    PatternWalk walk;
+    __m256i acc, step;
+
+    ZU_AVX2 explicit Sampler4(const GridSampler *s) : walk(s)
+    {
+        const uint16_t a = s->fracU, d = s->fracStepU;
+        acc = avx2::Quarters(static_cast<uint16_t>(a + d), static_cast<uint16_t>(a + 2 * d),
+                             static_cast<uint16_t>(a + 3 * d), static_cast<uint16_t>(a + 4 * d));
+        step = _mm256_set1_epi16(static_cast<short>(4 * d));
+    }
+
+    ZU_AVX2_INLINE __m256i Next()
+    {
+        const WidePixel *a = walk.Next(), *b = walk.Next(), *c = walk.Next(), *d = walk.Next();
+        const __m256i x = avx2::Join(a, c), y = avx2::Join(b, d);
+        const __m256i p0 = _mm256_unpacklo_epi64(x, y);
+        if (!Linear)
+            return _mm256_slli_epi16(p0, 1);
+        const __m256i p1 = _mm256_unpackhi_epi64(x, y);
+        const __m256i f = _mm256_srli_epi16(acc, 1);
+        const __m256i g = _mm256_sub_epi16(_mm256_set1_epi16(0x7FFF), f);
+        acc = _mm256_add_epi16(acc, step);
+        return _mm256_adds_epu16(_mm256_slli_epi16(_mm256_mulhi_epu16(p0, g), 2),
+                                 _mm256_slli_epi16(_mm256_mulhi_epu16(p1, f), 2));
+    }
+};
+
+ZU_AVX2_INLINE inline __m256i SwapRedBlue4(__m256i v)
+{
+    return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(v, 0xC6), 0xC6);
+}
+
+// Four 32-bit pixels widened, each byte v to v * 0x0101.
+ZU_AVX2_INLINE inline __m256i Bytes4(const unsigned char *p)
+{
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_unpacklo_epi8(x, x)),
+                                   _mm_unpackhi_epi8(x, x), 1);
+}
+
+enum DstKind { kDst32, kDst64, kDst64Swapped };
+
+template <RastBlend Blend, int Dst, bool Swap1, bool Linear>
+ZU_AVX2 int Run(const Constants8 &k, const unsigned char *s1, GridSampler *s2,
+                unsigned char *dst, int count)
+{
+    const int done = count & ~3;
+    Sampler4<Linear> sampler(s2);
+    const __m256i round = _mm256_set1_epi16(0x80);
+    for (int i = 0; i < done; i += 4) {
+        __m256i b = sampler.Next();
+        if (Dst == kDst64Swapped)
+            b = SwapRedBlue4(b);
+        __m256i a = Bytes4(s1 + 4 * i);
+        if (Swap1)
+            a = SwapRedBlue4(a);
+        if (Dst == kDst32) {
+            const __m256i d = Blend != kBlendReplace ? Bytes4(dst) : _mm256_setzero_si256();
+            const __m256i r = _mm256_srli_epi16(
+                _mm256_adds_epu16(Composite8<Blend>(k, a, b, d), round), 8);
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(dst),
+                             _mm_packus_epi16(_mm256_castsi256_si128(r),
+                                              _mm256_extracti128_si256(r, 1)));
+            dst += 16;
+        } else {
+            __m256i d = _mm256_setzero_si256();
+            if (Blend != kBlendReplace)
+                d = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(dst));
+            _mm256_storeu_si256(reinterpret_cast<__m256i *>(dst), Composite8<Blend>(k, a, b, d));
+            dst += 32;
+        }
+    }
+    PatternWalkSettle(s2, done);
+    return done;
+}
+
+template <RastBlend Blend, int Dst, bool Swap1>
+ZU_AVX2 int ByVariant(const Constants8 &k, const unsigned char *s1, GridSampler *s2,
+                      unsigned char *dst, int count)
+{
+    return s2->variant == kGridLinearU ? Run<Blend, Dst, Swap1, true>(k, s1, s2, dst, count)
+                                       : Run<Blend, Dst, Swap1, false>(k, s1, s2, dst, count);
+}
+
+template <RastBlend Blend>
+ZU_AVX2 int ByFormats(const Constants8 &k, PixelFormat s1Format, const unsigned char *s1,
+                      GridSampler *s2, PixelFormat dstFormat, unsigned char *dst, int count)
+{
+    const bool red1 = s1Format == PxfRgba32;
+    if (dstFormat == PxfBgra32)
+        return red1 ? ByVariant<Blend, kDst32, true>(k, s1, s2, dst, count)
+                    : ByVariant<Blend, kDst32, false>(k, s1, s2, dst, count);
+    if (dstFormat == PxfBgra64)
+        return red1 ? ByVariant<Blend, kDst64, true>(k, s1, s2, dst, count)
+                    : ByVariant<Blend, kDst64, false>(k, s1, s2, dst, count);
+    return red1 ? ByVariant<Blend, kDst64Swapped, false>(k, s1, s2, dst, count)
+                : ByVariant<Blend, kDst64Swapped, true>(k, s1, s2, dst, count);
+}
+
+}  // namespace
+
+ZU_AVX2 int RastPatternAvx2(const RastCompositor &c, PixelFormat s1Format,
+                            const unsigned char *s1, GridSampler *s2, PixelFormat dstFormat,
+                            unsigned char *dst, int count)
+{
+    const Constants8 k = MakeConstants(c);
+    int done;
+    switch (c.blend) {
+    case kBlendReplace: done = ByFormats<kBlendReplace>(k, s1Format, s1, s2, dstFormat, dst, count); break;
+    case kBlendAdd: done = ByFormats<kBlendAdd>(k, s1Format, s1, s2, dstFormat, dst, count); break;
+    default: done = ByFormats<kBlendBlend>(k, s1Format, s1, s2, dstFormat, dst, count); break;
+    }
+    if (done < count) {
+        const ptrdiff_t bytes = dstFormat == PxfBgra32 ? 4 : 8;
+        done += RastPatternSse2(c, s1Format, s1 + 4 * done, s2, dstFormat, dst + bytes * done,
+                                count - done);
+    }
+    return done;
+}
+
+}  // namespace zu
+
+#endif
