@@ -79,6 +79,54 @@ struct InsideFetch {
     }
 };
 
+// The same where every tap's next column lies inside the image too: each
+// row pair is one 8-byte load. Where u has no fraction the second pixel is
+// the next column rather than the reference's same one, but it carries
+// weight 0.
+struct InsidePairFetch : InsideFetch {
+    explicit InsidePairFetch(const GridSampler *s) : InsideFetch(s) {}
+    ZU_AVX2_INLINE void Step(__m128i *up, __m128i *lo)
+    {
+        u += du;
+        v += dv;
+        const ptrdiff_t c = static_cast<ptrdiff_t>(static_cast<int64_t>(u) >> 16) * 4;
+        const unsigned char *r0 = row0, *r1 = row1;
+        if (dv != 0) {
+            r0 = RowAt(v);
+            r1 = RowAt(v + 0xFFFF);
+        }
+        *up = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(r0 + c));
+        *lo = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(r1 + c));
+    }
+    ZU_AVX2_INLINE Quad Next()
+    {
+        __m128i ua, la, ub, lb, uc, lc, ud, ld;
+        Step(&ua, &la);
+        Step(&ub, &lb);
+        Step(&uc, &lc);
+        Step(&ud, &ld);
+        const __m256i up = _mm256_inserti128_si256(
+            _mm256_castsi128_si256(_mm_unpacklo_epi64(ua, ub)), _mm_unpacklo_epi64(uc, ud), 1);
+        const __m256i lo = _mm256_inserti128_si256(
+            _mm256_castsi128_si256(_mm_unpacklo_epi64(la, lb)), _mm_unpacklo_epi64(lc, ld), 1);
+        Quad q;
+        q.upA = _mm256_srli_epi16(_mm256_unpacklo_epi8(up, up), 1);
+        q.upB = _mm256_srli_epi16(_mm256_unpackhi_epi8(up, up), 1);
+        q.loA = _mm256_srli_epi16(_mm256_unpacklo_epi8(lo, lo), 1);
+        q.loB = _mm256_srli_epi16(_mm256_unpackhi_epi8(lo, lo), 1);
+        return q;
+    }
+};
+
+// True when the column after every tap-0 column of the next n samples lies
+// inside the image (the run is known to stay inside).
+inline bool NextColumnsInside(const GridSampler *s, int n)
+{
+    const int64_t first = static_cast<int64_t>(s->tapU[0] + s->du);
+    const int64_t end = static_cast<int64_t>(s->tapU[0] + s->du * static_cast<uint64_t>(n));
+    return ((first > end ? first : end) >> 16) + 1 <= s->uLast;
+}
+
 template <class Fetch>
 ZU_AVX2 int RunBilinear4(GridSampler *s, WidePixel *out, int n)
 {
@@ -105,7 +153,10 @@ ZU_AVX2 void GridRunPairsAvx2(GridSampler *s, WidePixel *out, int n)
 
 ZU_AVX2 void GridRunInsideAvx2(GridSampler *s, WidePixel *out, int n)
 {
-    const int done = s->variant == kGridBilinear ? RunBilinear4<InsideFetch>(s, out, n) : 0;
+    int done = 0;
+    if (s->variant == kGridBilinear)
+        done = NextColumnsInside(s, n) ? RunBilinear4<InsidePairFetch>(s, out, n)
+                                       : RunBilinear4<InsideFetch>(s, out, n);
     if (done < n)
         GridRunInsideSse2(s, out + done, n - done);
 }
