@@ -118,15 +118,6 @@ struct InsidePairFetch : InsideFetch {
     }
 };
 
-// True when the column after every tap-0 column of the next n samples lies
-// inside the image (the run is known to stay inside).
-inline bool NextColumnsInside(const GridSampler *s, int n)
-{
-    const int64_t first = static_cast<int64_t>(s->tapU[0] + s->du);
-    const int64_t end = static_cast<int64_t>(s->tapU[0] + s->du * static_cast<uint64_t>(n));
-    return ((first > end ? first : end) >> 16) + 1 <= s->uLast;
-}
-
 template <class Fetch>
 ZU_AVX2 int RunBilinear4(GridSampler *s, WidePixel *out, int n)
 {
@@ -155,7 +146,7 @@ ZU_AVX2 void GridRunInsideAvx2(GridSampler *s, WidePixel *out, int n)
 {
     int done = 0;
     if (s->variant == kGridBilinear)
-        done = NextColumnsInside(s, n) ? RunBilinear4<InsidePairFetch>(s, out, n)
+        done = GridNextColumnsInside(*s, n) ? RunBilinear4<InsidePairFetch>(s, out, n)
                                        : RunBilinear4<InsideFetch>(s, out, n);
     if (done < n)
         GridRunInsideSse2(s, out + done, n - done);

@@ -123,6 +123,25 @@ struct PixelPairs {
     }
 };
 
+// The same inside a 32-bit image whose next columns are inside too: one
+// 8-byte load per row pair. Where u has no fraction the second pixel is the
+// next column rather than the reference's same one, but it carries weight 0.
+struct InsideRowPairs {
+    const GridSampler *s;
+    ZU_SSE2 void operator()(uint64_t u, uint64_t v, __m128i *upper, __m128i *lower) const
+    {
+        const ptrdiff_t c = static_cast<ptrdiff_t>(static_cast<int64_t>(u) >> 16) * 4;
+        const unsigned char *r0 =
+            s->pixels + static_cast<ptrdiff_t>(static_cast<int64_t>(v) >> 16) * s->stride;
+        const unsigned char *r1 =
+            s->pixels + static_cast<ptrdiff_t>(static_cast<int64_t>(v + 0xFFFF) >> 16) * s->stride;
+        const __m128i a = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(r0 + c));
+        const __m128i b = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(r1 + c));
+        *upper = _mm_srli_epi16(_mm_unpacklo_epi8(a, a), 1);
+        *lower = _mm_srli_epi16(_mm_unpacklo_epi8(b, b), 1);
+    }
+};
+
 // The same from a pair table of a repeating source: one load per row pair.
 // Where u has no fraction the pair's second pixel differs from the
 // reference's tap but carries weight 0, so the result is the same.
@@ -258,7 +277,10 @@ ZU_SSE2 void GridRunWrapSse2(GridSampler *s, WidePixel *out, int n)
 
 ZU_SSE2 void GridRunInsideSse2(GridSampler *s, WidePixel *out, int n)
 {
-    RunVariant<kInside>(s, out, n);
+    if (s->variant == kGridBilinear && GridNextColumnsInside(*s, n))
+        RunBilinearWith(s, out, n, InsideRowPairs{s});
+    else
+        RunVariant<kInside>(s, out, n);
 }
 
 ZU_SSE2 void GridRunClampSse2(GridSampler *s, WidePixel *out, int n)

@@ -54,6 +54,16 @@ inline bool GridAxisStaysInside(uint64_t start, uint64_t step, uint32_t mask, in
     return (lo >> 16) >= 0 && ((hi + 0xFFFF) >> 16) <= last;
 }
 
+// True when, for a run known to stay inside the image, the column after
+// every tap-0 column of the next n samples lies inside too, so that a pair
+// of neighbouring pixels can be read from each tap-0 column.
+inline bool GridNextColumnsInside(const GridSampler &s, int n)
+{
+    const int64_t first = static_cast<int64_t>(s.tapU[0] + s.du);
+    const int64_t end = static_cast<int64_t>(s.tapU[0] + s.du * static_cast<uint64_t>(n));
+    return ((first > end ? first : end) >> 16) + 1 <= s.uLast;
+}
+
 // True when the sampler's pair table covers its wrap masks.
 inline bool GridPairTableCovers(const GridSampler &s)
 {
