@@ -250,6 +250,32 @@ ZUAPI unsigned int ZUCALL ZuTraceGet(char *buffer, unsigned int size);
 ZUAPI void ZUCALL ZuTraceEnable(int enable);
 
 /* ------------------------------------------------------------------------ */
+/* Error dialog                                                             */
+/* ------------------------------------------------------------------------ */
+
+/** Shows the calling thread's failure to the user in a modal dialog and
+ *  returns when the user has closed it (Escape or the close box).
+ *  parent: the owner window, or null. message: zero-terminated UTF-16 text
+ *  of at most 1999 units, shown beside a warning picture.
+ *  The dialog shows the thread's trace (ZuTraceGet) as the error details.
+ *  Its button copies a report to the clipboard: a header line with the
+ *  local date and time and the host executable's name and file version, a
+ *  line of hyphens, the message and, when the trace is not empty, another
+ *  line of hyphens and the trace; lines end in CR-LF, and a report longer
+ *  than 5999 units is cut and ends with an apostrophe. Windows 2000 and
+ *  later receive Unicode text, Windows 98 and ME 8-bit text holding the low
+ *  byte of every unit.
+ *  Runs on the calling thread; the trace is read once, when the dialog
+ *  opens, and left as it was.
+ *  Returns 1 after the dialog was shown and closed, 0 when message is null,
+ *  empty or 2000 units long or longer (nothing is shown or recorded) or when
+ *  the dialog cannot be created. Where the system has no dialogs (the POSIX
+ *  build) the same report is written to standard error in UTF-8 with
+ *  line-feed line ends, and the result is 1 for a message that would be
+ *  shown. */
+ZUAPI int ZUCALL ZuErrDlgW(void *parent, const ZuWChar *message);
+
+/* ------------------------------------------------------------------------ */
 /* Display type files                                                       */
 /* ------------------------------------------------------------------------ */
 
