@@ -88,9 +88,10 @@ tar -C "$work/unpacked" -xzf "$archive"
 sdk="$work/unpacked/$name"
 sample="$sdk/share/ZuSdk/displays/default-lenticular-24in-1080p.zudis"
 no_debug_sections() {
-  local binary
+  local binary sections
   for binary in "${binaries[@]}"; do
-    if objdump -h "$sdk/$binary" | grep -q '\.debug_'; then echo "$binary has debug sections"; return 1; fi
+    sections=$(objdump -h "$sdk/$binary") || { echo "objdump cannot read $binary"; return 1; }
+    if grep -q '\.debug_' <<<"$sections"; then echo "$binary has debug sections"; return 1; fi
   done
 }
 check "the archive's binaries carry no debug sections" no_debug_sections
