@@ -13,7 +13,7 @@ packages=(
   wine wine32 libgl1-mesa-dri:i386 libgl1:i386 libglx-mesa0:i386
   xvfb xauth x11-apps imagemagick
   libtomlplusplus-dev clang libclang-rt-dev
-  libstb-dev libcli11-dev
+  libstb-dev libcli11-dev zlib1g-dev libz-mingw-w64-dev
   libbenchmark-dev libpixman-1-dev
 )
 

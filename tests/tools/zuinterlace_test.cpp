@@ -22,6 +22,10 @@
 
 #include "image_io.h"
 
+#define STBI_WRITE_NO_STDIO_UTF8
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb_image_write.h>
+
 namespace {
 
 // The tool beside this test executable.
@@ -49,7 +53,7 @@ ToolRun RunTool(const std::string &args, const std::string &prefix = "")
     std::string command = prefix + (prefix.empty() ? "" : " ") + ToolPath() + " " + args + " 2>&1";
     ToolRun run;
 #if defined(_WIN32)
-    FILE *pipe = _popen(command.c_str(), "r");
+    FILE *pipe = _popen(command.c_str(), "rb");
 #else
     FILE *pipe = popen(command.c_str(), "r");
 #endif
@@ -238,6 +242,7 @@ struct GeometryCase {
     const char *label;
     float gap;
     float redX, blueX;
+    float redY, blueY;    // upward, in pixels
     unsigned precision;   // below 8: a 16-bit mask
     unsigned footprint;   // in 1/256 pixel
     unsigned texelsLog2;  // the mask is 2^n texels wide
@@ -251,9 +256,10 @@ struct GeometryCase {
 TEST_F(ZuInterlaceTest, EverySubPixelComesFromTheViewsOfItsPhase)
 {
     const GeometryCase cases[] = {
-        {"lens in front, RGB", 2.0f, -1.0f / 3, 1.0f / 3, 8, 16, 7, 0, 0},
-        {"barrier behind, BGR, 16-bit mask", -1.5f, 1.0f / 3, -1.0f / 3, 5, 0, 7, 0, 0},
-        {"lens at 900 mm, mask variant 2", 2.0f, -1.0f / 3, 1.0f / 3, 8, 32, 9, 900, 2},
+        {"lens in front, RGB", 2.0f, -1.0f / 3, 1.0f / 3, 0, 0, 8, 16, 7, 0, 0},
+        {"barrier behind, BGR, 16-bit mask", -1.5f, 1.0f / 3, -1.0f / 3, 0, 0, 5, 0, 7, 0, 0},
+        {"lens at 900 mm, mask variant 2", 2.0f, -1.0f / 3, 1.0f / 3, 0, 0, 8, 32, 9, 900, 2},
+        {"red above, blue below green", 2.0f, 0, 0, 0.5f, -0.5f, 8, 16, 7, 0, 0},
     };
     for (const GeometryCase &gc : cases) {
         SCOPED_TRACE(gc.label);
@@ -261,6 +267,8 @@ TEST_F(ZuInterlaceTest, EverySubPixelComesFromTheViewsOfItsPhase)
         t.elementGap = gc.gap;
         t.redOffsetX = gc.redX;
         t.blueOffsetX = gc.blueX;
+        t.redOffsetY = gc.redY;
+        t.blueOffsetY = gc.blueY;
         // The variants not asked for blur every sub-pixel over two views.
         for (unsigned &code : t.maskCodes)
             code = 6u | (5u << 4) | (255u << 16);
@@ -289,8 +297,11 @@ TEST_F(ZuInterlaceTest, EverySubPixelComesFromTheViewsOfItsPhase)
         if (t.elementGap < 0)
             c = 1.0 - c;
         const double base = c + (1.0 / texels + ky) / 2.0;
-        const double offset[3] = {kx * t.redOffsetX + ky * t.redOffsetY, 0.0,
-                                  kx * t.blueOffsetX + ky * t.blueOffsetY};
+        // A sub-pixel's centre lies at (X + offsetX, Y - offsetY) in picture
+        // rows that count downward: a positive vertical offset is upward.
+        // Its phase is that of the pixel centre plus this.
+        const double offset[3] = {kx * t.redOffsetX - ky * -t.redOffsetY, 0.0,
+                                  kx * t.blueOffsetX - ky * -t.blueOffsetY};
 
         // The printed zone period: distance times the projected period along
         // a row over the gap.
@@ -497,8 +508,6 @@ TEST_F(ZuInterlaceTest, BadInputsAreNamedAndFail)
     WriteBytes(zeros, std::string(244, '\0'));
     const unsigned char grey[3] = {128, 128, 128};
     std::string good = SavePicture(Flat(72, 40, grey), "good.png");
-    std::string undersized = SavePicture(Flat(10, 12, grey), "undersized.png");
-    std::string tall = SavePicture(Flat(72, 41, grey), "tall.png");
     std::string text = File("text.png");
     WriteBytes(text, "this is not a picture\n");
     std::string cut = File("cut.png");
@@ -528,29 +537,52 @@ TEST_F(ZuInterlaceTest, BadInputsAreNamedAndFail)
     std::string vastFile = SaveDisplay(vast, "vast.zudis");
     std::string out = File("out.png");
 
+    std::string many = "-d " + display;
+    for (int i = 0; i < 6; ++i)
+        many += " " + good;
     struct Case {
         const char *label;
         std::string args;
         int status;
         std::vector<std::string> says;
+        bool beforeWork = false;   // found before the display's geometry is printed
     };
     const Case cases[] = {
         {"missing view", "-d " + display + " " + good + " " + File("nowhere.png"), 1,
-         {"view image '" + File("nowhere.png") + "'", "cannot open"}},
-        {"view of the wrong size", "-d " + display + " " + good + " " + undersized, 1,
-         {"'" + undersized + "' is 10 x 12 pixels; the display needs 72 x 40"}},
-        {"view of the right width and the wrong height", "-d " + display + " " + tall, 1,
-         {"'" + tall + "' is 72 x 41 pixels; the display needs 72 x 40"}},
+         {"view image '" + File("nowhere.png") + "'", "cannot open"}, true},
+        {"bad view last of many", many + " " + text, 1,
+         {"'" + text + "'", "not a readable PNG or JPEG image"}, true},
+        {"quilt that does not divide", "-d " + display + " --quilt 4x3 " + good, 1,
+         {"quilt '" + good + "' is 72 x 40 pixels, which does not divide into 4 x 3 tiles"}, true},
+        {"missing quilt", "-d " + display + " --quilt 3x3 " + File("nowhere.png"), 1,
+         {"quilt '" + File("nowhere.png") + "': cannot open"}, true},
+        {"sequence without files", "-d " + display + " " + File("seq%02d.png"), 1,
+         {"view sequence '" + File("seq%02d.png") + "': neither " + File("seq00.png") + " nor " +
+          File("seq01.png") + " exists"}, true},
+        {"sequence of two numbers", "-d " + display + " " + File("a%d%d.png"), 1,
+         {"must hold one %d or %0Nd"}, true},
+        {"quilt grid of no columns", "-d " + display + " --quilt 0x3 " + good, 2,
+         {"--quilt takes COLSxROWS (each 1 to 256) and a file: '0x3'"}},
+        {"quilt and views at once", "-d " + display + " " + good + " --quilt 3x3 " + good, 2,
+         {"either a quilt or view images"}},
+        {"unknown quilt order", "-d " + display + " --quilt-order sideways", 2,
+         {"--quilt-order takes bottom-up or top-down: 'sideways'"}},
+        {"lit view beyond the count", "-d " + display + " --test-views one-lit 10", 2,
+         {"view 10 cannot be lit: there are 9 test views"}},
+        {"unknown test views", "-d " + display + " --test-views wobbly", 2,
+         {"--test-views takes numbers, one-lit K (K from 1) or stripes"}},
+        {"centering of a whole period", "-d " + display + " --centering 1", 2,
+         {"the centering must be a fraction of a period from 0 up to 1: '1'"}},
+        {"no threads", "-d " + display + " --threads 0", 2,
+         {"the number of threads must be 1 to 1024: '0'"}},
         {"view that is no PNG", "-d " + display + " " + text, 1,
-         {"'" + text + "'", "not a readable PNG or JPEG image"}},
+         {"'" + text + "'", "not a readable PNG or JPEG image"}, true},
         {"view cut short", "-d " + display + " " + cut, 1,
          {"'" + cut + "'", "not a readable PNG or JPEG image"}},
         {"view claiming a huge size", "-d " + display + " " + huge, 1,
-         {"'" + huge + "'", "too large"}},
+         {"'" + huge + "'", "too large"}, true},
         {"view claiming a size it does not have", "-d " + display + " " + claim, 1,
-         {"'" + claim + "' is 32768 x 32767 pixels; the display needs 72 x 40"}},
-        {"bad view after a good one", "-d " + display + " " + good + " " + text, 1,
-         {"'" + text + "'", "not a readable PNG or JPEG image"}},
+         {"'" + claim + "': 32768 x 32767 pixels is too large"}, true},
         {"display beyond the tool's limit", "-d " + vastFile, 1,
          {"its resolution 16384 x 8192 is not a picture size this tool makes",
           "33554432 pixels"}},
@@ -562,10 +594,11 @@ TEST_F(ZuInterlaceTest, BadInputsAreNamedAndFail)
         {"no resolution", "-d " + emptyFile, 1,
          {"cannot be used: its resolution 0 x 40"}},
         {"optical layer without a period", "-d " + flatFile, 1,
-         {"'Test panel' cannot be used", "no finite mask coordinates"}},
+         {"'Test panel' (" + flatFile + ") cannot be used", "no finite mask coordinates"}},
         {"type not installed", "-d 31", 1, {"no display type 31 is installed"}},
         {"display not configured", "-d configured:16", 1, {"no configured display 16"}},
-        {"unknown option", "-d " + display + " --sideways", 2, {"unknown option --sideways", "usage:"}},
+        {"unknown option", "-d " + display + " --sideways", 2,
+         {"unknown option", "--sideways", "Usage:"}},
         {"bad view count", "-d " + display + " -n 0", 2, {"test views must be 1 to 256"}},
         {"mask variant beyond 3", "-d " + display + " --variant 4", 2,
          {"the mask variant must be 0 to 3: '4'"}},
@@ -579,6 +612,9 @@ TEST_F(ZuInterlaceTest, BadInputsAreNamedAndFail)
             EXPECT_NE(run.output.find(text), std::string::npos) << "missing: " << text << "\n"
                                                                   << run.output;
         EXPECT_FALSE(FileExists(out));
+        if (c.beforeWork) {
+            EXPECT_EQ(run.output.find("zone period"), std::string::npos) << run.output;
+        }
     }
 }
 
@@ -609,7 +645,6 @@ TEST_F(ZuInterlaceTest, SixteenBitViewsReadAsTheirHighByte)
     EXPECT_TRUE(a.rgba == b.rgba);
 }
 
-#if !defined(_WIN32)
 std::string ReadBytes(const std::string &path)
 {
     std::string bytes;
@@ -623,6 +658,328 @@ std::string ReadBytes(const std::string &path)
     std::fclose(f);
     return bytes;
 }
+
+zutool::Picture ReadPicture(const std::string &path)
+{
+    zutool::Picture p;
+    std::string error;
+    EXPECT_TRUE(zutool::ReadImage(path, 1e9, &p, &error)) << path << ": " << error;
+    return p;
+}
+
+// A smooth view of its own for each index, sampled at the pixel centres of a
+// width x height picture: the same scene at any size.
+zutool::Picture SmoothView(int index, unsigned width, unsigned height)
+{
+    zutool::Picture p;
+    p.width = width;
+    p.height = height;
+    p.rgba.resize(static_cast<size_t>(width) * height * 4);
+    for (unsigned y = 0; y < height; ++y) {
+        for (unsigned x = 0; x < width; ++x) {
+            double u = (x + 0.5) / width, v = (y + 0.5) / height;
+            unsigned char *px = &p.rgba[(static_cast<size_t>(y) * width + x) * 4];
+            for (int c = 0; c < 3; ++c)
+                px[c] = static_cast<unsigned char>(
+                    128.5 + 90 * std::sin(6.2832 * (0.7 * u + 0.4 * v) + index + 2.1 * c));
+            px[3] = 255;
+        }
+    }
+    return p;
+}
+
+// Copies view into picture at (left, top).
+void Paste(zutool::Picture *picture, const zutool::Picture &view, unsigned left, unsigned top)
+{
+    for (unsigned y = 0; y < view.height; ++y)
+        std::memcpy(&picture->rgba[((top + y) * static_cast<size_t>(picture->width) + left) * 4],
+                    &view.rgba[y * static_cast<size_t>(view.width) * 4], view.width * 4);
+}
+
+// The largest and the mean difference of two pictures' colour channels.
+void Difference(const zutool::Picture &a, const zutool::Picture &b, int *largest, double *mean)
+{
+    *largest = 0;
+    double sum = 0;
+    size_t n = 0;
+    for (size_t i = 0; i < a.rgba.size() && i < b.rgba.size(); ++i) {
+        if (i % 4 == 3)
+            continue;
+        int d = std::abs(int(a.rgba[i]) - int(b.rgba[i]));
+        *largest = std::max(*largest, d);
+        sum += d;
+        ++n;
+    }
+    *mean = n != 0 ? sum / n : 0;
+}
+
+// The views given as files, as a numbered sequence or as one quilt in
+// either order, with tiles of the display's size or smaller: every form
+// gives exactly the picture of the same views.
+TEST_F(ZuInterlaceTest, EveryFormOfTheViewsGivesTheSamePicture)
+{
+    std::string display = SaveDisplay(SmallDisplay(), "display.zudis");
+    const unsigned sizes[2][2] = {{72, 40}, {36, 20}};
+    for (const auto &size : sizes) {
+        const unsigned w = size[0], h = size[1];
+        SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h) + " views");
+        std::string tag = std::to_string(w);
+        std::string files;
+        zutool::Picture bottomUp, topDown;
+        bottomUp.width = topDown.width = 3 * w;
+        bottomUp.height = topDown.height = 3 * h;
+        bottomUp.rgba.resize(9 * w * h * 4);
+        topDown.rgba = bottomUp.rgba;
+        for (int i = 0; i < kViews; ++i) {
+            zutool::Picture view = SmoothView(i, w, h);
+            files += " " + SavePicture(view, "view" + tag + "_" + std::to_string(i) + ".png");
+            SavePicture(view, "seq" + tag + "_" + (i < 9 ? "0" : "") + std::to_string(i + 1) +
+                                  ".png");
+            // View 1 at the bottom left, rows upward; or from the top left.
+            Paste(&bottomUp, view, (i % 3) * w, (2 - i / 3) * h);
+            Paste(&topDown, view, (i % 3) * w, (i / 3) * h);
+        }
+        std::string up = SavePicture(bottomUp, "quilt_up" + tag + ".png");
+        std::string down = SavePicture(topDown, "quilt_down" + tag + ".png");
+        ToolRun run = RunTool("-d " + display + " -o " + File("files.png") + files);
+        ASSERT_EQ(run.status, 0) << run.output;
+        zutool::Picture reference = ReadPicture(File("files.png"));
+        const struct {
+            const char *label;
+            std::string args;
+        } forms[] = {
+            {"quilt, bottom up", "--quilt 3x3 " + up},
+            {"quilt, top down", "--quilt 3x3 " + down + " --quilt-order top-down"},
+            {"numbered sequence", File("seq" + tag + "_%02d.png")},
+        };
+        for (const auto &form : forms) {
+            SCOPED_TRACE(form.label);
+            run = RunTool("-d " + display + " -o " + File("form.png") + " " + form.args);
+            ASSERT_EQ(run.status, 0) << run.output;
+            EXPECT_NE(run.output.find("views: 9 view"), std::string::npos) << run.output;
+            EXPECT_TRUE(ReadPicture(File("form.png")).rgba == reference.rgba);
+        }
+    }
+}
+
+// Views of half and of double the display's size are scaled to it (bilinear
+// up, box down) and give nearly the picture of views made at its size: the
+// scene is the same, only sampled more coarsely or finely.
+TEST_F(ZuInterlaceTest, ViewsOfOtherSizesAreScaledToTheDisplay)
+{
+    DisplayType t = SmallDisplay();
+    t.resolutionX *= 4;
+    t.resolutionY *= 4;
+    t.activeWidth *= 4;
+    t.activeHeight *= 4;
+    std::string display = SaveDisplay(t, "display.zudis");
+    struct Case {
+        const char *label;
+        double scale;
+        int largest;      // the largest channel difference allowed
+        double mean;      // and the mean
+    };
+    // Half size: the scene's pixels spread over four; the half-pixel inset
+    // stretches it by one pixel in 143, which shows most at the edges.
+    // Double size: four pixels averaged into one.
+    const Case cases[] = {{"right size", 1.0, 0, 0.0},
+                          {"half size", 0.5, 6, 1.0},
+                          {"double size", 2.0, 3, 0.5}};
+    zutool::Picture reference;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        unsigned w = static_cast<unsigned>(t.resolutionX * c.scale);
+        unsigned h = static_cast<unsigned>(t.resolutionY * c.scale);
+        std::string args = "-d " + display + " -o " + File("out.png");
+        for (int i = 0; i < kViews; ++i)
+            args += " " + SavePicture(SmoothView(i, w, h), "view" + std::to_string(i) + ".png");
+        ToolRun run = RunTool(args);
+        ASSERT_EQ(run.status, 0) << run.output;
+        zutool::Picture out = ReadPicture(File("out.png"));
+        if (c.scale == 1.0)
+            reference = out;
+        int largest = 0;
+        double mean = 0;
+        Difference(out, reference, &largest, &mean);
+        EXPECT_LE(largest, c.largest);
+        EXPECT_LE(mean, c.mean);
+        std::printf("%s: largest difference %d, mean %.3f\n", c.label, largest, mean);
+    }
+}
+
+// A JPEG view is read like a PNG one: the picture differs only by the
+// JPEG's own loss.
+TEST_F(ZuInterlaceTest, JpegViewsAreRead)
+{
+    std::string display = SaveDisplay(SmallDisplay(), "display.zudis");
+    std::string png = "-d " + display + " -o " + File("png.png");
+    std::string jpeg = "-d " + display + " -o " + File("jpeg.png");
+    for (int i = 0; i < 3; ++i) {
+        zutool::Picture view = SmoothView(i, 72, 40);
+        std::string name = File("view" + std::to_string(i));
+        png += " " + SavePicture(view, "view" + std::to_string(i) + ".png");
+        ASSERT_NE(stbi_write_jpg((name + ".jpg").c_str(), 72, 40, 4, view.rgba.data(), 95), 0);
+        jpeg += " " + name + ".jpg";
+    }
+    ToolRun run = RunTool(png);
+    ASSERT_EQ(run.status, 0) << run.output;
+    run = RunTool(jpeg);
+    ASSERT_EQ(run.status, 0) << run.output;
+    int largest = 0;
+    double mean = 0;
+    Difference(ReadPicture(File("png.png")), ReadPicture(File("jpeg.png")), &largest, &mean);
+    EXPECT_LE(largest, 12);
+    EXPECT_LE(mean, 2.0);
+}
+
+// The picture cut into row bands on any number of threads is the same,
+// byte for byte, scaled views included.
+TEST_F(ZuInterlaceTest, EveryThreadCountGivesTheSamePicture)
+{
+    DisplayType t = SmallDisplay();
+    t.resolutionX *= 8;
+    t.resolutionY *= 8;
+    t.activeWidth *= 8;
+    t.activeHeight *= 8;
+    std::string display = SaveDisplay(t, "display.zudis");
+    std::string views;
+    for (int i = 0; i < 4; ++i)
+        views += " " + SavePicture(SmoothView(i, 250, 130), "view" + std::to_string(i) + ".png");
+    std::string first;
+    for (unsigned threads : {1u, 2u, 16u}) {
+        SCOPED_TRACE(threads);
+        std::string out = File("out" + std::to_string(threads) + ".png");
+        ToolRun run = RunTool("-d " + display + " --threads " + std::to_string(threads) + " -o " +
+                              out + views);
+        ASSERT_EQ(run.status, 0) << run.output;
+        EXPECT_NE(run.output.find("(" + std::to_string(threads) + " threads)"),
+                  std::string::npos)
+            << run.output;
+        std::string bytes = ReadBytes(out);
+        ASSERT_GT(bytes.size(), 1000u);
+        if (first.empty())
+            first = bytes;
+        EXPECT_TRUE(bytes == first);
+    }
+}
+
+// The options people expect, each shown by the picture it must equal: the
+// --opt=value form, combined short flags, the picture on standard output,
+// --reverse against the views in reverse, and --centering and --distance
+// against display types that have those as their own.
+TEST_F(ZuInterlaceTest, OptionsGiveThePicturesTheyPromise)
+{
+    DisplayType t = SmallDisplay();
+    std::string display = SaveDisplay(t, "display.zudis");
+    DisplayType quarter = t;
+    quarter.defaultCentering = 0x40000000u;
+    std::string quarterFile = SaveDisplay(quarter, "quarter.zudis");
+    DisplayType distant = t;
+    distant.defaultDistance = 900;
+    std::string farFile = SaveDisplay(distant, "far.zudis");
+    std::string forward, backward;
+    for (int i = 0; i < 3; ++i) {
+        std::string view = SavePicture(SmoothView(i, 72, 40), "view" + std::to_string(i) + ".png");
+        forward += " " + view;
+        backward = " " + view + backward;
+    }
+    const struct {
+        const char *label;
+        std::string args, sameAs;
+    } cases[] = {
+        {"--opt=value", "--display=" + display + " --output=OUT" + forward,
+         "-d " + display + " -o OUT" + forward},
+        {"combined short flags", "-qo OUT -d " + display + forward,
+         "-d " + display + " -o OUT" + forward},
+        {"standard output", "-q -o - -d " + display + forward,
+         "-d " + display + " -o OUT" + forward},
+        {"reverse", "-d " + display + " --reverse -o OUT" + backward,
+         "-d " + display + " -o OUT" + forward},
+        {"centering", "-d " + display + " --centering 0.25 -o OUT" + forward,
+         "-d " + quarterFile + " -o OUT" + forward},
+        {"distance", "-d " + display + " --distance 900 -o OUT" + forward,
+         "-d " + farFile + " -o OUT" + forward},
+    };
+    auto picture = [&](std::string args, const std::string &name, ToolRun *run) {
+        std::string out = File(name);
+        std::remove(out.c_str());
+        size_t at = args.find("OUT");
+        if (at != std::string::npos)
+            args.replace(at, 3, out);
+        *run = RunTool(args);
+        if (args.find("-o -") != std::string::npos)
+            WriteBytes(out, run->output);
+        return ReadPicture(out);
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        ToolRun run, reference;
+        zutool::Picture got = picture(c.args, "got.png", &run);
+        zutool::Picture want = picture(c.sameAs, "want.png", &reference);
+        ASSERT_EQ(run.status, 0) << run.output;
+        ASSERT_EQ(reference.status, 0) << reference.output;
+        EXPECT_FALSE(got.rgba.empty());
+        EXPECT_TRUE(got.rgba == want.rgba);
+        if (std::string(c.label) == "combined short flags") {
+            EXPECT_EQ(run.output, "");
+        }
+    }
+    // Without the options the pictures differ: the cases above are no
+    // accident of views that look alike.
+    ToolRun a, b;
+    EXPECT_FALSE(picture("-d " + display + " -o OUT" + forward, "a.png", &a).rgba ==
+                 picture("-d " + quarterFile + " -o OUT" + forward, "b.png", &b).rgba);
+    ToolRun version = RunTool("--version");
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.output.compare(0, 12, "zuinterlace "), 0) << version.output;
+    EXPECT_NE(version.output.find_first_of("0123456789"), std::string::npos);
+}
+
+// The test views for judging a display by eye: one view lit alone is that
+// view white and the others black; the stripes light, in the columns of
+// stripe i, exactly the sub-pixels that view i alone lights.
+TEST_F(ZuInterlaceTest, TestViewsLightTheirOwnViews)
+{
+    std::string display = SaveDisplay(SmallDisplay(), "display.zudis");
+    const unsigned char white[3] = {255, 255, 255}, black[3] = {0, 0, 0};
+    std::vector<zutool::Picture> lit;
+    for (int k = 1; k <= kViews; ++k) {
+        SCOPED_TRACE(k);
+        std::string files;
+        for (int i = 1; i <= kViews; ++i)
+            files += " " + SavePicture(Flat(72, 40, i == k ? white : black),
+                                       "view" + std::to_string(i) + ".png");
+        ToolRun run = RunTool("-d " + display + " -o " + File("files.png") + files);
+        ASSERT_EQ(run.status, 0) << run.output;
+        run = RunTool("-d " + display + " --test-views one-lit " + std::to_string(k) + " -o " +
+                      File("lit.png"));
+        ASSERT_EQ(run.status, 0) << run.output;
+        EXPECT_NE(run.output.find("view " + std::to_string(k) + " white"), std::string::npos)
+            << run.output;
+        lit.push_back(ReadPicture(File("lit.png")));
+        EXPECT_TRUE(lit.back().rgba == ReadPicture(File("files.png")).rgba);
+    }
+    ToolRun run = RunTool("-d " + display + " --test-views stripes -o " + File("stripes.png"));
+    ASSERT_EQ(run.status, 0) << run.output;
+    zutool::Picture stripes = ReadPicture(File("stripes.png"));
+    int mismatches = 0;
+    for (unsigned y = 0; y < 40; ++y) {
+        for (unsigned x = 0; x < 72; ++x) {
+            const unsigned stripe = x * kViews / 72;   // 8 columns each
+            for (int c = 0; c < 3; ++c) {
+                // The stripes' colours have every channel at 40 or more: a
+                // share of a view that gives 7 of 255 in white still shows.
+                size_t at = (static_cast<size_t>(y) * 72 + x) * 4 + c;
+                unsigned alone = lit[stripe].rgba[at];
+                if ((alone == 0 && stripes.rgba[at] != 0) || (alone >= 7 && stripes.rgba[at] == 0))
+                    ++mismatches;
+            }
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
+}
+
+#if !defined(_WIN32)
 
 // A write that fails (here: the file size limit, as a full disk would) is
 // reported, and the picture written before is still there, byte for byte.

@@ -1,27 +1,16 @@
-// Image reading and writing through the header-only stb_image and
-// stb_image_write, compiled in here so that every build reads the same bytes
-// into the same pixels.
+// Image reading through the header-only stb_image, compiled in here so that
+// every build reads the same bytes into the same pixels.
 #include "image_io.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
-#include "safe_write.h"
-
-#if defined(_WIN32)
-#include <fcntl.h>
-#include <io.h>
-#endif
-
 #define STBI_ONLY_PNG
 #define STBI_ONLY_JPEG
 #define STBI_NO_STDIO_WRITE_UTF8
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb_image.h>
-#define STBI_WRITE_NO_STDIO
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb_image_write.h>
 
 namespace zutool {
 namespace {
@@ -60,13 +49,6 @@ bool PngHeaderSize(std::FILE *file, unsigned *width, unsigned *height)
     *width = word(16);
     *height = word(20);
     return true;
-}
-
-void Append(void *context, void *data, int size)
-{
-    auto *bytes = static_cast<std::vector<unsigned char> *>(context);
-    const unsigned char *begin = static_cast<const unsigned char *>(data);
-    bytes->insert(bytes->end(), begin, begin + size);
 }
 
 } // namespace
@@ -137,38 +119,6 @@ bool ReadImage(const std::string &path, double maxPixels, Picture *picture, std:
     picture->rgba.assign(pixels, pixels + static_cast<size_t>(width) * height * 4);
     stbi_image_free(pixels);
     return true;
-}
-
-std::vector<unsigned char> EncodePngRgb(const Picture &picture)
-{
-    std::vector<unsigned char> rgb(static_cast<size_t>(picture.width) * picture.height * 3);
-    for (size_t i = 0, n = static_cast<size_t>(picture.width) * picture.height; i < n; ++i)
-        std::memcpy(&rgb[i * 3], &picture.rgba[i * 4], 3);
-    std::vector<unsigned char> bytes;
-    if (stbi_write_png_to_func(Append, &bytes, static_cast<int>(picture.width),
-                               static_cast<int>(picture.height), 3, rgb.data(),
-                               static_cast<int>(picture.width * 3)) == 0)
-        bytes.clear();
-    return bytes;
-}
-
-bool WritePngRgb(const std::string &path, const Picture &picture, std::string *error)
-{
-    std::vector<unsigned char> bytes = EncodePngRgb(picture);
-    if (bytes.empty()) {
-        *error = "the picture cannot be encoded as PNG";
-        return false;
-    }
-    if (path != "-")
-        return zutool::ReplaceContentWith(path, bytes, error);
-#if defined(_WIN32)
-    _setmode(_fileno(stdout), _O_BINARY);
-#endif
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size();
-    ok = std::fflush(stdout) == 0 && ok;
-    if (!ok)
-        *error = std::string("write failed: ") + std::strerror(errno);
-    return ok;
 }
 
 } // namespace zutool

@@ -1,6 +1,6 @@
 // Reading images (PNG and JPEG) and writing PNG pictures, the same way
-// on every build: one decoder and one encoder (stb_image and
-// stb_image_write), compiled into the tools.
+// on every build: one decoder (stb_image) compiled into the tools, and a PNG
+// writer on zlib.
 #pragma once
 
 #include <string>
@@ -31,13 +31,15 @@ bool ReadImageSize(const std::string &path, unsigned *width, unsigned *height,
 // ReadImageSize.
 bool ReadImage(const std::string &path, double maxPixels, Picture *picture, std::string *error);
 
-// The picture as an 8-bit RGB PNG file's bytes (alpha is dropped); empty when
+// The picture as an 8-bit RGB PNG file's bytes (alpha is dropped), made by
+// up to threads threads; the same bytes for any number of them. Empty when
 // it cannot be encoded.
-std::vector<unsigned char> EncodePngRgb(const Picture &picture);
+std::vector<unsigned char> EncodePngRgb(const Picture &picture, unsigned threads = 1);
 
 // Writes picture to path as an 8-bit RGB PNG, replacing an older file only
 // after the new one is complete ("-": standard output). On failure returns
 // false with the reason in *error, and an older file is kept.
-bool WritePngRgb(const std::string &path, const Picture &picture, std::string *error);
+bool WritePngRgb(const std::string &path, const Picture &picture, std::string *error,
+                 unsigned threads = 1);
 
 } // namespace zutool

@@ -1,5 +1,6 @@
-// Adding the views, each through its window of the view mask, into the
-// interlaced picture.
+// Adding the views, each scaled to the picture and multiplied by its window
+// of the view mask, into the interlaced picture, in row bands shared out to
+// a pool of threads.
 #pragma once
 
 #include <cstdint>
@@ -25,11 +26,26 @@ struct Accumulator {
         : width(w), height(h), rgba(static_cast<size_t>(w) * h * 4, 0) {}
 };
 
-// Adds view (the accumulator's size, 8-bit RGBA) through the mask with the
-// mask coordinates quad (ZuRastQuad's corner order, fractions of the mask).
-// On failure returns false with a message.
-bool AddView(Accumulator *sum, const zutool::Picture &view, const MaskImage &mask, const float quad[8],
-             std::string *error);
+// One view to add: a rectangle of an 8-bit RGBA picture, and the mask
+// coordinates of its window at the picture's corners (ZuRastQuad's corner
+// order, fractions of the mask).
+struct ViewLayer {
+    const unsigned char *pixels = nullptr;  // the rectangle's top left pixel
+    unsigned width = 0, height = 0;
+    int stride = 0;                         // bytes from one row to the next
+    float maskQuad[8] = {};
+};
+
+// The rows of the picture composited together: the band's part of the sum
+// and of every view of a group stays in the cache while the views are added.
+constexpr unsigned kBandRows = 16;
+
+// Adds the layers, in order, into sum through the mask, the picture cut into
+// bands of kBandRows rows that threads (at least 1) take in turn; every
+// layer of a band is added before the thread moves on. The result does not
+// depend on the number of threads. On failure returns false with a message.
+bool AddLayers(Accumulator *sum, const std::vector<ViewLayer> &layers, const MaskImage &mask,
+               unsigned threads, std::string *error);
 
 // The sum as an 8-bit picture, each channel rounded to the nearest value.
 zutool::Picture ToPicture(const Accumulator &sum);

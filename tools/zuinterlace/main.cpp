@@ -1,35 +1,47 @@
-// zuinterlace: makes the interlaced picture an autostereoscopic display
-// shows from a set of views. The views are assigned equal phase windows in
-// the order given; each is multiplied by its window of the display's view
-// mask and the products are added up.
-#include <cerrno>
+// zuinterlace: makes the interlaced picture a glasses-free 3D display shows
+// from a set of views. The views are assigned equal phase windows in the
+// order given; each is scaled to the display, multiplied by its window of
+// the display's view mask, and the products are added up.
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
-#include <cstring>
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <system_error>
+#include <thread>
 
 #include <ZuSdk.h>
 
 #include "display_open.h"
+#include "image_io.h"
 #include "interlace.h"
 #include "options.h"
-#include "image_io.h"
 #include "sample_display.h"
-#include "test_views.h"
 #include "trace_text.h"
 #include "view_mask.h"
+#include "view_source.h"
 
 namespace {
 
-// Pictures above this many pixels (summed over all views) report progress.
-constexpr double kProgressPixels = 8.0e6;
-// The largest picture the tool makes: 8K (7680 x 4320) fits. A picture takes
-// about 20 bytes a pixel while it is made (the sum, one view, the output),
-// which a 32-bit process must still find room for.
+// The largest picture the tool makes: 8K (7680 x 4320) fits. The sum takes
+// 8 bytes a pixel and the output 4 more.
 constexpr unsigned kMaxSide = 32768;
 constexpr double kMaxPixels = 1 << 25;
+// Source images decoded at once, in pixels (4 bytes each): views are read
+// in groups of at most this size (one image at least), each group
+// composited before the next is read, so that a 32-bit process keeps room.
+constexpr double kGroupPixels = 1 << 26;
+
+using Clock = std::chrono::steady_clock;
+
+double Milliseconds(Clock::time_point since)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - since).count();
+}
 
 int Fail(const std::string &message)
 {
@@ -41,7 +53,9 @@ struct Job {
     zi::Options options;
     zi::OpenedDisplay display;
     zi::MaskImage mask;
-    unsigned width = 0, height = 0, views = 0, distance = 0;
+    zi::ViewPlan plan;
+    unsigned width = 0, height = 0, views = 0, distance = 0, threads = 1;
+    std::vector<zi::ViewLayer> layers;   // per view: its mask coordinates
 
     ~Job()
     {
@@ -53,10 +67,14 @@ struct Job {
 
     void Say(const char *format, ...) const;
     int Run();
+    std::string Unusable(const std::string &why) const;
     bool CheckDisplay(std::string *error);
+    bool ApplyUsage(std::string *error);
     bool PrintGeometry(std::string *error);
-    bool CheckViews(std::string *error) const;
-    bool LoadView(unsigned index, zutool::Picture *view, std::string *error) const;
+    bool PrepareMask(std::string *error);
+    bool LoadGroup(unsigned first, std::vector<zutool::Picture> *pictures,
+                   std::string *error) const;
+    bool Composite(zi::Accumulator *sum, double *readMs, std::string *error);
 };
 
 void Job::Say(const char *format, ...) const
@@ -73,6 +91,12 @@ void Job::Say(const char *format, ...) const
     std::fflush(to);
 }
 
+std::string Job::Unusable(const std::string &why) const
+{
+    return "display type '" + std::string(display.info.name) + "' (" + display.source +
+           ") cannot be used: " + why;
+}
+
 bool Job::CheckDisplay(std::string *error)
 {
     const DisplayInfo &info = display.info;
@@ -80,13 +104,30 @@ bool Job::CheckDisplay(std::string *error)
     height = info.resolutionY;
     if (width == 0 || height == 0 || width > kMaxSide || height > kMaxSide ||
         static_cast<double>(width) * height > kMaxPixels) {
-        *error = "display type '" + std::string(info.name) + "' (" + display.source +
-                 ") cannot be used: its resolution " + std::to_string(width) + " x " +
-                 std::to_string(height) + " is not a picture size this tool makes (at most " +
-                 std::to_string(kMaxSide) + " pixels a side and " +
-                 std::to_string(static_cast<unsigned>(kMaxPixels)) + " pixels)";
+        *error = Unusable("its resolution " + std::to_string(width) + " x " +
+                          std::to_string(height) +
+                          " is not a picture size this tool makes (at most " +
+                          std::to_string(kMaxSide) + " pixels a side and " +
+                          std::to_string(static_cast<unsigned>(kMaxPixels)) + " pixels)");
         return false;
     }
+    return true;
+}
+
+// --distance and --centering replace the configured or default usage.
+bool Job::ApplyUsage(std::string *error)
+{
+    DisplayUsage usage = display.usage;
+    if (options.distance != 0)
+        usage.viewDistance = options.distance;
+    if (options.centeringGiven)
+        usage.centering = options.centering;
+    zi::ClearTrace();
+    if (!ZuDis2Uset(display.handle, &usage)) {
+        *error = Unusable("its usage cannot be set\n" + zi::TraceText());
+        return false;
+    }
+    ZuDis2Used(display.handle, &display.usage);
     return true;
 }
 
@@ -94,58 +135,128 @@ bool Job::PrintGeometry(std::string *error)
 {
     float hintA = 0, hintB = 0, zone = 0, hintC = 0;
     zi::ClearTrace();
-    if (!ZuDisViewHint(display.handle, &hintA, &hintB, &zone, &hintC, distance)) {
-        *error = "display type '" + std::string(display.info.name) + "' (" + display.source +
-                 ") cannot be used: no viewing geometry\n" + zi::TraceText();
+    if (!ZuDisViewHint(display.handle, &hintA, &hintB, &zone, &hintC, 0)) {
+        *error = Unusable("no viewing geometry\n" + zi::TraceText());
         return false;
     }
-    unsigned mm = distance & ZU_DISTANCE_MASK;
-    if (mm == 0)
-        mm = display.usage.viewDistance;
+    const char *distanceFrom = options.distance != 0 ? "set by --distance"
+                               : display.source.compare(0, 10, "configured") == 0
+                                   ? "configured"
+                                   : "the display type's default";
+    const char *centeringFrom = options.centeringGiven ? "set by --centering"
+                                : display.source.compare(0, 10, "configured") == 0
+                                    ? "configured"
+                                    : "the display type's default";
     Say("display: %s (%s), %u x %u pixels, from %s\n", display.info.name,
         display.info.shortText, width, height, display.source.c_str());
-    Say("viewing distance: %u mm\n", mm);
+    Say("viewing distance: %u mm (%s)\n", display.usage.viewDistance, distanceFrom);
+    Say("centering: %.4f of a period (%s)\n", display.usage.centering / 4294967296.0,
+        centeringFrom);
     Say("zone period: %.3f mm (the views repeat sideways at that distance)\n", zone);
-    Say("view hints: A %.3f px, B %.3f px, C %.3f px\n", hintA, hintB, hintC);
+    Say("hint A: %.3f px (the optical period along a pixel row, times the type's first hint "
+        "scale)\n",
+        hintA);
+    Say("hint B: %.3f px (the same period times the type's second hint scale)\n", hintB);
+    Say("hint C: %.3f px (the type's hint length, as a rule the eye distance, magnified onto "
+        "the pixels)\n",
+        hintC);
     return true;
 }
 
-// The size every view image claims, before any is decoded: a bad view
-// anywhere in the list stops the job before work starts.
-bool Job::CheckViews(std::string *error) const
+bool Job::PrepareMask(std::string *error)
 {
-    for (const std::string &path : options.views) {
-        unsigned w = 0, h = 0;
-        std::string reason;
-        if (!zutool::ReadImageSize(path, &w, &h, &reason)) {
-            *error = "view image '" + path + "': " + reason;
+    distance = ZU_MASK_VARIANT(options.variant);
+    if (!zi::BuildMask(display.handle, width, height, views, distance, &mask, error)) {
+        *error = Unusable(*error);
+        return false;
+    }
+    layers.resize(views);
+    for (unsigned i = 0; i < views; ++i) {
+        // --reverse gives the first view the last window.
+        unsigned window = options.reverse ? views - 1 - i : i;
+        if (!zi::ViewCoordinates(display.handle, window, views, layers[i].maskQuad, error)) {
+            *error = Unusable(*error);
             return false;
         }
-        if (w != width || h != height) {
-            *error = "view image '" + path + "' is " + std::to_string(w) + " x " +
-                     std::to_string(h) + " pixels; the display needs " + std::to_string(width) +
-                     " x " + std::to_string(height);
+    }
+    // The mask's horizontal coordinate advances by one period per period of
+    // the optics: across the picture's top edge it grows by width / period.
+    float across = std::fabs(layers[0].maskQuad[2] - layers[0].maskQuad[0]);
+    Say("optical period: %.3f px along a pixel row, %.3f px for each of the %u views\n",
+        width / across, width / across / views, views);
+    Say("view mask: %u x %u texels, %s\n", mask.width, mask.height,
+        zi::FormatName(mask.format).c_str());
+    return true;
+}
+
+// Decodes or makes source images first onwards into *pictures, threads
+// taking them in turn. A failure reports the first image that failed.
+bool Job::LoadGroup(unsigned first, std::vector<zutool::Picture> *pictures,
+                    std::string *error) const
+{
+    const unsigned count = static_cast<unsigned>(pictures->size());
+    std::vector<std::string> errors(count);
+    std::atomic<unsigned> next(0);
+    auto work = [&]() {
+        for (unsigned k = next++; k < count; k = next++)
+            zi::LoadSource(plan, options.testViews, first + k, &(*pictures)[k], &errors[k]);
+    };
+    std::vector<std::thread> pool;
+    try {
+        for (unsigned t = 1; t < std::min(threads, count); ++t)
+            pool.emplace_back(work);
+    } catch (const std::system_error &) {
+        // Fewer threads: the images still all get read.
+    }
+    work();
+    for (std::thread &thread : pool)
+        thread.join();
+    for (const std::string &reason : errors) {
+        if (!reason.empty()) {
+            *error = reason;
             return false;
         }
     }
     return true;
 }
 
-bool Job::LoadView(unsigned index, zutool::Picture *view, std::string *error) const
+// Reads the source images group by group and adds each group's views.
+bool Job::Composite(zi::Accumulator *sum, double *readMs, std::string *error)
 {
-    if (options.views.empty()) {
-        *view = zi::MakeTestView(index, views, width, height);
-        return true;
-    }
-    const std::string &path = options.views[index];
-    std::string reason;
-    if (!zutool::ReadImage(path, static_cast<double>(width) * height, view, &reason)) {
-        *error = "view image '" + path + "': " + reason;
-        return false;
-    }
-    if (view->width != width || view->height != height) {
-        *error = "view image '" + path + "' changed its size while it was read";
-        return false;
+    const unsigned images = static_cast<unsigned>(plan.images.size());
+    for (unsigned first = 0; first < images;) {
+        unsigned end = first;
+        double pixels = 0;
+        do {
+            pixels += static_cast<double>(plan.images[end].width) * plan.images[end].height;
+            ++end;
+        } while (end < images &&
+                 pixels + static_cast<double>(plan.images[end].width) * plan.images[end].height <=
+                     kGroupPixels);
+        Clock::time_point start = Clock::now();
+        std::vector<zutool::Picture> pictures(end - first);
+        if (!LoadGroup(first, &pictures, error))
+            return false;
+        *readMs += Milliseconds(start);
+        std::vector<zi::ViewLayer> group;
+        for (unsigned i = 0; i < views; ++i) {
+            const zi::ViewTile &tile = plan.views[i];
+            if (tile.image < first || tile.image >= end)
+                continue;
+            const zutool::Picture &picture = pictures[tile.image - first];
+            zi::ViewLayer layer = layers[i];
+            layer.pixels = picture.rgba.data() +
+                           (static_cast<size_t>(tile.top) * picture.width + tile.left) * 4;
+            layer.width = tile.width;
+            layer.height = tile.height;
+            layer.stride = static_cast<int>(picture.width * 4);
+            group.push_back(layer);
+        }
+        if (!zi::AddLayers(sum, group, mask, threads, error))
+            return false;
+        if (images > 1 && end < images)
+            Say("  %u of %u views done\n", end, images);
+        first = end;
     }
     return true;
 }
@@ -154,39 +265,34 @@ int Job::Run()
 {
     std::string error;
     if (!zi::OpenDisplay(options.display, &display, &error) || !CheckDisplay(&error) ||
-        !CheckViews(&error))
+        !zi::PlanViews(options, width, height, &plan, &error) || !ApplyUsage(&error) ||
+        !PrintGeometry(&error))
         return Fail(error);
-    views = options.views.empty() ? options.testViews : static_cast<unsigned>(options.views.size());
-    distance = options.distance | ZU_MASK_VARIANT(options.variant);
-    if (!PrintGeometry(&error))
+    views = static_cast<unsigned>(plan.views.size());
+    Say("views: %s\n", plan.description.c_str());
+    Say("view order: view 1 is seen from furthest left, view %u from furthest right%s\n", views,
+        options.reverse ? " (reversed: the last view given is view 1)" : "");
+    if (!PrepareMask(&error))
         return Fail(error);
-    if (options.views.empty())
-        Say("views: %u built-in numbered test views\n", views);
-    else
-        Say("views: %u view images\n", views);
 
-    if (!zi::BuildMask(display.handle, width, height, views, distance, &mask, &error))
-        return Fail("display type '" + std::string(display.info.name) + "' cannot be used: " +
-                    error);
-    Say("view mask: %u x %u texels, format 0x%08X\n", mask.width, mask.height, mask.format);
-
+    threads = options.threads != 0 ? options.threads : std::thread::hardware_concurrency();
+    threads = threads == 0 ? 1 : threads;
+    Clock::time_point start = Clock::now();
+    double readMs = 0;
     zi::Accumulator sum(width, height);
-    bool progress = static_cast<double>(width) * height * views > kProgressPixels;
-    for (unsigned i = 0; i < views; ++i) {
-        zutool::Picture view;
-        float quad[8];
-        if (!zi::ViewCoordinates(display.handle, i, views, quad, &error))
-            return Fail("display type '" + std::string(display.info.name) +
-                        "' cannot be used: " + error);
-        if (!LoadView(i, &view, &error) || !zi::AddView(&sum, view, mask, quad, &error))
-            return Fail(error);
-        if (progress)
-            Say("  view %u of %u done (%u%%)\n", i + 1, views, (i + 1) * 100 / views);
-    }
-    if (!zutool::WritePngRgb(options.output, zi::ToPicture(sum), &error))
+    if (!Composite(&sum, &readMs, &error))
+        return Fail(error);
+    double compositeMs = Milliseconds(start) - readMs;
+    start = Clock::now();
+    if (!zutool::WritePngRgb(options.output, zi::ToPicture(sum), &error, threads))
         return Fail("cannot write '" + options.output + "': " + error);
-    Say("wrote %s (%u x %u pixels, %u views interlaced)\n", options.output.c_str(), width,
+    double writeMs = Milliseconds(start);
+    Say("wrote %s (%u x %u pixels, %u views interlaced)\n",
+        options.output == "-" ? "the picture to standard output" : options.output.c_str(), width,
         height, views);
+    Say("time: views read or made in %.0f ms, composited in %.0f ms (%u threads), PNG written "
+        "in %.0f ms\n",
+        readMs, compositeMs, threads, writeMs);
     return 0;
 }
 
@@ -195,14 +301,17 @@ int Job::Run()
 int main(int argc, char **argv)
 {
     Job job;
-    std::string error;
-    if (!zi::ParseOptions(argc, argv, &job.options, &error)) {
-        std::fprintf(stderr, "zuinterlace: %s\n%s", error.c_str(), zi::UsageText());
+    std::string text;
+    switch (zi::ParseOptions(argc, argv, &job.options, &text)) {
+    case zi::ParseResult::kError:
+        std::fprintf(stderr, "zuinterlace: %s", text.c_str());
         return 2;
-    }
-    if (job.options.help) {
-        std::fputs(zi::UsageText(), stdout);
+    case zi::ParseResult::kHelp:
+    case zi::ParseResult::kVersion:
+        std::fputs(text.c_str(), stdout);
         return 0;
+    case zi::ParseResult::kRun:
+        break;
     }
     if (job.options.display.kind == zi::DisplayChoice::kSampleFile)
         job.options.display.path = zi::SampleDisplayPath();

@@ -1,20 +1,38 @@
 #include "options.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
+
+#include <CLI/CLI.hpp>
 
 namespace zi {
 namespace {
 
+const char kDescription[] =
+    "Makes the interlaced picture that a glasses-free 3D display shows from a\n"
+    "set of views: each view is scaled to the display, multiplied by its window\n"
+    "of the display's view mask, and the products are added up.";
+
+const char kFooter[] =
+    "Views: image files (PNG or JPEG, any size, scaled to the display), numbered\n"
+    "sequences such as view%02d.png (from 0 or 1 while files exist), or one quilt.\n"
+    "A quilt holds the views as COLS x ROWS tiles of equal size: view 1 at the\n"
+    "bottom left, then left to right and row by row upward (--quilt-order\n"
+    "top-down: from the top left, rows downward). Without views the built-in\n"
+    "test views are used. Every file and size is checked before work starts.\n"
+    "View order: view 1 is seen from furthest left, each next view a step to\n"
+    "the right, and the sequence repeats every zone period (--reverse turns it).";
+
 // A whole decimal number without sign, within limit.
-bool ParseCount(const char *text, unsigned long limit, unsigned long *value)
+bool ParseCount(const std::string &text, unsigned long limit, unsigned long *value)
 {
-    if (text == nullptr || *text < '0' || *text > '9')
+    if (text.empty() || text[0] < '0' || text[0] > '9')
         return false;
     char *end = nullptr;
     errno = 0;
-    unsigned long v = std::strtoul(text, &end, 10);
+    unsigned long v = std::strtoul(text.c_str(), &end, 10);
     if (errno != 0 || *end != '\0' || v > limit)
         return false;
     *value = v;
@@ -25,7 +43,7 @@ bool ParseDisplay(const std::string &text, DisplayChoice *choice, std::string *e
 {
     unsigned long number = 0;
     const std::string configured = "configured";
-    if (ParseCount(text.c_str(), 31, &number)) {
+    if (ParseCount(text, 31, &number)) {
         if (number == 0) {
             *error = "display type numbers start at 1";
             return false;
@@ -36,7 +54,7 @@ bool ParseDisplay(const std::string &text, DisplayChoice *choice, std::string *e
         choice->kind = DisplayChoice::kConfigured;
         choice->number = 0;
     } else if (text.compare(0, configured.size() + 1, configured + ":") == 0) {
-        if (!ParseCount(text.c_str() + configured.size() + 1, 16, &number) || number == 0) {
+        if (!ParseCount(text.substr(configured.size() + 1), 16, &number) || number == 0) {
             *error = "configured displays are numbered 1 to 16: '" + text + "'";
             return false;
         }
@@ -52,92 +70,205 @@ bool ParseDisplay(const std::string &text, DisplayChoice *choice, std::string *e
     return true;
 }
 
-} // namespace
-
-const char *UsageText()
+// "COLSxROWS", each 1 to 256.
+bool ParseGrid(const std::string &text, Quilt *quilt)
 {
-    return "usage: zuinterlace [options] [view.png ...]\n"
-           "Composites the views, in order of phase, through the view mask of a\n"
-           "display type into the interlaced picture that display shows.\n"
-           "  -d, --display WHAT  an installed type number (1, 2, ...), 'configured'\n"
-           "                      or 'configured:K' (configured display K, from 1),\n"
-           "                      or a .zudis file; default: the sample display\n"
-           "  -o, --output FILE   the picture to write (default interlaced.png)\n"
-           "  -n, --views N       number of built-in numbered test views used when\n"
-           "                      no view images are given (default 9)\n"
-           "      --distance MM   viewing distance (default: the display's own)\n"
-           "      --variant V     mask variant 0 to 3 (default 0)\n"
-           "  -q, --quiet         print nothing but errors\n"
-           "  -h, --help          this text\n"
-           "Every view image must have the display's resolution.\n";
+    size_t x = text.find_first_of("xX");
+    unsigned long columns = 0, rows = 0;
+    if (x == std::string::npos || !ParseCount(text.substr(0, x), 256, &columns) ||
+        !ParseCount(text.substr(x + 1), 256, &rows) || columns == 0 || rows == 0)
+        return false;
+    quilt->columns = static_cast<unsigned>(columns);
+    quilt->rows = static_cast<unsigned>(rows);
+    return true;
 }
 
-bool ParseOptions(int argc, char **argv, Options *options, std::string *error)
+// A fraction of a period, 0 up to 1, as units of 2^-32.
+bool ParseFraction(const std::string &text, unsigned *value)
 {
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        auto value = [&](const char **out) {
-            if (i + 1 >= argc) {
-                *error = "option " + arg + " needs a value";
-                return false;
-            }
-            *out = argv[++i];
-            return true;
-        };
-        const char *v = nullptr;
-        unsigned long number = 0;
-        if (arg == "-h" || arg == "--help") {
-            options->help = true;
-        } else if (arg == "-q" || arg == "--quiet") {
-            options->quiet = true;
-        } else if (arg == "-d" || arg == "--display") {
-            if (!value(&v) || !ParseDisplay(v, &options->display, error))
-                return false;
-        } else if (arg == "-o" || arg == "--output") {
-            if (!value(&v))
-                return false;
-            options->output = v;
-            if (options->output.empty()) {
-                *error = "empty output file name";
-                return false;
-            }
-        } else if (arg == "-n" || arg == "--views") {
-            if (!value(&v))
-                return false;
-            if (!ParseCount(v, 256, &number) || number < 1) {
-                *error = std::string("the number of test views must be 1 to 256: '") + v + "'";
-                return false;
-            }
-            options->testViews = static_cast<unsigned>(number);
-        } else if (arg == "--distance") {
-            if (!value(&v))
-                return false;
-            // 0 and 1 would select the handle's or the type's distance.
-            if (!ParseCount(v, 0x1FFFFFFF, &number) || number < 2) {
-                *error = std::string("the viewing distance must be 2 to 536870911 mm: '") + v + "'";
-                return false;
-            }
-            options->distance = static_cast<unsigned>(number);
-        } else if (arg == "--variant") {
-            if (!value(&v))
-                return false;
-            if (!ParseCount(v, 3, &number)) {
-                *error = std::string("the mask variant must be 0 to 3: '") + v + "'";
-                return false;
-            }
-            options->variant = static_cast<unsigned>(number);
-        } else if (arg.size() > 1 && arg[0] == '-') {
-            *error = "unknown option " + arg;
+    char *end = nullptr;
+    double v = std::strtod(text.c_str(), &end);
+    if (text.empty() || *end != '\0' || !(v >= 0.0 && v < 1.0))
+        return false;
+    double units = std::floor(v * 4294967296.0 + 0.5);
+    *value = units >= 4294967296.0 ? 0u : static_cast<unsigned>(units);
+    return true;
+}
+
+bool ParseTestViews(const std::vector<std::string> &words, TestViews *views, std::string *error)
+{
+    unsigned long lit = 0;
+    const std::string &kind = words[0];
+    if (kind == "numbers" && words.size() == 1) {
+        views->kind = TestViews::kNumbers;
+    } else if (kind == "stripes" && words.size() == 1) {
+        views->kind = TestViews::kStripes;
+    } else if (kind == "one-lit" && words.size() == 2 && ParseCount(words[1], 256, &lit) &&
+               lit >= 1) {
+        views->kind = TestViews::kOneLit;
+        views->lit = static_cast<unsigned>(lit);
+    } else {
+        *error = "--test-views takes numbers, one-lit K (K from 1) or stripes";
+        return false;
+    }
+    return true;
+}
+
+// The raw words of the command line, checked and turned into Options after
+// the parser has sorted them.
+struct Words {
+    std::string display, views, distance, centering, variant, threads, order;
+    std::vector<std::string> quilt, testViews;
+    bool displayGiven = false;
+};
+
+bool Convert(const Words &w, Options *options, std::string *error)
+{
+    unsigned long number = 0;
+    if (w.displayGiven && !ParseDisplay(w.display, &options->display, error))
+        return false;
+    if (options->output.empty()) {
+        *error = "empty output file name";
+        return false;
+    }
+    if (!w.views.empty()) {
+        if (!ParseCount(w.views, 256, &number) || number < 1) {
+            *error = "the number of test views must be 1 to 256: '" + w.views + "'";
             return false;
-        } else {
-            options->views.push_back(arg);
         }
+        options->testViews.count = static_cast<unsigned>(number);
+    }
+    if (!w.testViews.empty() && !ParseTestViews(w.testViews, &options->testViews, error))
+        return false;
+    if (options->testViews.kind == TestViews::kOneLit &&
+        options->testViews.lit > options->testViews.count) {
+        *error = "view " + std::to_string(options->testViews.lit) + " cannot be lit: there are " +
+                 std::to_string(options->testViews.count) + " test views";
+        return false;
+    }
+    if (!w.distance.empty()) {
+        // 0 and 1 would select the handle's or the type's distance.
+        if (!ParseCount(w.distance, 0x1FFFFFFF, &number) || number < 2) {
+            *error = "the viewing distance must be 2 to 536870911 mm: '" + w.distance + "'";
+            return false;
+        }
+        options->distance = static_cast<unsigned>(number);
+    }
+    if (!w.centering.empty()) {
+        if (!ParseFraction(w.centering, &options->centering)) {
+            *error = "the centering must be a fraction of a period from 0 up to 1: '" +
+                     w.centering + "'";
+            return false;
+        }
+        options->centeringGiven = true;
+    }
+    if (!w.variant.empty()) {
+        if (!ParseCount(w.variant, 3, &number)) {
+            *error = "the mask variant must be 0 to 3: '" + w.variant + "'";
+            return false;
+        }
+        options->variant = static_cast<unsigned>(number);
+    }
+    if (!w.threads.empty()) {
+        if (!ParseCount(w.threads, 1024, &number) || number < 1) {
+            *error = "the number of threads must be 1 to 1024: '" + w.threads + "'";
+            return false;
+        }
+        options->threads = static_cast<unsigned>(number);
+    }
+    if (!w.quilt.empty()) {
+        if (!ParseGrid(w.quilt[0], &options->quilt)) {
+            *error = "--quilt takes COLSxROWS (each 1 to 256) and a file: '" + w.quilt[0] + "'";
+            return false;
+        }
+        options->quilt.path = w.quilt[1];
+        if (options->quilt.path.empty()) {
+            *error = "empty quilt file name";
+            return false;
+        }
+        if (!options->views.empty()) {
+            *error = "give either a quilt or view images, not both";
+            return false;
+        }
+    }
+    if (!w.order.empty()) {
+        if (w.order != "bottom-up" && w.order != "top-down") {
+            *error = "--quilt-order takes bottom-up or top-down: '" + w.order + "'";
+            return false;
+        }
+        options->quilt.topDown = w.order == "top-down";
     }
     if (options->views.size() > 256) {
         *error = "at most 256 view images";
         return false;
     }
     return true;
+}
+
+} // namespace
+
+ParseResult ParseOptions(int argc, char **argv, Options *options, std::string *text)
+{
+    CLI::App app(kDescription, "zuinterlace");
+    app.footer(kFooter);
+    app.set_version_flag("--version", std::string("zuinterlace ") + ZI_VERSION);
+    Words w;
+    // Values are taken as text and checked below, so that every message
+    // names the option and the value given.
+    app.add_option("-d,--display", w.display,
+                   "an installed type number (1, 2, ...), 'configured' or 'configured:K'\n"
+                   "(configured display K, from 1), or a .zudis file; default: the sample display");
+    app.add_option("-o,--output", options->output,
+                   "the PNG picture to write, '-' for standard output (default interlaced.png)");
+    app.add_option("--quilt", w.quilt, "take the views from one image of COLSxROWS tiles")
+        ->type_name("COLSxROWS FILE")
+        ->expected(2);
+    app.add_option("--quilt-order", w.order, "bottom-up (the default) or top-down")
+        ->type_name("ORDER");
+    app.add_option("--test-views", w.testViews,
+                   "built-in test views: numbers (the default), one-lit K (view K white,\n"
+                   "the others black) or stripes (view i lights the i-th of as many\n"
+                   "vertical stripes, in its colour)")
+        ->type_name("KIND [K]")
+        ->expected(1, 2);
+    app.add_option("-n,--views", w.views, "number of built-in test views (default 9)")
+        ->type_name("N");
+    app.add_option("--distance", w.distance,
+                   "viewing distance (default: the configured or the display's own)")
+        ->type_name("MM");
+    app.add_option("--centering", w.centering,
+                   "lateral phase of the views, a fraction of a period from 0 up to 1\n"
+                   "(default: the configured or the display's own)")
+        ->type_name("FRACTION");
+    app.add_flag("--reverse", options->reverse, "reverse the order of the views");
+    app.add_option("--variant", w.variant, "mask variant 0 to 3 (default 0)")->type_name("V");
+    app.add_option("--threads", w.threads, "threads that composite (default: one per processor)")
+        ->type_name("N");
+    app.add_flag("-q,--quiet", options->quiet, "print nothing but errors");
+    app.add_option("views", options->views, "view images or sequences, in order")
+        ->type_name("VIEW");
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp &) {
+        *text = app.help();
+        return ParseResult::kHelp;
+    } catch (const CLI::CallForVersion &e) {
+        *text = std::string(e.what()) + "\n";
+        return ParseResult::kVersion;
+    } catch (const CLI::ExtrasError &e) {
+        *text = std::string("unknown option: ") + e.what() + "\n" + app.help();
+        return ParseResult::kError;
+    } catch (const CLI::ParseError &e) {
+        *text = std::string(e.what()) + "\n" + app.help();
+        return ParseResult::kError;
+    }
+    w.displayGiven = app.count("--display") > 0;
+    std::string error;
+    if (!Convert(w, options, &error)) {
+        *text = error + "\n" + app.help();
+        return ParseResult::kError;
+    }
+    return ParseResult::kRun;
 }
 
 } // namespace zi

@@ -13,22 +13,39 @@ struct DisplayChoice {
     int number = 0;      // kInstalledType: type number from 1; kConfigured: display from 0
 };
 
-struct Options {
-    DisplayChoice display;
-    std::vector<std::string> views;      // PNG files; empty: built-in test views
-    unsigned testViews = 9;              // how many built-in views
-    std::string output = "interlaced.png";
-    unsigned distance = 0;               // millimetres; 0: the display's own
-    unsigned variant = 0;                // mask variant 0 to 3
-    bool quiet = false;
-    bool help = false;
+// The built-in test pictures used when no view images are given.
+struct TestViews {
+    enum Kind { kNumbers, kOneLit, kStripes } kind = kNumbers;
+    unsigned count = 9;  // how many views
+    unsigned lit = 0;    // kOneLit: the view lit, from 1
 };
 
-// Parses argv into *options. Returns false with a message for the user in
-// *error on a malformed command line.
-bool ParseOptions(int argc, char **argv, Options *options, std::string *error);
+// One image holding all views in a grid of tiles.
+struct Quilt {
+    std::string path;    // empty: no quilt
+    unsigned columns = 0, rows = 0;
+    bool topDown = false;  // view 1 at the top left instead of the bottom left
+};
 
-// The usage text.
-const char *UsageText();
+struct Options {
+    DisplayChoice display;
+    std::vector<std::string> views;      // image files and numbered sequences, in order
+    Quilt quilt;
+    TestViews testViews;
+    std::string output = "interlaced.png";  // "-": standard output
+    unsigned distance = 0;               // millimetres; 0: the display's usage
+    bool centeringGiven = false;
+    unsigned centering = 0;              // fraction of a period in units of 2^-32
+    unsigned variant = 0;                // mask variant 0 to 3
+    bool reverse = false;                // the last view first
+    unsigned threads = 0;                // 0: one per processor
+    bool quiet = false;
+};
+
+enum class ParseResult { kRun, kHelp, kVersion, kError };
+
+// Parses argv into *options. kHelp and kVersion leave the text to print in
+// *text; kError leaves a message for the user there.
+ParseResult ParseOptions(int argc, char **argv, Options *options, std::string *text);
 
 } // namespace zi

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 namespace zi {
@@ -25,16 +26,27 @@ void Hue(double h, unsigned char rgb[3])
     }
 }
 
-} // namespace
-
-zutool::Picture MakeTestView(unsigned index, unsigned count, unsigned width, unsigned height)
+// A picture of one flat colour.
+zutool::Picture Flat(unsigned width, unsigned height, const unsigned char rgb[3])
 {
     zutool::Picture picture;
     picture.width = width;
     picture.height = height;
     picture.rgba.resize(static_cast<size_t>(width) * height * 4);
+    for (size_t i = 0; i < picture.rgba.size(); i += 4) {
+        picture.rgba[i] = rgb[0];
+        picture.rgba[i + 1] = rgb[1];
+        picture.rgba[i + 2] = rgb[2];
+        picture.rgba[i + 3] = 255;
+    }
+    return picture;
+}
+
+zutool::Picture Numbered(unsigned index, unsigned count, unsigned width, unsigned height)
+{
     unsigned char background[3];
     Hue(static_cast<double>(index) / count, background);
+    zutool::Picture picture = Flat(width, height, background);
     unsigned luma = (background[0] * 3u + background[1] * 6u + background[2]) / 10u;
     unsigned char ink = luma > 128 ? 20 : 235;
 
@@ -45,22 +57,51 @@ zutool::Picture MakeTestView(unsigned index, unsigned count, unsigned width, uns
     unsigned left = (width - std::min(width, columns * block)) / 2;
     unsigned top = (height - std::min(height, 5 * block)) / 2;
 
-    for (unsigned y = 0; y < height; ++y) {
-        for (unsigned x = 0; x < width; ++x) {
-            bool inked = false;
-            if (x >= left && y >= top) {
-                unsigned bx = (x - left) / block, by = (y - top) / block;
-                unsigned digit = bx / 4, dx = bx % 4;
-                if (by < 5 && digit < number.size() && dx < 3)
-                    inked = (kDigits[number[digit] - '0'][by] >> (2 - dx)) & 1u;
+    for (unsigned y = top; y < height; ++y) {
+        for (unsigned x = left; x < width; ++x) {
+            unsigned bx = (x - left) / block, by = (y - top) / block;
+            unsigned digit = bx / 4, dx = bx % 4;
+            if (by < 5 && digit < number.size() && dx < 3 &&
+                ((kDigits[number[digit] - '0'][by] >> (2 - dx)) & 1u)) {
+                unsigned char *p = &picture.rgba[(static_cast<size_t>(y) * width + x) * 4];
+                p[0] = p[1] = p[2] = ink;
             }
-            unsigned char *p = &picture.rgba[(static_cast<size_t>(y) * width + x) * 4];
-            for (int c = 0; c < 3; ++c)
-                p[c] = inked ? ink : background[c];
-            p[3] = 255;
         }
     }
     return picture;
+}
+
+zutool::Picture Striped(unsigned index, unsigned count, unsigned width, unsigned height)
+{
+    const unsigned char black[3] = {0, 0, 0};
+    zutool::Picture picture = Flat(width, height, black);
+    unsigned char colour[3];
+    Hue(static_cast<double>(index) / count, colour);
+    // Stripe i covers the columns from i * width / count up to the next.
+    size_t left = static_cast<size_t>(index) * width / count;
+    size_t right = static_cast<size_t>(index + 1) * width / count;
+    for (unsigned y = 0; y < height; ++y)
+        for (size_t x = left; x < right; ++x)
+            std::memcpy(&picture.rgba[(static_cast<size_t>(y) * width + x) * 4], colour, 3);
+    return picture;
+}
+
+} // namespace
+
+zutool::Picture MakeTestView(const TestViews &kind, unsigned index, unsigned width,
+                             unsigned height)
+{
+    switch (kind.kind) {
+    case TestViews::kOneLit: {
+        const unsigned char level = index + 1 == kind.lit ? 255 : 0;
+        const unsigned char rgb[3] = {level, level, level};
+        return Flat(width, height, rgb);
+    }
+    case TestViews::kStripes:
+        return Striped(index, kind.count, width, height);
+    default:
+        return Numbered(index, kind.count, width, height);
+    }
 }
 
 } // namespace zi

@@ -1,6 +1,7 @@
 #include "view_mask.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "trace_text.h"
 
@@ -99,6 +100,23 @@ bool ViewCoordinates(ZuHandle *handle, unsigned index, unsigned viewCount, float
         quad[2 * k + 1] = tex[2 * k + 1];
     }
     return true;
+}
+
+std::string FormatName(PixelFormat format)
+{
+    switch (format & 0xFFF00000u) {
+    case Pxf555: return "16-bit 5-5-5 (5 bits each of blue, green, red)";
+    case Pxf565: return "16-bit 5-6-5 (blue, green, red)";
+    case PxfBgr24: return "24-bit BGR (a byte each of blue, green, red)";
+    case PxfBgra32: return "32-bit BGRA";
+    case PxfRgba32: return "32-bit RGBA";
+    case PxfArgb32: return "32-bit ARGB";
+    default: {
+        char code[32];
+        std::snprintf(code, sizeof code, "pixel layout 0x%08X", format);
+        return code;
+    }
+    }
 }
 
 void ReleaseMask(ZuHandle *handle, MaskImage *mask)

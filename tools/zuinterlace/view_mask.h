@@ -32,6 +32,9 @@ bool BuildMask(ZuHandle *handle, unsigned width, unsigned height, unsigned viewC
 bool ViewCoordinates(ZuHandle *handle, unsigned index, unsigned viewCount, float quad[8],
                      std::string *error);
 
+// The pixel layout of a mask texture by name, for the user.
+std::string FormatName(PixelFormat format);
+
 // Lets the library release the mask (the handle forgets it).
 void ReleaseMask(ZuHandle *handle, MaskImage *mask);
 

@@ -1,0 +1,170 @@
+// Writing 8-bit RGB PNG files with zlib, made for speed: rows unfiltered
+// (an interlaced picture changes colour from one sub-pixel to the next, so
+// the prediction filters gain almost nothing on it), the fastest deflate
+// level, and the rows compressed in pieces of a fixed number of rows that
+// threads take in turn. Each piece ends on a byte boundary (a sync flush),
+// so the pieces join into one deflate stream; the file's bytes do not depend
+// on the number of threads. A picture interlaced from flat test views
+// shrinks tenfold; one from photographs barely shrinks at all (a tenth) at
+// many times the cost of storing it, so when the first piece shrinks less
+// than kWorthCompressing the others are stored as they are.
+#include "image_io.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <system_error>
+#include <thread>
+
+#include <zlib.h>
+
+#include "safe_write.h"
+
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#endif
+
+namespace zutool {
+namespace {
+
+constexpr unsigned kPieceRows = 64;
+constexpr double kWorthCompressing = 0.85;
+
+struct Piece {
+    std::vector<unsigned char> deflated;
+    uLong adler = 1;
+    double shrunk = 1;   // deflated size over raw size
+    bool ok = false;
+};
+
+// Rows first to first + rows of picture as PNG scan lines (filter byte 0,
+// then RGB), deflated raw; the last piece ends the stream.
+void DeflatePiece(const Picture &picture, unsigned first, unsigned rows, bool last, int level,
+                  Piece *piece)
+{
+    const size_t line = static_cast<size_t>(picture.width) * 3 + 1;
+    std::vector<unsigned char> raw(line * rows);
+    for (unsigned y = 0; y < rows; ++y) {
+        unsigned char *out = &raw[line * y];
+        const unsigned char *in = &picture.rgba[static_cast<size_t>(first + y) * picture.width * 4];
+        *out++ = 0;
+        for (unsigned x = 0; x < picture.width; ++x, in += 4, out += 3) {
+            out[0] = in[0];
+            out[1] = in[1];
+            out[2] = in[2];
+        }
+    }
+    piece->adler = adler32(1L, raw.data(), static_cast<uInt>(raw.size()));
+    z_stream z;
+    std::memset(&z, 0, sizeof z);
+    if (deflateInit2(&z, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        return;
+    piece->deflated.resize(deflateBound(&z, static_cast<uLong>(raw.size())) + 16);
+    z.next_in = raw.data();
+    z.avail_in = static_cast<uInt>(raw.size());
+    z.next_out = piece->deflated.data();
+    z.avail_out = static_cast<uInt>(piece->deflated.size());
+    int status = deflate(&z, last ? Z_FINISH : Z_SYNC_FLUSH);
+    piece->ok = (last ? status == Z_STREAM_END : status == Z_OK) && z.avail_in == 0;
+    piece->deflated.resize(z.total_out);
+    piece->shrunk = static_cast<double>(z.total_out) / raw.size();
+    deflateEnd(&z);
+}
+
+void PutWord(std::vector<unsigned char> *bytes, uLong value)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        bytes->push_back(static_cast<unsigned char>(value >> shift));
+}
+
+void PutChunk(std::vector<unsigned char> *bytes, const char type[4],
+              const std::vector<unsigned char> &data)
+{
+    PutWord(bytes, static_cast<uLong>(data.size()));
+    size_t start = bytes->size();
+    bytes->insert(bytes->end(), type, type + 4);
+    bytes->insert(bytes->end(), data.begin(), data.end());
+    PutWord(bytes, crc32(0L, bytes->data() + start, static_cast<uInt>(bytes->size() - start)));
+}
+
+} // namespace
+
+std::vector<unsigned char> EncodePngRgb(const Picture &picture, unsigned threads)
+{
+    const unsigned count = (picture.height + kPieceRows - 1) / kPieceRows;
+    if (picture.width == 0 || picture.height == 0 ||
+        static_cast<double>(picture.width) * 3 + 1 > 0x7FFFFFFF / kPieceRows)
+        return {};
+    std::vector<Piece> pieces(count);
+    auto deflate = [&](unsigned k, int level) {
+        unsigned first = k * kPieceRows;
+        DeflatePiece(picture, first, std::min(kPieceRows, picture.height - first),
+                     k + 1 == count, level, &pieces[k]);
+    };
+    deflate(0, 1);
+    const int level = pieces[0].shrunk < kWorthCompressing ? 1 : 0;
+    std::atomic<unsigned> next(1);
+    auto work = [&]() {
+        for (unsigned k = next++; k < count; k = next++)
+            deflate(k, level);
+    };
+    std::vector<std::thread> pool;
+    try {
+        for (unsigned t = 1; t < std::min(threads, count); ++t)
+            pool.emplace_back(work);
+    } catch (const std::system_error &) {
+        // Fewer threads: the pieces still all get done.
+    }
+    work();
+    for (std::thread &thread : pool)
+        thread.join();
+
+    std::vector<unsigned char> stream = {0x78, 0x01};
+    uLong adler = 1;
+    const size_t line = static_cast<size_t>(picture.width) * 3 + 1;
+    for (unsigned k = 0; k < count; ++k) {
+        if (!pieces[k].ok)
+            return {};
+        unsigned rows = std::min(kPieceRows, picture.height - k * kPieceRows);
+        adler = adler32_combine(adler, pieces[k].adler, static_cast<z_off_t>(line * rows));
+        stream.insert(stream.end(), pieces[k].deflated.begin(), pieces[k].deflated.end());
+        std::vector<unsigned char>().swap(pieces[k].deflated);
+    }
+    PutWord(&stream, adler);
+
+    std::vector<unsigned char> header;
+    PutWord(&header, picture.width);
+    PutWord(&header, picture.height);
+    const unsigned char rest[5] = {8, 2, 0, 0, 0};  // 8-bit RGB, no interlacing
+    header.insert(header.end(), rest, rest + 5);
+    std::vector<unsigned char> bytes = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    PutChunk(&bytes, "IHDR", header);
+    PutChunk(&bytes, "IDAT", stream);
+    PutChunk(&bytes, "IEND", {});
+    return bytes;
+}
+
+bool WritePngRgb(const std::string &path, const Picture &picture, std::string *error,
+                 unsigned threads)
+{
+    std::vector<unsigned char> bytes = EncodePngRgb(picture, threads);
+    if (bytes.empty()) {
+        *error = "the picture cannot be encoded as PNG";
+        return false;
+    }
+    if (path != "-")
+        return ReplaceContentWith(path, bytes, error);
+#if defined(_WIN32)
+    _setmode(_fileno(stdout), _O_BINARY);
+#endif
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size();
+    ok = std::fflush(stdout) == 0 && ok;
+    if (!ok)
+        *error = std::string("write failed: ") + std::strerror(errno);
+    return ok;
+}
+
+} // namespace zutool

@@ -1,0 +1,229 @@
+#include "view_source.h"
+
+#include <cstdio>
+
+#include "test_views.h"
+
+namespace zi {
+namespace {
+
+bool Exists(const std::string &path)
+{
+    std::FILE *file = std::fopen(path.c_str(), "rb");
+    if (file != nullptr)
+        std::fclose(file);
+    return file != nullptr;
+}
+
+// Finds the one number directive of a sequence pattern ("%d" or "%0Nd",
+// N a single digit). Returns false when text has none ("%%" is a plain
+// percent sign); sets *bad when the pattern is not one the tool expands.
+bool FindDirective(const std::string &text, size_t *at, size_t *length, bool *bad)
+{
+    bool found = false;
+    *bad = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '%')
+            continue;
+        if (i + 1 < text.size() && text[i + 1] == '%') {
+            ++i;
+            continue;
+        }
+        size_t j = i + 1;
+        if (j + 1 < text.size() && text[j] == '0' && text[j + 1] >= '1' && text[j + 1] <= '9')
+            j += 2;
+        if (found || j >= text.size() || text[j] != 'd') {
+            *bad = true;
+            return false;
+        }
+        found = true;
+        *at = i;
+        *length = j + 1 - i;
+        i = j;
+    }
+    return found;
+}
+
+// The pattern with its directive replaced by number and "%%" by "%".
+std::string Expand(const std::string &pattern, size_t at, size_t length, unsigned number)
+{
+    char digits[32];
+    std::snprintf(digits, sizeof digits, "%0*u", length == 4 ? pattern[at + 2] - '0' : 0, number);
+    std::string out;
+    for (size_t i = 0; i < pattern.size(); ++i) {
+        if (i == at) {
+            out += digits;
+            i += length - 1;
+        } else {
+            out += pattern[i];
+            if (pattern[i] == '%')
+                ++i;
+        }
+    }
+    return out;
+}
+
+// Adds the files that argument stands for: itself, or the numbered files of
+// a sequence from 0 or 1 on while they exist.
+bool ExpandArgument(const std::string &argument, std::vector<std::string> *files,
+                    std::string *error)
+{
+    size_t at = 0, length = 0;
+    bool bad = false;
+    if (!FindDirective(argument, &at, &length, &bad)) {
+        if (bad) {
+            *error = "view sequence '" + argument + "' must hold one %d or %0Nd (N 1 to 9)";
+            return false;
+        }
+        files->push_back(argument);
+        return true;
+    }
+    unsigned number = Exists(Expand(argument, at, length, 0)) ? 0 : 1;
+    size_t before = files->size();
+    for (; files->size() - before < 256; ++number) {
+        std::string path = Expand(argument, at, length, number);
+        if (!Exists(path))
+            break;
+        files->push_back(path);
+    }
+    if (files->size() == before) {
+        *error = "view sequence '" + argument + "': neither " + Expand(argument, at, length, 0) +
+                 " nor " + Expand(argument, at, length, 1) + " exists";
+        return false;
+    }
+    return true;
+}
+
+bool ReadSize(SourceImage *image, const char *what, std::string *error)
+{
+    std::string reason;
+    if (!zutool::ReadImageSize(image->path, &image->width, &image->height, &reason)) {
+        *error = std::string(what) + " '" + image->path + "': " + reason;
+        return false;
+    }
+    if (static_cast<double>(image->width) * image->height > kMaxSourcePixels) {
+        *error = std::string(what) + " '" + image->path + "': " + std::to_string(image->width) +
+                 " x " + std::to_string(image->height) + " pixels is too large (at most " +
+                 std::to_string(static_cast<unsigned>(kMaxSourcePixels)) + " pixels)";
+        return false;
+    }
+    return true;
+}
+
+bool PlanQuilt(const Quilt &quilt, ViewPlan *plan, std::string *error)
+{
+    SourceImage image;
+    image.path = quilt.path;
+    image.quilt = true;
+    if (!ReadSize(&image, "quilt", error))
+        return false;
+    if (image.width % quilt.columns != 0 || image.height % quilt.rows != 0) {
+        *error = "quilt '" + quilt.path + "' is " + std::to_string(image.width) + " x " +
+                 std::to_string(image.height) + " pixels, which does not divide into " +
+                 std::to_string(quilt.columns) + " x " + std::to_string(quilt.rows) +
+                 " tiles of equal size";
+        return false;
+    }
+    plan->images.push_back(image);
+    ViewTile tile;
+    tile.width = image.width / quilt.columns;
+    tile.height = image.height / quilt.rows;
+    for (unsigned row = 0; row < quilt.rows; ++row) {
+        // Rows of views counted from the bottom unless the order is top-down.
+        unsigned imageRow = quilt.topDown ? row : quilt.rows - 1 - row;
+        for (unsigned column = 0; column < quilt.columns; ++column) {
+            tile.left = column * tile.width;
+            tile.top = imageRow * tile.height;
+            plan->views.push_back(tile);
+        }
+    }
+    plan->description = std::to_string(plan->views.size()) + " views from the quilt " +
+                        quilt.path + " (" + std::to_string(quilt.columns) + " x " +
+                        std::to_string(quilt.rows) + " tiles of " + std::to_string(tile.width) +
+                        " x " + std::to_string(tile.height) + " pixels, view 1 at the " +
+                        (quilt.topDown ? "top" : "bottom") + " left)";
+    return true;
+}
+
+const char *TestViewKind(const TestViews &views)
+{
+    switch (views.kind) {
+    case TestViews::kOneLit: return "test views, one lit";
+    case TestViews::kStripes: return "striped test views";
+    default: return "numbered test views";
+    }
+}
+
+} // namespace
+
+bool PlanViews(const Options &options, unsigned width, unsigned height, ViewPlan *plan,
+               std::string *error)
+{
+    *plan = ViewPlan();
+    if (!options.quilt.path.empty())
+        return PlanQuilt(options.quilt, plan, error);
+    if (options.views.empty()) {
+        const TestViews &test = options.testViews;
+        for (unsigned i = 0; i < test.count; ++i) {
+            SourceImage image;
+            image.testView = i;
+            image.width = width;
+            image.height = height;
+            plan->images.push_back(image);
+            ViewTile tile;
+            tile.image = i;
+            tile.width = width;
+            tile.height = height;
+            plan->views.push_back(tile);
+        }
+        plan->description = std::to_string(test.count) + " built-in " + TestViewKind(test);
+        if (test.kind == TestViews::kOneLit)
+            plan->description += " (view " + std::to_string(test.lit) + " white, the others black)";
+        return true;
+    }
+    std::vector<std::string> files;
+    for (const std::string &argument : options.views)
+        if (!ExpandArgument(argument, &files, error))
+            return false;
+    if (files.size() > 256) {
+        *error = "at most 256 view images (" + std::to_string(files.size()) + " given)";
+        return false;
+    }
+    for (const std::string &path : files) {
+        SourceImage image;
+        image.path = path;
+        if (!ReadSize(&image, "view image", error))
+            return false;
+        ViewTile tile;
+        tile.image = static_cast<unsigned>(plan->images.size());
+        tile.width = image.width;
+        tile.height = image.height;
+        plan->images.push_back(image);
+        plan->views.push_back(tile);
+    }
+    plan->description = std::to_string(files.size()) + " view images";
+    return true;
+}
+
+bool LoadSource(const ViewPlan &plan, const TestViews &testViews, unsigned index,
+                zutool::Picture *picture, std::string *error)
+{
+    const SourceImage &image = plan.images[index];
+    if (image.path.empty()) {
+        *picture = MakeTestView(testViews, image.testView, image.width, image.height);
+        return true;
+    }
+    std::string reason;
+    const char *what = image.quilt ? "quilt" : "view image";
+    if (!zutool::ReadImage(image.path, kMaxSourcePixels, picture, &reason)) {
+        *error = std::string(what) + " '" + image.path + "': " + reason;
+        return false;
+    }
+    if (picture->width != image.width || picture->height != image.height) {
+        *error = std::string(what) + " '" + image.path + "' changed its size while it was read";
+        return false;
+    }
+    return true;
+}
+
+} // namespace zi

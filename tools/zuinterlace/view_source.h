@@ -1,0 +1,50 @@
+// Where the views come from: image files, numbered sequences of files, the
+// tiles of one quilt, or the built-in test views. Everything that can be
+// checked without decoding pixels is checked when the plan is made.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "image_io.h"
+#include "options.h"
+
+namespace zi {
+
+// One picture the views are taken from: a file, or built-in test view
+// testView (from 0) when path is empty.
+struct SourceImage {
+    std::string path;
+    unsigned testView = 0;
+    bool quilt = false;
+    unsigned width = 0, height = 0;
+};
+
+// One view: a rectangle of one source image.
+struct ViewTile {
+    unsigned image = 0;
+    unsigned left = 0, top = 0, width = 0, height = 0;
+};
+
+struct ViewPlan {
+    std::vector<SourceImage> images;
+    std::vector<ViewTile> views;   // view 1 first
+    std::string description;       // what the views are, for the user
+};
+
+// The largest image read, in pixels: a quilt of nine 4K views fits.
+constexpr double kMaxSourcePixels = 1 << 27;
+
+// Makes the plan for the views that options name, the built-in test views
+// having width x height pixels. Expands numbered sequences, reads the size
+// of every file and lays out a quilt's tiles. On failure returns false with
+// a message naming the file.
+bool PlanViews(const Options &options, unsigned width, unsigned height, ViewPlan *plan,
+               std::string *error);
+
+// Decodes or makes source image index of plan. On failure returns false with
+// a message naming the file.
+bool LoadSource(const ViewPlan &plan, const TestViews &testViews, unsigned index,
+                zutool::Picture *picture, std::string *error);
+
+} // namespace zi
