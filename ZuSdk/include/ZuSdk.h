@@ -296,12 +296,19 @@ typedef struct DisplayType {
     unsigned int refreshRate;    /**< 168: refresh rate (Hz)                    */
     float activeWidth;           /**< 172: width of the picture area (mm)       */
     float activeHeight;          /**< 176: height of the picture area (mm)      */
-    float redOffsetX;            /**< 180: red sub-pixel relative to green (px) */
-    float redOffsetY;            /**< 184: likewise, vertically            */
+    float redOffsetX;            /**< 180: red sub-pixel relative to green (px),
+                                         positive to the right              */
+    float redOffsetY;            /**< 184: likewise, vertically, positive
+                                         upward (against the row order)     */
     float blueOffsetX;           /**< 188: blue sub-pixel relative to green (px)*/
-    float blueOffsetY;           /**< 192: likewise, vertically            */
-    float elementGap;            /**< 196: signed optical layer distance (mm);
-                                         negative mirrors the lateral phase  */
+    float blueOffsetY;           /**< 192: likewise, vertically, positive upward*/
+    float elementGap;            /**< 196: optical gap (mm) between the optical
+                                         layer and the pixels: the
+                                         air-equivalent distance, glass
+                                         thickness divided by its refractive
+                                         index; negative for a layer behind
+                                         the pixels, which mirrors the
+                                         lateral phase                      */
     float elementPitch;          /**< 200: optical layer period (mm)            */
     float slant;                 /**< 204: stripe angle (radians), |slant| < 1.5 */
     unsigned int defaultCentering; /**< 208: lateral phase, units of 2^-32      */
@@ -695,7 +702,11 @@ ZUAPI int ZUCALL ZuDisMaskGet(ZuHandle *handle, const float *corners, unsigned i
  *  window's width. *slot receives the texture slot, always 0. Either output
  *  may be null. Returns 1, or 0 after recording 0x40000000 (ZuDis line 714)
  *  with result 1 (not a display handle) or 2 (the mask has no width within
- *  0.001 of to - from, or the handle has no mask). Takes no lock. */
+ *  0.001 of to - from, or the handle has no mask). Takes no lock.
+ *  Windows of higher phase are seen from further right: with the views given
+ *  equal windows in order of phase, view 1 is seen from furthest left (for a
+ *  layer in front of the pixels and, through the mirrored phase, for one
+ *  behind them), and the sequence repeats every zone period. */
 ZUAPI int ZUCALL ZuDisMaskUse(ZuHandle *handle, float from, float to, float *texCoords,
                               unsigned int *slot);
 

@@ -75,14 +75,15 @@ std::string WriteDescription(const DisplayType &type, std::vector<std::string> *
     out += "\n# Picture area\n";
     Line(&out, "activeWidth", FloatText(type.activeWidth), "mm");
     Line(&out, "activeHeight", FloatText(type.activeHeight), "mm");
-    out += "\n# Red and blue sub-pixels relative to the green one, in pixels\n";
+    out += "\n# Red and blue sub-pixels relative to the green one, in pixels: X to the\n"
+           "# right, Y upward (a positive redOffsetY puts red above green)\n";
     Line(&out, "redOffsetX", FloatText(type.redOffsetX), nullptr);
     Line(&out, "redOffsetY", FloatText(type.redOffsetY), nullptr);
     Line(&out, "blueOffsetX", FloatText(type.blueOffsetX), nullptr);
     Line(&out, "blueOffsetY", FloatText(type.blueOffsetY), nullptr);
     out += "\n# Optical layer\n";
     Line(&out, "elementGap", FloatText(type.elementGap),
-         "mm from the pixels; negative mirrors the phase");
+         "mm, optical gap: glass thickness / refractive index; negative: behind the pixels");
     Line(&out, "elementPitch", FloatText(type.elementPitch), "mm, across the stripes");
     char degrees[64];
     std::snprintf(degrees, sizeof degrees, "radians (%.4f degrees)",
