@@ -1,0 +1,375 @@
+// Runs zuinterlace and zusim as a user does: nine distinct flat views on the
+// sample display, interlaced, then looked at from chosen eye positions. The
+// expected figures are worked out here from the display type's numbers and
+// the rays through the lenses, independently of the tool.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <sys/wait.h>
+#endif
+
+#include <ZuSdk.h>
+
+#include "picture_io.h"
+
+namespace {
+
+constexpr int kViews = 9;
+
+// Nine flat colours, neighbours (also 9 and 1) differing in every channel.
+const unsigned char kColours[kViews][3] = {
+    {0, 0, 255},   {128, 128, 0}, {255, 255, 128}, {0, 128, 128}, {128, 255, 255},
+    {255, 0, 0},   {0, 255, 0},   {128, 0, 128},   {255, 128, 255}};
+
+std::string ToolPath(const char *name)
+{
+#if defined(_WIN32)
+    char path[MAX_PATH];
+    DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
+    std::string self(path, n);
+    return self.substr(0, self.find_last_of("\\/") + 1) + name + ".exe";
+#else
+    return std::string(name) == "zusim" ? ZS_TOOL : ZI_TOOL;
+#endif
+}
+
+struct ToolRun {
+    int status = -1;
+    std::string output;   // standard output, then standard error
+};
+
+// Runs a tool (no argument holds spaces or quotes).
+ToolRun RunTool(const char *tool, const std::string &args)
+{
+    std::string command = ToolPath(tool) + " " + args + " 2>&1";
+    ToolRun run;
+#if defined(_WIN32)
+    FILE *pipe = _popen(command.c_str(), "r");
+#else
+    FILE *pipe = popen(command.c_str(), "r");
+#endif
+    if (pipe == nullptr)
+        return run;
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        run.output.append(buffer, n);
+#if defined(_WIN32)
+    run.status = _pclose(pipe);
+#else
+    int status = pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+#endif
+    return run;
+}
+
+double Fraction(double v)
+{
+    return v - std::floor(v);
+}
+
+double Wrap(double d)
+{
+    return d - std::floor(d + 0.5);
+}
+
+// The sample display's phase mapping from its record, as the mask defines
+// it: a sub-pixel's view coordinate, its light's width, the zone period.
+struct Geometry {
+    DisplayType t;
+    double d0, gap, pitch, cosine, q, kx, ky, base, shift[3], extent, zone;
+
+    explicit Geometry(const DisplayType &type) : t(type)
+    {
+        d0 = t.defaultDistance;
+        gap = t.elementGap;
+        pitch = t.elementPitch;
+        cosine = std::cos(t.slant);
+        q = (d0 + gap) * pitch / d0;
+        kx = cosine * t.activeWidth / (t.resolutionX * q);
+        ky = std::sin(t.slant) * t.activeHeight / (t.resolutionY * q);
+        const double texels = std::ldexp(1.0, t.maskCodes[0] & 15);
+        // The mask's corner phase holds half a texel and half a row; the
+        // texel read at a coordinate lies half a texel before it.
+        base = t.defaultCentering / 4294967296.0 + (1 / texels + ky) / 2 - 0.5 / texels;
+        shift[0] = kx * t.redOffsetX + ky * t.redOffsetY;
+        shift[1] = 0;
+        shift[2] = kx * t.blueOffsetX + ky * t.blueOffsetY;
+        extent = std::max(1 / texels, (t.maskCodes[0] >> 16) / 256.0 * kx);
+        zone = d0 * (q / cosine) / std::fabs(gap);
+    }
+
+    double View(unsigned x, unsigned y, int c) const
+    {
+        return Fraction(-(kx * (x + 0.5) + base - ky * (y + 0.5) + shift[c]));
+    }
+
+    // Shares of the views in the light of an eye that sees view coordinate
+    // seen everywhere: the sub-pixels whose light band holds it, each split
+    // between the view windows its band overlaps.
+    std::vector<double> Shares(double seen) const
+    {
+        std::vector<double> share(kViews, 0.0);
+        double total = 0;
+        for (unsigned y = 0; y < t.resolutionY; ++y) {
+            for (unsigned x = 0; x < t.resolutionX; ++x) {
+                for (int c = 0; c < 3; ++c) {
+                    const double v = View(x, y, c);
+                    if (std::fabs(Wrap(v - seen)) >= extent / 2)
+                        continue;
+                    total += 1;
+                    for (int k = 0; k < kViews; ++k) {
+                        // The window of view k + 1 nearest the band.
+                        const double from = double(k) / kViews + std::floor(v - double(k) / kViews + 0.5);
+                        const double lo = std::max(v - extent / 2, from);
+                        const double hi = std::min(v + extent / 2, from + 1.0 / kViews);
+                        if (hi > lo)
+                            share[k] += (hi - lo) / extent;
+                    }
+                }
+            }
+        }
+        for (double &s : share)
+            s /= total;
+        return share;
+    }
+
+    // The view (from 1) that an eye straight ahead at distance mm sees at
+    // column x of the middle row: the ray through the lens it looks
+    // through, that lens's centre line, and the pixel it meets. Lens 0 sits
+    // at the screen's centre, where that eye sees the middle of the views.
+    int ViewSeenAt(double distance, double x) const
+    {
+        const double across = (x - t.resolutionX / 2.0) * t.activeWidth / t.resolutionX * cosine;
+        const double atLens = across * distance / (distance + gap);
+        const double lens = std::round(atLens / pitch);
+        const double met = lens * pitch * (distance + gap) / distance;
+        const double designed = lens * pitch * (d0 + gap) / d0;
+        const double view = Fraction(0.5 - (met - designed) / q);
+        return static_cast<int>(view * kViews) + 1;
+    }
+};
+
+// The numbers after each occurrence of key in a JSON text, one list each.
+std::vector<std::vector<double>> NumberLists(const std::string &json, const std::string &key)
+{
+    std::vector<std::vector<double>> lists;
+    for (size_t at = json.find(key); at != std::string::npos; at = json.find(key, at + 1)) {
+        std::vector<double> list;
+        const char *p = json.c_str() + at + key.size();
+        while (*p == ' ' || *p == '[')
+            ++p;
+        for (;;) {
+            char *end = nullptr;
+            double v = std::strtod(p, &end);
+            if (end == p)
+                break;
+            list.push_back(v);
+            p = end;
+            while (*p == ',' || *p == ' ')
+                ++p;
+        }
+        lists.push_back(list);
+    }
+    return lists;
+}
+
+class ZuSimTest : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        DisplayType type;
+        ASSERT_EQ(ZuDis2Load(&type, ZS_SAMPLE_DISPLAY), 1);
+        ASSERT_EQ(ZuDis2Save(&type, "zusim_sample.zudis"), 1);
+        geometry_ = new Geometry(type);
+        for (int k = 0; k < kViews; ++k) {
+            zs::Rgb view;
+            view.width = type.resolutionX;
+            view.height = type.resolutionY;
+            for (size_t i = 0; i < size_t(view.width) * view.height; ++i)
+                view.bytes.insert(view.bytes.end(), kColours[k], kColours[k] + 3);
+            std::string path = "zusim_view" + std::to_string(k + 1) + ".png", error;
+            ASSERT_TRUE(zs::WritePng(path, view, &error)) << error;
+            views_ += " " + path;
+        }
+        ToolRun run = RunTool("zuinterlace", "-d zusim_sample.zudis -o zusim_interlaced.png" + views_);
+        ASSERT_EQ(run.status, 0) << run.output;
+    }
+
+    static void TearDownTestSuite()
+    {
+        delete geometry_;
+        geometry_ = nullptr;
+    }
+
+    // zusim's JSON report for the eyes in eyeArgs: one share list each.
+    static std::vector<std::vector<double>> Report(const std::string &eyeArgs, ToolRun *run)
+    {
+        *run = RunTool("zusim", "-d zusim_sample.zudis zusim_interlaced.png --json --flat-views" +
+                                    views_ + " " + eyeArgs);
+        return NumberLists(run->output, "\"shares\":");
+    }
+
+    static const Geometry &G() { return *geometry_; }
+
+    static Geometry *geometry_;
+    static std::string views_;
+};
+
+Geometry *ZuSimTest::geometry_ = nullptr;
+std::string ZuSimTest::views_;
+
+int Neighbour(int k, int step)
+{
+    return (k + step + kViews) % kViews;
+}
+
+TEST_F(ZuSimTest, AtEachViewsZoneCentreThatViewDominates)
+{
+    std::string eyes;
+    for (int k = 1; k <= kViews; ++k)
+        eyes += " --eye-view " + std::to_string(k);
+    ToolRun run;
+    auto reports = Report(eyes, &run);
+    ASSERT_EQ(run.status, 0) << run.output;
+    ASSERT_EQ(reports.size(), size_t(kViews)) << run.output;
+    for (int k = 0; k < kViews; ++k) {
+        const std::vector<double> &shares = reports[k];
+        ASSERT_EQ(shares.size(), size_t(kViews));
+        const std::vector<double> expected = G().Shares((k + 0.5) / kViews);
+        EXPECT_GE(shares[k], 0.80) << "view " << k + 1;
+        EXPECT_GE(shares[k] + shares[Neighbour(k, -1)] + shares[Neighbour(k, 1)], 0.995)
+            << "view " << k + 1;
+        for (int j = 0; j < kViews; ++j)
+            EXPECT_NEAR(shares[j], expected[j], 0.01) << "eye at view " << k + 1 << ", view " << j + 1;
+    }
+}
+
+TEST_F(ZuSimTest, HalfAZoneAwayTheNeighboursShare)
+{
+    // The eye where the zones of view k and k + 1 meet (and of 9 and 1).
+    std::string eyes;
+    for (int k = 1; k <= kViews; ++k) {
+        char eye[64];
+        std::snprintf(eye, sizeof eye, " --eye %.4f", (double(k) / kViews - 0.5) * G().zone);
+        eyes += eye;
+    }
+    ToolRun run;
+    auto reports = Report(eyes, &run);
+    ASSERT_EQ(run.status, 0) << run.output;
+    ASSERT_EQ(reports.size(), size_t(kViews)) << run.output;
+    for (int k = 0; k < kViews; ++k) {
+        const std::vector<double> &shares = reports[k];
+        const double left = shares[k], right = shares[Neighbour(k, 1)];
+        EXPECT_NEAR(left, 0.5, 0.05) << "between views " << k + 1 << " and " << k + 2;
+        EXPECT_NEAR(right, 0.5, 0.05) << "between views " << k + 1 << " and " << k + 2;
+        EXPECT_GE(left + right, 0.99);
+        const std::vector<double> expected = G().Shares(double(k + 1) / kViews);
+        for (int j = 0; j < kViews; ++j)
+            EXPECT_NEAR(shares[j], expected[j], 0.01) << "boundary " << k + 1 << ", view " << j + 1;
+    }
+}
+
+TEST_F(ZuSimTest, AtAnotherDistanceTheViewsDriftAcrossTheScreen)
+{
+    // Straight ahead: at the picture's distance the middle view everywhere;
+    // nearer or further, the views seen change from one side to the other,
+    // in opposite directions.
+    const double distances[] = {700, 500, 1000};
+    std::string eyes;
+    for (double d : distances)
+        eyes += " --eye 0," + std::to_string(int(d));
+    ToolRun run;
+    Report(eyes, &run);
+    ASSERT_EQ(run.status, 0) << run.output;
+    auto bands = NumberLists(run.output, "\"view\":");
+    ASSERT_EQ(bands.size(), 3u * 8) << run.output;
+    std::vector<int> spread;
+    for (int e = 0; e < 3; ++e) {
+        std::vector<int> seen;
+        for (int b = 0; b < 8; ++b) {
+            const int view = static_cast<int>(bands[e * 8 + b][0]);
+            const int expected = G().ViewSeenAt(distances[e], (b + 0.5) * G().t.resolutionX / 8);
+            const int off = (view - expected + kViews) % kViews;
+            EXPECT_TRUE(off == 0 || off == 1 || off == kViews - 1)
+                << distances[e] << " mm, band " << b << ": " << view << " against " << expected;
+            seen.push_back(view);
+        }
+        spread.push_back(seen.back() - seen.front());
+    }
+    EXPECT_EQ(spread[0], 0);
+    EXPECT_LE(spread[1], -3);
+    EXPECT_GE(spread[2], 3);
+}
+
+TEST_F(ZuSimTest, TheSweepShowsTheViewsInOrderFromTheLeft)
+{
+    ToolRun run = RunTool("zusim", "-d zusim_sample.zudis zusim_interlaced.png --sweep 9 "
+                               "--thumb-width 64 -o zusim_strip.png");
+    ASSERT_EQ(run.status, 0) << run.output;
+    zs::Rgb strip;
+    std::string error;
+    ASSERT_TRUE(zs::ReadPicture("zusim_strip.png", &strip, &error)) << error;
+    ASSERT_EQ(strip.width, 9u * 64 + 8 * 2);
+    ASSERT_EQ(strip.height, 36u);
+    for (int k = 0; k < kViews; ++k) {
+        // The mean of each tile: mostly its own view's colour.
+        double mean[3] = {0, 0, 0};
+        for (unsigned y = 0; y < strip.height; ++y)
+            for (unsigned x = k * 66; x < k * 66 + 64u; ++x)
+                for (int c = 0; c < 3; ++c)
+                    mean[c] += strip.bytes[(size_t(y) * strip.width + x) * 3 + c];
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(mean[c] / (64.0 * strip.height), kColours[k][c], 24)
+                << "tile " << k + 1 << " channel " << c;
+    }
+}
+
+TEST_F(ZuSimTest, BadRequestsAreNamedAndFail)
+{
+    zs::Rgb small, patchy;
+    small.width = small.height = patchy.width = patchy.height = 4;
+    small.bytes.assign(4 * 4 * 3, 10);
+    patchy.bytes = small.bytes;
+    patchy.bytes[20] = 200;
+    std::string error;
+    ASSERT_TRUE(zs::WritePng("zusim_small.png", small, &error)) << error;
+    ASSERT_TRUE(zs::WritePng("zusim_patchy.png", patchy, &error)) << error;
+    std::remove("zusim_x.png");
+    const std::string base = "-d zusim_sample.zudis zusim_interlaced.png ";
+    struct Case {
+        std::string args, message;
+    } cases[] = {
+        {base, "nothing to do"},
+        {base + "--report", "--report needs the flat views"},
+        {"-d zusim_sample.zudis zusim_small.png -o zusim_x.png", "is 4 x 4 pixels; the display shows 1920 x 1080"},
+        {base + "--report --flat-views zusim_view1.png zusim_patchy.png", "is not flat: pixel (2, 1)"},
+        {base + "-o zusim_x.png --eye-view 10", "views are numbered 1 to 9"},
+        {base + "-o zusim_x.png --eye 12,near", "is not X_MM or X_MM,DIST_MM"},
+        {base + "-o zusim_x.png --eye 0 --sweep 3", "excludes"},
+        {base + "-o zusim_x.png --blur 5", "more than half"},
+        {base + "-o zusim_x.png --eye 0,-3", "is not X_MM or X_MM,DIST_MM"},
+        {"-d zusim_small.png zusim_interlaced.png -o zusim_x.png", "is not a display type file"},
+    };
+    for (const Case &c : cases) {
+        ToolRun run = RunTool("zusim", c.args);
+        EXPECT_NE(run.status, 0) << c.args;
+        EXPECT_NE(run.output.find(c.message), std::string::npos) << c.args << "\n" << run.output;
+    }
+    // None of them wrote a picture.
+    FILE *written = std::fopen("zusim_x.png", "rb");
+    EXPECT_EQ(written, nullptr);
+    if (written != nullptr)
+        std::fclose(written);
+}
+
+} // namespace

@@ -1,0 +1,35 @@
+// The command line of zusim.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace zs {
+
+struct EyeOption {
+    double x = 0;          // mm right of the screen's centre
+    double distance = 0;   // mm; 0: the distance the picture was made for
+};
+
+struct Options {
+    std::string display;                  // .zudis file
+    std::string picture;                  // the interlaced picture
+    std::string output;                   // PNG of what the eye sees; empty: none
+    unsigned distance = 0;                // mm the picture was made for; 0: the display's
+    unsigned variant = 0;                 // mask variant it was made with
+    unsigned views = 0;                   // 0: the flat views' count, else 9
+    std::vector<std::string> flatViews;   // the flat views it was made of, in order
+    std::vector<EyeOption> eyes;          // --eye, in order
+    std::vector<unsigned> eyeViews;       // --eye-view, in order
+    unsigned sweep = 0;                   // eyes across one zone
+    double blur = 0;                      // lens blur in views
+    unsigned thumbWidth = 192;            // strip pictures' width
+    bool report = false;
+    bool json = false;
+};
+
+// Parses the command line. Returns true to go on; otherwise false with the
+// exit status in *status, after printing the help, the version or the error.
+bool ParseOptions(int argc, char **argv, Options *options, int *status);
+
+} // namespace zs

@@ -1,0 +1,56 @@
+// What one eye receives from an interlaced picture.
+//
+// Each sub-pixel sends its light into the band of view coordinates that its
+// position under the optical layer gives it (its own phase width wide). A
+// point eye receives a sub-pixel's light where the view coordinate it sees
+// there lies in that band; lens blur widens what the eye sees into a window
+// of coordinates, from which it receives each band's overlap.
+#pragma once
+
+#include <array>
+#include <vector>
+
+#include "optics.h"
+#include "picture_io.h"
+
+namespace zs {
+
+// The blur window's width in view coordinates and the optics: what decides
+// each sub-pixel's weight for an eye.
+struct Model {
+    Optics optics;
+    double blur = 0;   // view coordinates (a view is 1 / views wide)
+};
+
+// The share of a sub-pixel's light that reaches the eye (0 to 1), for a
+// sub-pixel whose band is centred d view coordinates from what the eye sees.
+double Acceptance(const Model &model, double d);
+
+// The picture the eye sees: at each pixel, per colour, the light the eye
+// receives from the sub-pixels of that colour under about one lens around
+// it, divided by the share it receives of them (the lens shows the
+// sub-pixel it looks at magnified); black where it receives none.
+Rgb EyePicture(const Model &model, const Eye &eye, const Rgb &picture);
+
+// Each eye's picture scaled to thumbWidth pixels across, side by side with
+// a two-pixel gap.
+Rgb Strip(const std::vector<Rgb> &pictures, unsigned thumbWidth);
+
+// For a picture made of flat views (colours, in view order): which views the
+// light the eye receives carries. A sub-pixel lies between two neighbouring
+// views' windows; its value, between those views' values of its colour,
+// tells how much of it is of each (where they are too close to tell, its
+// band's overlap with the two windows does).
+struct Shares {
+    std::vector<double> total;   // per view, summing to 1
+    // Per vertical band of the screen, left to right: the view seen most.
+    std::vector<unsigned> bandView;       // from 1
+    std::vector<double> bandShare;        // that view's share in the band
+};
+
+constexpr unsigned kBands = 8;
+
+Shares ViewShares(const Model &model, const Eye &eye, const Rgb &picture,
+                  const std::vector<std::array<unsigned char, 3>> &colours);
+
+} // namespace zs
