@@ -115,25 +115,32 @@ struct Geometry {
 
     // Shares of the views in the light of an eye that sees view coordinate
     // seen everywhere: the sub-pixels whose light band holds it, each split
-    // between the view windows its band overlaps.
-    std::vector<double> Shares(double seen) const
+    // between the view windows its band overlaps. A blurred eye (blur views
+    // wide) receives each band's overlap with its window instead.
+    std::vector<double> Shares(double seen, double blur = 0) const
     {
+        const double width = blur / kViews;
         std::vector<double> share(kViews, 0.0);
         double total = 0;
         for (unsigned y = 0; y < t.resolutionY; ++y) {
             for (unsigned x = 0; x < t.resolutionX; ++x) {
                 for (int c = 0; c < 3; ++c) {
                     const double v = View(x, y, c);
-                    if (std::fabs(Wrap(v - seen)) >= extent / 2)
+                    const double d = Wrap(v - seen);
+                    double weight = std::fabs(d) < extent / 2 ? 1 : 0;
+                    if (width > 0)
+                        weight = std::max(0.0, std::min(d + extent / 2, width / 2) -
+                                                   std::max(d - extent / 2, -width / 2)) / width;
+                    if (weight == 0)
                         continue;
-                    total += 1;
+                    total += weight;
                     for (int k = 0; k < kViews; ++k) {
                         // The window of view k + 1 nearest the band.
                         const double from = double(k) / kViews + std::floor(v - double(k) / kViews + 0.5);
                         const double lo = std::max(v - extent / 2, from);
                         const double hi = std::min(v + extent / 2, from + 1.0 / kViews);
                         if (hi > lo)
-                            share[k] += (hi - lo) / extent;
+                            share[k] += weight * (hi - lo) / extent;
                     }
                 }
             }
@@ -276,6 +283,23 @@ TEST_F(ZuSimTest, HalfAZoneAwayTheNeighboursShare)
         const std::vector<double> expected = G().Shares(double(k + 1) / kViews);
         for (int j = 0; j < kViews; ++j)
             EXPECT_NEAR(shares[j], expected[j], 0.01) << "boundary " << k + 1 << ", view " << j + 1;
+    }
+}
+
+TEST_F(ZuSimTest, LensBlurSpreadsTheLightToTheNeighbours)
+{
+    double ownBefore = 1;
+    for (double blur : {0.5, 1.0, 2.0}) {
+        ToolRun run;
+        auto reports = Report("--eye-view 5 --blur " + std::to_string(blur), &run);
+        ASSERT_EQ(run.status, 0) << run.output;
+        ASSERT_EQ(reports.size(), 1u) << run.output;
+        const std::vector<double> expected = G().Shares(4.5 / kViews, blur);
+        for (int j = 0; j < kViews; ++j)
+            EXPECT_NEAR(reports[0][j], expected[j], 0.01) << "blur " << blur << ", view " << j + 1;
+        EXPECT_LT(reports[0][4], ownBefore) << "blur " << blur;
+        EXPECT_NEAR(reports[0][3], reports[0][5], 0.02) << "blur " << blur;
+        ownBefore = reports[0][4];
     }
 }
 

@@ -47,6 +47,27 @@ bool FlatColour(const std::string &path, Colour *colour, std::string *error)
     return true;
 }
 
+// The text as a JSON string's content.
+std::string JsonText(const char *text)
+{
+    std::string out;
+    for (const char *p = text; *p != '\0'; ++p) {
+        unsigned char c = static_cast<unsigned char>(*p);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += *p;
+        } else if (c < 0x20 || c >= 0x80) {
+            // Type names are Latin-1: every byte outside ASCII as its code point.
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04x", c);
+            out += escape;
+        } else {
+            out += *p;
+        }
+    }
+    return out;
+}
+
 struct Job {
     zs::Options options;
     zs::OpenedDisplay display;
@@ -163,7 +184,8 @@ void Job::PrintJson(const std::vector<zs::Shares> &shares) const
     const zs::Optics &o = model.optics;
     std::printf("{\"display\": \"%s\", \"views\": %u, \"distance_mm\": %.3f, "
                 "\"zone_period_mm\": %.6f, \"blur_views\": %.6f, \"eyes\": [",
-                display.info.name, views, o.distance, o.zonePeriod, options.blur);
+                JsonText(display.info.name).c_str(), views, o.distance, o.zonePeriod,
+                options.blur);
     for (size_t i = 0; i < eyes.size(); ++i) {
         std::printf("%s\n  {\"x_mm\": %.6f, \"distance_mm\": %.6f, \"shares\": [", i ? "," : "",
                     eyes[i].x, eyes[i].distance);
