@@ -217,20 +217,22 @@ ParseResult ParseOptions(int argc, char **argv, Options *options, std::string *t
     // names the option and the value given.
     app.add_option("-d,--display", w.display,
                    "an installed type number (1, 2, ...), 'configured' or 'configured:K'\n"
-                   "(configured display K, from 1), or a .zudis file; default: the sample display");
+                   "(configured display K, from 1), or a .zudis file; default: the sample display")
+        ->type_name("WHAT");
     app.add_option("-o,--output", options->output,
-                   "the PNG picture to write, '-' for standard output (default interlaced.png)");
+                   "the PNG picture to write, '-' for standard output (default interlaced.png)")
+        ->type_name("FILE");
     app.add_option("--quilt", w.quilt, "take the views from one image of COLSxROWS tiles")
-        ->type_name("COLSxROWS FILE")
-        ->expected(2);
+        ->expected(2)
+        ->option_text("COLSxROWS FILE");
     app.add_option("--quilt-order", w.order, "bottom-up (the default) or top-down")
         ->type_name("ORDER");
     app.add_option("--test-views", w.testViews,
                    "built-in test views: numbers (the default), one-lit K (view K white,\n"
                    "the others black) or stripes (view i lights the i-th of as many\n"
                    "vertical stripes, in its colour)")
-        ->type_name("KIND [K]")
-        ->expected(1, 2);
+        ->expected(1, 2)
+        ->option_text("KIND [K]");
     app.add_option("-n,--views", w.views, "number of built-in test views (default 9)")
         ->type_name("N");
     app.add_option("--distance", w.distance,
