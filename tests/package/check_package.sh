@@ -37,10 +37,13 @@ archive="$work/$name.tar.gz"
 debug_archive="$work/$name-debug.tar.gz"
 
 # ---- The listing -------------------------------------------------------------
+# Every tool of the source tree ships, and Beispiel.
+programs=(Beispiel)
+for tool in "$root"/tools/*/main.cpp; do programs+=("$(basename "$(dirname "$tool")")"); done
 expected=(README.md GETTING-STARTED.md include/ZuSdk.h
   examples/first_host.c examples/CMakeLists.txt share/doc/ZuSdk/html/index.html
-  lib/linux/libZuSdk.so lib/linux/libZuSdk.so.1 "lib/linux/libZuSdk.so.$version"
-  bin/linux/zudis bin/linux/zuinterlace bin/linux/Beispiel)
+  lib/linux/libZuSdk.so lib/linux/libZuSdk.so.1 "lib/linux/libZuSdk.so.$version")
+for program in "${programs[@]}"; do expected+=("bin/linux/$program"); done
 for sample in "$root"/samples/displays/*; do
   expected+=("share/ZuSdk/displays/$(basename "$sample")")
 done
@@ -53,8 +56,8 @@ for platform in linux win32 win64; do
 done
 for platform in win32 win64; do
   expected+=("lib/$platform/libZuSdk.dll.a" "lib/$platform/ZuSdk.lib" "lib/$platform/ZuSdk.def"
-    "bin/$platform/ZuSdk.dll" "bin/$platform/zudis.exe" "bin/$platform/zuinterlace.exe"
-    "bin/$platform/Beispiel.exe")
+    "bin/$platform/ZuSdk.dll")
+  for program in "${programs[@]}"; do expected+=("bin/$platform/$program.exe"); done
   # The help file goes beside the DLL once the sources to make it exist.
   if [ -d "$root/help" ]; then expected+=("bin/$platform/ZuSdk.chm"); fi
 done
@@ -68,10 +71,9 @@ sort -o "$work/actual.list" "$work/actual.list"
 check "the archive holds exactly the SDK's files under $name/" \
   diff -u "$work/expected.list" "$work/actual.list"
 
-binaries=(lib/linux/libZuSdk.so.$version bin/linux/zudis bin/linux/zuinterlace bin/linux/Beispiel)
-for platform in win32 win64; do
-  binaries+=(bin/$platform/ZuSdk.dll bin/$platform/zudis.exe bin/$platform/zuinterlace.exe
-    bin/$platform/Beispiel.exe)
+binaries=("lib/linux/libZuSdk.so.$version" bin/win32/ZuSdk.dll bin/win64/ZuSdk.dll)
+for program in "${programs[@]}"; do
+  binaries+=("bin/linux/$program" "bin/win32/$program.exe" "bin/win64/$program.exe")
 done
 debug_expected=()
 for binary in "${binaries[@]}"; do
