@@ -14,8 +14,10 @@ namespace zu {
 
 struct PatternWalk {
     const WidePixel (*pair)[2];
+    const WidePixel (*row)[2];   // the one row read while v stands still
     uint32_t u, v, du, dv, uMask, vMask;
     int widthShift;
+    bool still;
 
     explicit PatternWalk(const GridSampler *s)
         : pair(s->pairs->pair), u(static_cast<uint32_t>(s->tapU[0])),
@@ -24,6 +26,8 @@ struct PatternWalk {
     {
         while ((1u << widthShift) < s->pairs->width)
             ++widthShift;
+        still = dv == 0 || vMask == 0;
+        row = pair + (((v >> 16) & vMask) << widthShift);
     }
 
     // The pair entry of the next sample: its pixel (halved) and the next
@@ -31,6 +35,8 @@ struct PatternWalk {
     const WidePixel *Next()
     {
         u += du;
+        if (still)
+            return row[(u >> 16) & uMask];
         v += dv;
         return pair[(((v >> 16) & vMask) << widthShift) + ((u >> 16) & uMask)];
     }

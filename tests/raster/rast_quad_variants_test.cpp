@@ -183,23 +183,26 @@ std::vector<unsigned char> DrawPattern(uint64_t number, zu::RastLevel level)
     const int dstRow = static_cast<int>(w) * zu::FindPixelLayout(df)->bytes;
     const int stride = rng.below(4) ? dstRow : -dstRow;
 
-    // Texels of the corners; u moves k per pixel and m per row, v n per row.
+    // Texels of the corners; u moves k per pixel and m per row, v j per
+    // pixel and n per row.
     const float W = static_cast<float>(w), H = static_cast<float>(h);
-    float u0, k, m, v0, n;
+    float u0, k, m, v0, j = 0, n;
     switch (rng.below(3)) {
     case 0:  // whole steps from texel centres: nearest
         k = static_cast<float>(static_cast<int>(rng.below(7)) - 3);
         m = 2.0f * static_cast<float>(static_cast<int>(rng.below(5)) - 2);
         n = static_cast<float>(rng.below(3));
+        j = rng.below(2) ? 0.0f : static_cast<float>(static_cast<int>(rng.below(5)) - 2);
         u0 = static_cast<float>(rng.below(1000)) + 0.5f - 0.5f * (k + m);
-        v0 = static_cast<float>(rng.below(8)) + 0.5f - 0.5f * n;
+        v0 = static_cast<float>(rng.below(8)) + 0.5f - 0.5f * (n + j);
         break;
     case 1:  // a slanted mask: linear along u
         k = rng.uniform(-60.0f, 60.0f);
         m = rng.uniform(-30.0f, 30.0f);
         n = static_cast<float>(rng.below(3));
+        j = rng.below(2) ? 0.0f : static_cast<float>(static_cast<int>(rng.below(5)) - 2);
         u0 = rng.uniform(0.0f, 1000.0f);
-        v0 = static_cast<float>(rng.below(8)) + 0.5f - 0.5f * n;
+        v0 = static_cast<float>(rng.below(8)) + 0.5f - 0.5f * (n + j);
         break;
     default:  // anything
         k = rng.uniform(-3.0f, 3.0f);
@@ -210,9 +213,10 @@ std::vector<unsigned char> DrawPattern(uint64_t number, zu::RastLevel level)
         break;
     }
     const float fw = static_cast<float>(w2), fh = static_cast<float>(h2);
-    const float q2[8] = {u0 / fw,           v0 / fh, (u0 + k * W) / fw,         v0 / fh,
-                         (u0 + m * H) / fw, (v0 + n * H) / fh, (u0 + k * W + m * H) / fw,
-                         (v0 + n * H) / fh};
+    const float q2[8] = {u0 / fw,           v0 / fh,
+                         (u0 + k * W) / fw, (v0 + j * W) / fh,
+                         (u0 + m * H) / fw, (v0 + n * H) / fh,
+                         (u0 + k * W + m * H) / fw, (v0 + j * W + n * H) / fh};
     const unsigned flags = (rng.below(4) << 28) | (rng.below(4) << 24);
     unsigned char *dstLow = dst.data();
     zu::RastSetLevelCap(level);
