@@ -155,8 +155,8 @@ int RastDrawFast(const RastCall &call)
         if (fused == 0 && count <= 0x7FFFFFFF) {
             // The same for a pattern sampled nearest or along u only, into
             // 32-bit and 64-bit destinations.
-            fused = RastCompositePattern(call.comp, src1.format, s, &g2, dst.format, d,
-                                         static_cast<int>(count));
+            fused = RastCompositePattern(call.comp, src1.format, s, nullptr, &g2, dst.format,
+                                         d, static_cast<int>(count));
         }
         s += src1.bytes * fused;
         d += dst.bytes * fused;

@@ -219,7 +219,12 @@ int RastDrawGeneral(const RastCall &call)
             }
             int fused = direct ? RastCompositeFusedBgra32(call.comp, nullptr, buf.s1, &grid2, d, n)
                                : 0;
-            d += 4 * fused;
+            // A pattern sampled nearest or along u only: the same for 32-bit
+            // and 64-bit destinations.
+            if (fused == 0)
+                fused = RastCompositePattern(call.comp, src1.format, nullptr, buf.s1, &grid2,
+                                             dst.format, d, n);
+            d += dst.bytes * fused;
             if (fused < n) {
                 GridSampleRun(&grid2, buf.s2 + fused, n - fused);
                 d = RastCompositeRun(call.comp, dst, buf.s1 + fused, buf.s2 + fused, d,

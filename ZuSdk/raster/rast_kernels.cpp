@@ -196,17 +196,18 @@ int RastCompositeFusedBgra32(const RastCompositor &c, const unsigned char *s1Byt
     return k.fused && count >= 8 ? k.fused(c, s1Bytes, s1, s2, dst, count) : 0;
 }
 
-int RastCompositePattern(const RastCompositor &c, PixelFormat s1Format, const unsigned char *s1,
-                         GridSampler *s2, PixelFormat dstFormat, unsigned char *dst, int count)
+int RastCompositePattern(const RastCompositor &c, PixelFormat s1Format,
+                         const unsigned char *s1Bytes, const WidePixel *s1, GridSampler *s2,
+                         PixelFormat dstFormat, unsigned char *dst, int count)
 {
     const CompositeKernels &k = CompositeKernelsInUse();
     const bool serves = (s2->variant == kGridNearest || s2->variant == kGridLinearU) &&
                         GridPairTableCovers(*s2) &&
-                        (s1Format == PxfBgra32 || s1Format == PxfRgba32) &&
+                        (!s1Bytes || s1Format == PxfBgra32 || s1Format == PxfRgba32) &&
                         (dstFormat == PxfBgra32 || dstFormat == PxfBgra64 ||
                          dstFormat == PxfRgba64);
     return k.pattern && serves && count > 0
-               ? k.pattern(c, s1Format, s1, s2, dstFormat, dst, count)
+               ? k.pattern(c, s1Format, s1Bytes, s1, s2, dstFormat, dst, count)
                : 0;
 }
 

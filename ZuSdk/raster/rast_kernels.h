@@ -69,8 +69,9 @@ struct CompositeKernels {
                  GridSampler *s2, unsigned char *dst, int count);
     // Source 2 sampled from its pair table and composited in one loop
     // (RastCompositePattern).
-    int (*pattern)(const RastCompositor &c, PixelFormat s1Format, const unsigned char *s1,
-                   GridSampler *s2, PixelFormat dstFormat, unsigned char *dst, int count);
+    int (*pattern)(const RastCompositor &c, PixelFormat s1Format, const unsigned char *s1Bytes,
+                   const WidePixel *s1, GridSampler *s2, PixelFormat dstFormat,
+                   unsigned char *dst, int count);
 };
 
 const CompositeKernels &CompositeKernelsInUse();
@@ -113,10 +114,12 @@ void RastBgra32RowAvx2(const RastCompositor &c, const unsigned char *src, const 
 void RastBgra32ConstantSse2(const RastCompositor &c, const unsigned char *src, WidePixel s2,
                             unsigned char *dst, int count);
 void RastByteCopySse2(const unsigned char *src, unsigned char *dst, int count);
-int RastPatternSse2(const RastCompositor &c, PixelFormat s1Format, const unsigned char *s1,
-                    GridSampler *s2, PixelFormat dstFormat, unsigned char *dst, int count);
-int RastPatternAvx2(const RastCompositor &c, PixelFormat s1Format, const unsigned char *s1,
-                    GridSampler *s2, PixelFormat dstFormat, unsigned char *dst, int count);
+int RastPatternSse2(const RastCompositor &c, PixelFormat s1Format, const unsigned char *s1Bytes,
+                    const WidePixel *s1, GridSampler *s2, PixelFormat dstFormat,
+                    unsigned char *dst, int count);
+int RastPatternAvx2(const RastCompositor &c, PixelFormat s1Format, const unsigned char *s1Bytes,
+                    const WidePixel *s1, GridSampler *s2, PixelFormat dstFormat,
+                    unsigned char *dst, int count);
 int RastFusedPairsAvx2(const RastCompositor &c, const unsigned char *s1Bytes, const WidePixel *s1,
                        GridSampler *s2, unsigned char *dst, int count);
 

@@ -61,9 +61,15 @@ ZU_AVX2_INLINE inline __m256i Bytes4(const unsigned char *p)
 
 enum DstKind { kDst32, kDst64, kDst64Swapped };
 
-template <RastBlend Blend, int Dst, bool Swap1, bool Linear>
-ZU_AVX2 int Run(const Constants8 &k, const unsigned char *s1, GridSampler *s2,
-                unsigned char *dst, int count)
+// Source 1 of a loop: 32-bit pixels, or samples when bytes is null.
+struct Source1 {
+    const unsigned char *bytes;
+    const WidePixel *samples;
+};
+
+template <RastBlend Blend, int Dst, bool Swap1, bool Linear, bool FromSamples>
+ZU_AVX2 int Run(const Constants8 &k, Source1 s1, GridSampler *s2, unsigned char *dst,
+                int count)
 {
     const int done = count & ~3;
     Sampler4<Linear> sampler(s2);
@@ -72,7 +78,9 @@ ZU_AVX2 int Run(const Constants8 &k, const unsigned char *s1, GridSampler *s2,
         __m256i b = sampler.Next();
         if (Dst == kDst64Swapped)
             b = SwapRedBlue4(b);
-        __m256i a = Bytes4(s1 + 4 * i);
+        __m256i a = FromSamples
+                        ? _mm256_loadu_si256(reinterpret_cast<const __m256i *>(s1.samples + i))
+                        : Bytes4(s1.bytes + 4 * i);
         if (Swap1)
             a = SwapRedBlue4(a);
         if (Dst == kDst32) {
@@ -96,18 +104,22 @@ ZU_AVX2 int Run(const Constants8 &k, const unsigned char *s1, GridSampler *s2,
 }
 
 template <RastBlend Blend, int Dst, bool Swap1>
-ZU_AVX2 int ByVariant(const Constants8 &k, const unsigned char *s1, GridSampler *s2,
-                      unsigned char *dst, int count)
+ZU_AVX2 int ByVariant(const Constants8 &k, Source1 s1, GridSampler *s2, unsigned char *dst,
+                      int count)
 {
-    return s2->variant == kGridLinearU ? Run<Blend, Dst, Swap1, true>(k, s1, s2, dst, count)
-                                       : Run<Blend, Dst, Swap1, false>(k, s1, s2, dst, count);
+    const bool linear = s2->variant == kGridLinearU;
+    if (s1.bytes)
+        return linear ? Run<Blend, Dst, Swap1, true, false>(k, s1, s2, dst, count)
+                      : Run<Blend, Dst, Swap1, false, false>(k, s1, s2, dst, count);
+    return linear ? Run<Blend, Dst, Swap1, true, true>(k, s1, s2, dst, count)
+                  : Run<Blend, Dst, Swap1, false, true>(k, s1, s2, dst, count);
 }
 
 template <RastBlend Blend>
-ZU_AVX2 int ByFormats(const Constants8 &k, PixelFormat s1Format, const unsigned char *s1,
-                      GridSampler *s2, PixelFormat dstFormat, unsigned char *dst, int count)
+ZU_AVX2 int ByFormats(const Constants8 &k, PixelFormat s1Format, Source1 s1, GridSampler *s2,
+                      PixelFormat dstFormat, unsigned char *dst, int count)
 {
-    const bool red1 = s1Format == PxfRgba32;
+    const bool red1 = s1.bytes && s1Format == PxfRgba32;
     if (dstFormat == PxfBgra32)
         return red1 ? ByVariant<Blend, kDst32, true>(k, s1, s2, dst, count)
                     : ByVariant<Blend, kDst32, false>(k, s1, s2, dst, count);
@@ -121,10 +133,11 @@ ZU_AVX2 int ByFormats(const Constants8 &k, PixelFormat s1Format, const unsigned 
 }  // namespace
 
 ZU_AVX2 int RastPatternAvx2(const RastCompositor &c, PixelFormat s1Format,
-                            const unsigned char *s1, GridSampler *s2, PixelFormat dstFormat,
-                            unsigned char *dst, int count)
+                            const unsigned char *s1Bytes, const WidePixel *s1Samples,
+                            GridSampler *s2, PixelFormat dstFormat, unsigned char *dst, int count)
 {
     const Constants8 k = MakeConstants(c);
+    const Source1 s1 = {s1Bytes, s1Samples};
     int done;
     switch (c.blend) {
     case kBlendReplace: done = ByFormats<kBlendReplace>(k, s1Format, s1, s2, dstFormat, dst, count); break;
@@ -133,8 +146,9 @@ ZU_AVX2 int RastPatternAvx2(const RastCompositor &c, PixelFormat s1Format,
     }
     if (done < count) {
         const ptrdiff_t bytes = dstFormat == PxfBgra32 ? 4 : 8;
-        done += RastPatternSse2(c, s1Format, s1 + 4 * done, s2, dstFormat, dst + bytes * done,
-                                count - done);
+        done += RastPatternSse2(c, s1Format, s1Bytes ? s1Bytes + 4 * done : nullptr,
+                                s1Samples ? s1Samples + done : nullptr, s2, dstFormat,
+                                dst + bytes * done, count - done);
     }
     return done;
 }

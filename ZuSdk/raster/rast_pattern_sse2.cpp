@@ -1,9 +1,10 @@
 // Source 2 sampled from its pair table (nearest, or linear along u) and
-// composited in the same loop, two pixels per SSE2 register: from a 32-bit
-// source row straight into a 32-bit or 64-bit destination row, the samples
-// never stored. The work is done in the destination's word order: a
-// red-first destination takes the pattern's lanes exchanged, and source 1
-// is exchanged only when its order differs. Taps, weights and lane
+// composited in the same loop, two pixels per SSE2 register: with source 1
+// straight from a 32-bit row or from its samples, into a 32-bit or 64-bit
+// destination row, source 2's samples never stored. The work is done in the
+// destination's word order: a red-first destination takes the pattern's
+// lanes exchanged, and source 1 is exchanged only when its order differs
+// (samples are in lane order, blue first). Taps, weights and lane
 // arithmetic are the reference's, so the bytes are too.
 #include <cstring>
 
@@ -66,9 +67,21 @@ ZU_SSE2 inline __m128i Bytes2(const unsigned char *p, int n)
 
 enum DstKind { kDst32, kDst64, kDst64Swapped };
 
-template <RastBlend Blend, int Dst, bool Swap1, bool Linear>
-ZU_SSE2 int Run(const CompositeConstants &k, const unsigned char *s1, GridSampler *s2,
-                unsigned char *dst, int count)
+// Source 1 of a loop: 32-bit pixels, or samples when bytes is null.
+struct Source1 {
+    const unsigned char *bytes;
+    const WidePixel *samples;
+};
+
+ZU_SSE2 inline __m128i Samples2(const WidePixel *p, int n)
+{
+    return n >= 2 ? _mm_loadu_si128(reinterpret_cast<const __m128i *>(p))
+                  : _mm_loadl_epi64(reinterpret_cast<const __m128i *>(p));
+}
+
+template <RastBlend Blend, int Dst, bool Swap1, bool Linear, bool FromSamples>
+ZU_SSE2 int Run(const CompositeConstants &k, Source1 s1, GridSampler *s2, unsigned char *dst,
+                int count)
 {
     Sampler2<Linear> sampler(s2);
     const __m128i round = _mm_set1_epi16(0x80);
@@ -77,7 +90,7 @@ ZU_SSE2 int Run(const CompositeConstants &k, const unsigned char *s1, GridSample
         __m128i b = sampler.Next(n);
         if (Dst == kDst64Swapped)
             b = SwapRedBlue(b);
-        __m128i a = Bytes2(s1 + 4 * i, n);
+        __m128i a = FromSamples ? Samples2(s1.samples + i, n) : Bytes2(s1.bytes + 4 * i, n);
         if (Swap1)
             a = SwapRedBlue(a);
         if (Dst == kDst32) {
@@ -109,18 +122,22 @@ ZU_SSE2 int Run(const CompositeConstants &k, const unsigned char *s1, GridSample
 }
 
 template <RastBlend Blend, int Dst, bool Swap1>
-ZU_SSE2 int ByVariant(const CompositeConstants &k, const unsigned char *s1, GridSampler *s2,
+ZU_SSE2 int ByVariant(const CompositeConstants &k, Source1 s1, GridSampler *s2,
                       unsigned char *dst, int count)
 {
-    return s2->variant == kGridLinearU ? Run<Blend, Dst, Swap1, true>(k, s1, s2, dst, count)
-                                       : Run<Blend, Dst, Swap1, false>(k, s1, s2, dst, count);
+    const bool linear = s2->variant == kGridLinearU;
+    if (s1.bytes)
+        return linear ? Run<Blend, Dst, Swap1, true, false>(k, s1, s2, dst, count)
+                      : Run<Blend, Dst, Swap1, false, false>(k, s1, s2, dst, count);
+    return linear ? Run<Blend, Dst, Swap1, true, true>(k, s1, s2, dst, count)
+                  : Run<Blend, Dst, Swap1, false, true>(k, s1, s2, dst, count);
 }
 
 template <RastBlend Blend>
-ZU_SSE2 int ByFormats(const CompositeConstants &k, PixelFormat s1Format, const unsigned char *s1,
+ZU_SSE2 int ByFormats(const CompositeConstants &k, PixelFormat s1Format, Source1 s1,
                       GridSampler *s2, PixelFormat dstFormat, unsigned char *dst, int count)
 {
-    const bool red1 = s1Format == PxfRgba32;
+    const bool red1 = s1.bytes && s1Format == PxfRgba32;
     if (dstFormat == PxfBgra32)
         return red1 ? ByVariant<Blend, kDst32, true>(k, s1, s2, dst, count)
                     : ByVariant<Blend, kDst32, false>(k, s1, s2, dst, count);
@@ -134,10 +151,11 @@ ZU_SSE2 int ByFormats(const CompositeConstants &k, PixelFormat s1Format, const u
 }  // namespace
 
 ZU_SSE2 int RastPatternSse2(const RastCompositor &c, PixelFormat s1Format,
-                            const unsigned char *s1, GridSampler *s2, PixelFormat dstFormat,
-                            unsigned char *dst, int count)
+                            const unsigned char *s1Bytes, const WidePixel *s1Samples,
+                            GridSampler *s2, PixelFormat dstFormat, unsigned char *dst, int count)
 {
     const CompositeConstants k = Constants(c);
+    const Source1 s1 = {s1Bytes, s1Samples};
     switch (c.blend) {
     case kBlendReplace: return ByFormats<kBlendReplace>(k, s1Format, s1, s2, dstFormat, dst, count);
     case kBlendAdd: return ByFormats<kBlendAdd>(k, s1Format, s1, s2, dstFormat, dst, count);

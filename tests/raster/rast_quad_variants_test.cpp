@@ -160,8 +160,8 @@ TEST(RastQuadVariants, EveryLevelGivesTheReferenceBytes)
 }
 
 // The loops that sample a repeating pattern and composite in the same pass:
-// a 32-bit source copied one to one into a 32-bit or 64-bit destination,
-// times a pattern of any layout (up to 256 x 4 texels) walked in whole steps
+// a 32-bit source copied one to one (or, a third of the time, scaled) into a
+// 32-bit or 64-bit destination, times a pattern of any layout (up to 256 x 4 texels) walked in whole steps
 // (nearest), along u only (a slanted mask, v on a texel centre) or any way,
 // with every blend mode and alpha source and rows of any length.
 std::vector<unsigned char> DrawPattern(uint64_t number, zu::RastLevel level)
@@ -173,13 +173,15 @@ std::vector<unsigned char> DrawPattern(uint64_t number, zu::RastLevel level)
     const PixelFormat df = kDestinations[rng.below(3)], sf = kSources[rng.below(2)];
     const PixelFormat pf = kAllPixelFormats[rng.below(kAllPixelFormatCount)];
     const unsigned w2 = 1u << rng.below(9), h2 = 1u << rng.below(3);
+    const bool scaled = rng.below(3) == 0;
+    const unsigned w1 = scaled ? 1 + rng.below(2 * w) : w, h1 = scaled ? 1 + rng.below(2 * h) : h;
     auto bytes = [&](PixelFormat f, unsigned width, unsigned height) {
         std::vector<unsigned char> v(size_t(width) * height * zu::FindPixelLayout(f)->bytes);
         for (unsigned char &b : v)
             b = static_cast<unsigned char>(rng.next());
         return v;
     };
-    std::vector<unsigned char> dst = bytes(df, w, h), src = bytes(sf, w, h), pat = bytes(pf, w2, h2);
+    std::vector<unsigned char> dst = bytes(df, w, h), src = bytes(sf, w1, h1), pat = bytes(pf, w2, h2);
     const int dstRow = static_cast<int>(w) * zu::FindPixelLayout(df)->bytes;
     const int stride = rng.below(4) ? dstRow : -dstRow;
 
@@ -220,8 +222,8 @@ std::vector<unsigned char> DrawPattern(uint64_t number, zu::RastLevel level)
     const unsigned flags = (rng.below(4) << 28) | (rng.below(4) << 24);
     unsigned char *dstLow = dst.data();
     zu::RastSetLevelCap(level);
-    const int result = ZuRastQuad(w, h, df, dstLow, stride, nullptr, w, h, sf, src.data(),
-                                  static_cast<int>(w) * 4, nullptr, w2, h2, pf, pat.data(),
+    const int result = ZuRastQuad(w, h, df, dstLow, stride, nullptr, w1, h1, sf, src.data(),
+                                  static_cast<int>(w1) * 4, nullptr, w2, h2, pf, pat.data(),
                                   static_cast<int>(w2) * zu::FindPixelLayout(pf)->bytes, q2,
                                   flags);
     zu::RastSetLevelCap(zu::kRastTopLevel);
