@@ -34,41 +34,47 @@ RastLevel CpuLevel()
 const GridKernels kGrid[] = {
     {{GridSampleRunReference, GridSampleRunReference, GridSampleRunReference,
       GridSampleRunReference, GridSampleRunReference, GridSampleRunReference,
-      GridSampleRunReference}},
+      GridSampleRunReference},
+     nullptr},
 #if defined(ZU_SIMD_SSE2)
     {{GridRunStill, GridRunPairsSse2, GridRunPairsLinearUSse2, GridRunWrapSse2,
-      GridRunInsideSse2, GridRunClampSse2, GridSampleRunReference}},
+      GridRunInsideSse2, GridRunClampSse2, GridSampleRunReference},
+     SwapRedBlueRunSse2},
 #else
     {{GridSampleRunReference, GridSampleRunReference, GridSampleRunReference,
       GridSampleRunReference, GridSampleRunReference, GridSampleRunReference,
-      GridSampleRunReference}},
+      GridSampleRunReference},
+     nullptr},
 #endif
 #if defined(ZU_SIMD_RAST_AVX2)
     {{GridRunStill, GridRunPairsAvx2, GridRunPairsLinearUSse2, GridRunWrapSse2,
-      GridRunInsideAvx2, GridRunClampSse2, GridSampleRunReference}},
+      GridRunInsideAvx2, GridRunClampSse2, GridSampleRunReference},
+     SwapRedBlueRunSse2},
 #elif defined(ZU_SIMD_SSE2)
     {{GridRunStill, GridRunPairsSse2, GridRunPairsLinearUSse2, GridRunWrapSse2,
-      GridRunInsideSse2, GridRunClampSse2, GridSampleRunReference}},
+      GridRunInsideSse2, GridRunClampSse2, GridSampleRunReference},
+     SwapRedBlueRunSse2},
 #else
     {{GridSampleRunReference, GridSampleRunReference, GridSampleRunReference,
       GridSampleRunReference, GridSampleRunReference, GridSampleRunReference,
-      GridSampleRunReference}},
+      GridSampleRunReference},
+     nullptr},
 #endif
 };
 
 const BoxKernels kBox[] = {
-    {BoxSampleRunReference},
+    {BoxSampleRunReference, nullptr},
 #if defined(ZU_SIMD_SSE2)
-    {BoxRunSse2},
+    {BoxRunSse2, SwapRedBlueRunSse2},
 #else
-    {BoxSampleRunReference},
+    {BoxSampleRunReference, nullptr},
 #endif
 #if defined(ZU_SIMD_RAST_AVX2)
-    {BoxRunAvx2},
+    {BoxRunAvx2, SwapRedBlueRunSse2},
 #elif defined(ZU_SIMD_SSE2)
-    {BoxRunSse2},
+    {BoxRunSse2, SwapRedBlueRunSse2},
 #else
-    {BoxSampleRunReference},
+    {BoxSampleRunReference, nullptr},
 #endif
 };
 
@@ -120,7 +126,7 @@ GridShape GridShapeOf(const GridSampler &s, int n)
         return kGridPairs;
     if (s.variant == kGridLinearU && GridPairTableCovers(s))
         return kGridPairsLinearU;
-    if (s.format != PxfBgra32)
+    if (s.format != PxfBgra32 && s.format != PxfRgba32)
         return kGridOther;
     const bool wraps = s.uMask != kNoWrap && s.vMask != kNoWrap &&
                        static_cast<int64_t>(s.uMask) <= s.uLast &&
@@ -135,16 +141,29 @@ GridShape GridShapeOf(const GridSampler &s, int n)
 
 void GridSampleRun(GridSampler *s, WidePixel *out, int n)
 {
-    if (n > 0)
-        GridKernelsInUse().run[GridShapeOf(*s, n)](s, out, n);
+    if (n <= 0)
+        return;
+    const GridKernels &k = GridKernelsInUse();
+    const GridShape shape = GridShapeOf(*s, n);
+    k.run[shape](s, out, n);
+    const bool direct = shape == kGridBgra32Wrap || shape == kGridBgra32Inside ||
+                        shape == kGridBgra32Clamp;
+    if (direct && s->format == PxfRgba32 && k.swapRedBlue)
+        k.swapRedBlue(out, n);
 }
 
 void BoxSampleRun(BoxSampler *s, WidePixel *out, int n)
 {
-    if (s->layout->code == PxfBgra32)
-        BoxKernelsInUse().bgra32(s, out, n);
-    else
+    const BoxKernels &k = BoxKernelsInUse();
+    const PixelFormat f = s->layout->code;
+    if (f == PxfBgra32) {
+        k.bgra32(s, out, n);
+    } else if (f == PxfRgba32 && k.swapRedBlue) {
+        k.bgra32(s, out, n);
+        k.swapRedBlue(out, n);
+    } else {
         BoxSampleRunReference(s, out, n);
+    }
 }
 
 unsigned char *RastCompositeRun(const RastCompositor &c, const RastImage &dst,

@@ -20,17 +20,23 @@ enum GridShape {
     kGridStill,          // nearest and standing still: one pixel over and over
     kGridPairs,          // bilinear over a pair table that covers its wrap masks
     kGridPairsLinearU,   // linear along u over such a pair table
-    kGridBgra32Wrap,     // 32-bit BGRA, both axes repeating inside the image
-    kGridBgra32Inside,   // 32-bit BGRA, every tap of the run inside the image
-    kGridBgra32Clamp,    // 32-bit BGRA, anything else
+    kGridBgra32Wrap,     // 32-bit BGRA or RGBA, both axes repeating inside the image
+    kGridBgra32Inside,   // 32-bit BGRA or RGBA, every tap of the run inside the image
+    kGridBgra32Clamp,    // 32-bit BGRA or RGBA, anything else
     kGridOther,          // other layouts: through their load routines
     kGridShapes
 };
 
 typedef void (*GridRunFunction)(GridSampler *s, WidePixel *out, int n);
 
+typedef void (*SwapRunFunction)(WidePixel *p, int n);
+
+// The 32-bit shapes read every pixel as BGRA; for a red-first source the
+// samples' lanes 0 and 2 are exchanged afterwards by swapRedBlue (null where
+// the level has no such loops and every shape takes the reference).
 struct GridKernels {
     GridRunFunction run[kGridShapes];
+    SwapRunFunction swapRedBlue;
 };
 
 // The shape of the next n samples of s.
@@ -38,11 +44,14 @@ GridShape GridShapeOf(const GridSampler &s, int n);
 
 const GridKernels &GridKernelsInUse();
 
-// Box sampler runs over 32-bit BGRA sources (others take the reference).
+// Box sampler runs over 32-bit BGRA sources, and RGBA ones with their
+// lanes exchanged afterwards where swapRedBlue is set (others take the
+// reference).
 typedef void (*BoxRunFunction)(BoxSampler *s, WidePixel *out, int n);
 
 struct BoxKernels {
     BoxRunFunction bgra32;
+    SwapRunFunction swapRedBlue;
 };
 
 const BoxKernels &BoxKernelsInUse();
@@ -80,6 +89,7 @@ const CompositeKernels &CompositeKernelsInUse();
 // processor that has its level. Files of one level call the loops of lower
 // levels for what they leave over, never those of higher ones.
 void GridRunStill(GridSampler *s, WidePixel *out, int n);
+void SwapRedBlueRunSse2(WidePixel *p, int n);
 void GridRunPairsSse2(GridSampler *s, WidePixel *out, int n);
 void GridRunPairsLinearUSse2(GridSampler *s, WidePixel *out, int n);
 void GridRunWrapSse2(GridSampler *s, WidePixel *out, int n);

@@ -1,4 +1,4 @@
-// Grid sampler runs with SSE2 for 32-bit BGRA sources and pair tables: the
+// Grid sampler runs with SSE2 for 32-bit sources and pair tables: the
 // same taps as the reference (shared addressing) and the same 16-bit
 // arithmetic, four lanes per pixel, so the bytes are identical.
 #include <cstring>
@@ -268,6 +268,23 @@ ZU_SSE2 void GridRunPairsLinearUSse2(GridSampler *s, WidePixel *out, int n)
     }
     s->fracU = acc;
     GridSettle(s, 2, n);
+}
+
+// Lanes 0 and 2 of n samples exchanged in place: the samples of a red-first
+// source read as blue-first.
+ZU_SSE2 void SwapRedBlueRunSse2(WidePixel *p, int n)
+{
+    int i = 0;
+    for (; i + 2 <= n; i += 2) {
+        __m128i *at = reinterpret_cast<__m128i *>(&p[i]);
+        const __m128i v = _mm_loadu_si128(at);
+        _mm_storeu_si128(at, _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, 0xC6), 0xC6));
+    }
+    if (i < n) {
+        const uint16_t b = p[i].lane[0];
+        p[i].lane[0] = p[i].lane[2];
+        p[i].lane[2] = b;
+    }
 }
 
 ZU_SSE2 void GridRunWrapSse2(GridSampler *s, WidePixel *out, int n)

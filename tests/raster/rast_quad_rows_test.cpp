@@ -2,9 +2,9 @@
 // row above: a frame drawn in row bands gives exactly the bytes of one call,
 // and on a tall quad whose source coordinates run to 10^5 pixels the last
 // rows sample where a double-precision computation from the corners says.
-// The jobs include the interlacing composite (a 32-bit RGBA view times a
-// one-row 24-bit mask sampled linearly along u, added into 16-bit RGBA), and
-// every level gives the reference's bytes for them.
+// The jobs include the interlacing composite (a 32-bit RGBA view, one to one
+// or scaled, times a one-row 24-bit mask sampled linearly along u, added into
+// 16-bit RGBA), and every level gives the reference's bytes for them.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -71,6 +71,11 @@ TEST(RastRows, AFrameDrawnInBandsEqualsOneCall)
         // in 24-bit BGR whose u runs 57 texels a pixel, slanted.
         {"interlacing", 640, 360, PxfRgba64, 8,
          {0, 0, 640, 0, 0, 360, 640, 360}, 640, 360, {0, 0, 1, 0, 0, 1, 1, 1},
+         256, 1, {0.1f, 0.5f, 143.0f, 0.5f, -26.6f, 0.5f, 116.5f, 0.5f}, ZU_RAST_ADD,
+         PxfRgba32, PxfBgr24, 4, 3},
+        // The same with a view of half the size, scaled up bilinearly.
+        {"interlacing, scaled view", 640, 360, PxfRgba64, 8,
+         {0, 0, 640, 0, 0, 360, 640, 360}, 320, 180, {0, 0, 1, 0, 0, 1, 1, 1},
          256, 1, {0.1f, 0.5f, 143.0f, 0.5f, -26.6f, 0.5f, 116.5f, 0.5f}, ZU_RAST_ADD,
          PxfRgba32, PxfBgr24, 4, 3},
         // One-to-one source 1 times a long slanted pattern, added into 16-bit
