@@ -852,7 +852,7 @@ TEST_F(ZuInterlaceTest, EveryThreadCountGivesTheSamePicture)
         ToolRun run = RunTool("-d " + display + " --threads " + std::to_string(threads) + " -o " +
                               out + views);
         ASSERT_EQ(run.status, 0) << run.output;
-        EXPECT_NE(run.output.find("(" + std::to_string(threads) + " threads)"),
+        EXPECT_NE(run.output.find("(" + std::to_string(threads) + " thread"),
                   std::string::npos)
             << run.output;
         std::string bytes = ReadBytes(out);

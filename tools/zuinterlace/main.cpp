@@ -54,7 +54,7 @@ struct Job {
     zi::OpenedDisplay display;
     zi::MaskImage mask;
     zi::ViewPlan plan;
-    unsigned width = 0, height = 0, views = 0, distance = 0, threads = 1;
+    unsigned width = 0, height = 0, views = 0, threads = 1;
     std::vector<zi::ViewLayer> layers;   // per view: its mask coordinates
 
     ~Job()
@@ -139,14 +139,11 @@ bool Job::PrintGeometry(std::string *error)
         *error = Unusable("no viewing geometry\n" + zi::TraceText());
         return false;
     }
-    const char *distanceFrom = options.distance != 0 ? "set by --distance"
-                               : display.source.compare(0, 10, "configured") == 0
-                                   ? "configured"
-                                   : "the display type's default";
-    const char *centeringFrom = options.centeringGiven ? "set by --centering"
-                                : display.source.compare(0, 10, "configured") == 0
-                                    ? "configured"
-                                    : "the display type's default";
+    const char *usual = options.display.kind == zi::DisplayChoice::kConfigured
+                            ? "configured"
+                            : "the display type's default";
+    const char *distanceFrom = options.distance != 0 ? "set by --distance" : usual;
+    const char *centeringFrom = options.centeringGiven ? "set by --centering" : usual;
     Say("display: %s (%s), %u x %u pixels, from %s\n", display.info.name,
         display.info.shortText, width, height, display.source.c_str());
     Say("viewing distance: %u mm (%s)\n", display.usage.viewDistance, distanceFrom);
@@ -165,8 +162,9 @@ bool Job::PrintGeometry(std::string *error)
 
 bool Job::PrepareMask(std::string *error)
 {
-    distance = ZU_MASK_VARIANT(options.variant);
-    if (!zi::BuildMask(display.handle, width, height, views, distance, &mask, error)) {
+    // The distance comes from the handle's usage (distance word 0).
+    if (!zi::BuildMask(display.handle, width, height, views, ZU_MASK_VARIANT(options.variant),
+                       &mask, error)) {
         *error = Unusable(*error);
         return false;
     }
@@ -290,9 +288,9 @@ int Job::Run()
     Say("wrote %s (%u x %u pixels, %u views interlaced)\n",
         options.output == "-" ? "the picture to standard output" : options.output.c_str(), width,
         height, views);
-    Say("time: views read or made in %.0f ms, composited in %.0f ms (%u threads), PNG written "
-        "in %.0f ms\n",
-        readMs, compositeMs, threads, writeMs);
+    Say("time: views read or made in %.0f ms, composited in %.0f ms (%u thread%s), PNG "
+        "written in %.0f ms\n",
+        readMs, compositeMs, threads, threads == 1 ? "" : "s", writeMs);
     return 0;
 }
 

@@ -32,13 +32,16 @@ zutool::Picture Flat(unsigned width, unsigned height, const unsigned char rgb[3]
     zutool::Picture picture;
     picture.width = width;
     picture.height = height;
-    picture.rgba.resize(static_cast<size_t>(width) * height * 4);
-    for (size_t i = 0; i < picture.rgba.size(); i += 4) {
+    const size_t row = static_cast<size_t>(width) * 4;
+    picture.rgba.resize(row * height);
+    for (size_t i = 0; i < row; i += 4) {
         picture.rgba[i] = rgb[0];
         picture.rgba[i + 1] = rgb[1];
         picture.rgba[i + 2] = rgb[2];
         picture.rgba[i + 3] = 255;
     }
+    for (unsigned y = 1; y < height; ++y)
+        std::memcpy(&picture.rgba[row * y], picture.rgba.data(), row);
     return picture;
 }
 
@@ -57,8 +60,10 @@ zutool::Picture Numbered(unsigned index, unsigned count, unsigned width, unsigne
     unsigned left = (width - std::min(width, columns * block)) / 2;
     unsigned top = (height - std::min(height, 5 * block)) / 2;
 
-    for (unsigned y = top; y < height; ++y) {
-        for (unsigned x = left; x < width; ++x) {
+    const unsigned bottom = std::min(height, top + 5 * block);
+    const unsigned right = std::min(width, left + columns * block);
+    for (unsigned y = top; y < bottom; ++y) {
+        for (unsigned x = left; x < right; ++x) {
             unsigned bx = (x - left) / block, by = (y - top) / block;
             unsigned digit = bx / 4, dx = bx % 4;
             if (by < 5 && digit < number.size() && dx < 3 &&
