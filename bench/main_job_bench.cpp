@@ -7,6 +7,8 @@
 // accumulator.
 //   MainJobZu/n          ZuRastQuad as the tool calls it (n: 0 = 1080p, 1 = 4K)
 //   MainJobZuReference   the same through the scalar reference
+//   MainJobZuThreads     the same cut into bands of 16 rows that one thread per
+//                        processor takes in turn, as the tool's pool does
 //   MainJobPixman        pixman: the mask as a repeating image, bilinear
 //                        through the same slanted transform, ADD with
 //                        component alpha; pixman has no 16-bit integer
@@ -23,8 +25,10 @@
 #include <cmath>
 #include <cstdint>
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ZuSdk.h"
@@ -122,6 +126,18 @@ struct Job {
                           ZU_RAST_ADD);
     }
 
+    // Rows top to top + rows as their own destination, the corners moved up
+    // by top so that the band's samples are the whole picture's.
+    int CompositeBand(unsigned top, unsigned rows)
+    {
+        const float up = -static_cast<float>(top), down = static_cast<float>(h) - top;
+        const float corners[8] = {0, up, float(w), up, 0, down, float(w), down};
+        return ZuRastQuad(w, rows, PxfRgba64, sum.data() + size_t(top) * w,
+                          static_cast<int>(w * 8), corners, w, h, PxfRgba32, view.data(),
+                          static_cast<int>(w * 4), nullptr, mask.width, mask.height, mask.format,
+                          mask.bytes.data(), mask.pitch, quad, ZU_RAST_ADD);
+    }
+
     // Mask pixel (x, y) as x8r8g8b8 for pixman: the texture's lanes are blue,
     // green, red whatever its layout.
     uint32_t MaskPixel(unsigned x, unsigned y) const
@@ -153,6 +169,31 @@ void MainJobZu(benchmark::State &state, zu::RastLevel level)
         benchmark::ClobberMemory();
     }
     zu::RastSetLevelCap(zu::kRastTopLevel);
+    state.SetItemsProcessed(state.iterations() * job.w * job.h);
+}
+
+void MainJobZuThreads(benchmark::State &state)
+{
+    Job job(kDisplays[state.range(0)]);
+    if (Failed(state, job))
+        return;
+    const unsigned kBand = 16, bands = (job.h + kBand - 1) / kBand;
+    const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
+    for (auto _ : state) {
+        std::atomic<unsigned> next(0);
+        auto work = [&] {
+            for (unsigned b = next++; b < bands; b = next++)
+                job.CompositeBand(b * kBand, std::min(kBand, job.h - b * kBand));
+        };
+        std::vector<std::thread> pool;
+        for (unsigned t = 1; t < threads; ++t)
+            pool.emplace_back(work);
+        work();
+        for (std::thread &t : pool)
+            t.join();
+        benchmark::ClobberMemory();
+    }
+    state.counters["threads"] = threads;
     state.SetItemsProcessed(state.iterations() * job.w * job.h);
 }
 
@@ -267,6 +308,7 @@ void MainJobFloor(benchmark::State &state)
 
 BENCHMARK_CAPTURE(MainJobZu, chosen, zu::kRastTopLevel)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(MainJobZu, reference, zu::kRastReference)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(MainJobZuThreads)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(MainJobPixman)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(MainJobPixmanBest)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(MainJobFloor)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

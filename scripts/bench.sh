@@ -5,7 +5,10 @@
 #     prints throughputs and ratios (ZuRastQuad / pixman; for the plain copy
 #     also the time of ZuRastQuad over that of a memcpy of the destination);
 #  2. times the interlacing tool's composite on the sample displays' real
-#     masks beside pixman and a streaming floor, and prints the ratios;
+#     masks beside pixman and a streaming floor, and prints the ratios; then
+#     the whole 9-view job of zuinterlace (best of three runs, one thread and
+#     one per processor) against the time pixman's best route needs for the
+#     nine composites alone;
 #  3. times ZuRastQuad through libZuSdk.so and through ZuSdk.dll under Wine.
 # Timings only: nothing here passes or fails on a figure.
 # Usage: ZU_BUILD=build/<you> bash scripts/bench.sh [seconds per case]
@@ -17,6 +20,7 @@ seconds=${1:-0.5}
 
 cmake -S . -B "$out/bench" -G Ninja -DZUSDK_TESTS=OFF -DZUSDK_BENCH=ON >/dev/null
 cmake --build "$out/bench" --target zusdk_rast_bench zusdk_main_job_bench rast_dll_timing \
+  zuinterlace \
   >/dev/null
 # The toolchain is given only to a new tree; CMake keeps it afterwards.
 toolchain=()
@@ -66,7 +70,24 @@ EOF
 echo
 "$out/bench/bin/zusdk_main_job_bench" --benchmark_min_time="$seconds" \
   --benchmark_out="$json" --benchmark_out_format=json >/dev/null
-python3 - "$json" <<'EOF'
+png=$(mktemp --suffix=.png)
+trap 'rm -f "$json" "$png"' EXIT
+# Seconds of the whole job, the best of three runs.
+job_seconds() {
+  python3 - "$@" <<'EOF'
+import subprocess, sys, time
+best = None
+for _ in range(3):
+    t = time.perf_counter()
+    subprocess.run(sys.argv[1:], check=True)
+    t = time.perf_counter() - t
+    best = t if best is None else min(best, t)
+print("%.4f" % best)
+EOF
+}
+one_thread=$(job_seconds "$out/bench/bin/zuinterlace" -q --threads 1 -o "$png")
+all_threads=$(job_seconds "$out/bench/bin/zuinterlace" -q -o "$png")
+python3 - "$json" "$one_thread" "$all_threads" <<'EOF'
 import json, sys
 rate = {}
 for b in json.load(open(sys.argv[1]))["benchmarks"]:
@@ -74,19 +95,30 @@ for b in json.load(open(sys.argv[1]))["benchmarks"]:
         rate[b["name"]] = b["items_per_second"] / 1e6
 print("The interlacing composite (32-bit view times the real mask, added into")
 print("16-bit channels), Mpixel/s; pixman into 8 bits, best: its mask pre-tiled;")
-print("the floor streams the same bytes without a mask")
-print("%-10s %9s %9s %9s %9s %9s %10s %9s" % ("size", "ZuSdk", "reference", "pixman",
-      "best", "floor", "Zu/pixman", "Zu/floor"))
+print("the floor streams the same bytes without a mask; threaded: bands of 16 rows")
+print("taken in turn by one thread per processor")
+print("%-10s %9s %9s %9s %9s %9s %9s %10s %9s %9s" % ("size", "ZuSdk", "reference", "threaded",
+      "pixman", "best", "floor", "Zu/pixman", "Zu/floor", "thr/floor"))
 for arg, size in (("0", "1920x1080"), ("1", "3840x2160")):
     zu = rate.get("MainJobZu/chosen/" + arg)
     one = rate.get("MainJobPixman/" + arg, 0)
     best = rate.get("MainJobPixmanBest/" + arg, 0)
     floor = rate.get("MainJobFloor/" + arg)
+    threaded = rate.get("MainJobZuThreads/" + arg + "/real_time", 0)
     if not zu or not floor or not max(one, best):
         continue
-    print("%-10s %9.1f %9.1f %9.1f %9.1f %9.1f %10.2f %9.3f" % (size, zu,
-          rate.get("MainJobZu/reference/" + arg, 0), one, best, floor, zu / max(one, best),
-          zu / floor))
+    print("%-10s %9.1f %9.1f %9.1f %9.1f %9.1f %9.1f %10.2f %9.3f %9.3f" % (size, zu,
+          rate.get("MainJobZu/reference/" + arg, 0), threaded, one, best, floor,
+          zu / max(one, best), zu / floor, threaded / floor))
+best = rate.get("MainJobPixmanBest/0", 0)
+if best:
+    nine = 9 * 1920 * 1080 / (best * 1e6)
+    print()
+    print("The whole 9-view 1080p job of zuinterlace (views made, composited, PNG")
+    print("written) against pixman's best route for the nine composites alone:")
+    for name, seconds in (("one thread", float(sys.argv[2])), ("all threads", float(sys.argv[3]))):
+        print("  %-12s %7.3f s   pixman %7.3f s   ratio %5.2f" % (name, seconds, nine,
+              seconds / nine))
 EOF
 echo
 "$out/bench/bin/rast_dll_timing" "$seconds"
