@@ -177,7 +177,9 @@ int ZUCALL OglMaskLock(void *record, unsigned int slot, unsigned int width, unsi
     if (width > 0x1FFFFFFFu / height)
         return 0;
     delete[] mask->pixels;
-    mask->pixels = new (std::nothrow) unsigned char[static_cast<size_t>(width) * height * 4];
+    // Zeroed: rows past the widths are uploaded too, and must not carry old
+    // heap contents to the graphics card.
+    mask->pixels = new (std::nothrow) unsigned char[static_cast<size_t>(width) * height * 4]();
     if (mask->pixels == nullptr)
         return 0;
     mask->width = width;

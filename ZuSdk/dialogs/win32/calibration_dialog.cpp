@@ -210,10 +210,14 @@ BOOL Command(DisplayDialogState *state, HWND window, WPARAM wParam)
 void Help(DisplayDialogState *state, HWND window)
 {
     CalibrationState &cal = Cal(state);
+    wchar_t topic[32] = {};
+    const char *name = CalibrationHelpTopic(cal.page);
+    for (size_t k = 0; name[k] != 0 && k + 1 < sizeof topic / sizeof topic[0]; ++k)
+        topic[k] = static_cast<wchar_t>(name[k]);
+    // The viewer takes the focus when it opens; that must not end the
+    // calibration.
     cal.helpShowing = true;
-    // The help viewer's own focus change must not end the calibration.
-    (void)window;
-    (void)CalibrationHelpTopic(cal.page);
+    ShowHelpW(window, state->helpPath, topic);
     cal.helpShowing = false;
 }
 
