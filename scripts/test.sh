@@ -13,8 +13,8 @@ bash scripts/setup-debian.sh
 bash scripts/build.sh
 
 ctest --test-dir "$out/native" --output-on-failure -j "$(nproc)"
-xvfb-run -a -s "-screen 0 1280x1024x24" bash scripts/wine-tests.sh
-ZU_WINE_BITS=64 xvfb-run -a -s "-screen 0 1280x1024x24" bash scripts/wine-tests.sh
+xvfb-run -a -s "-screen 0 1600x1200x24" bash scripts/wine-tests.sh
+ZU_WINE_BITS=64 xvfb-run -a -s "-screen 0 1600x1200x24" bash scripts/wine-tests.sh
 xvfb-run -a bash tests/package/check_package.sh
 bash scripts/docs.sh
 bash scripts/fuzz.sh

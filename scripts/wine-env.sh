@@ -26,6 +26,13 @@ zu_wine_prefix() {
       </dev/null >/dev/null 2>&1
     wineserver -w
   fi
+  # No window manager runs on the virtual display: without this Wine waits two
+  # seconds for one whenever an activated window closes.
+  if ! grep -q '^"Managed"="N"' "$WINEPREFIX/user.reg" 2>/dev/null; then
+    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f \
+      </dev/null >/dev/null 2>&1
+    wineserver -w
+  fi
 }
 
 # Starts one Wine server for the rest of the run, with its service processes
