@@ -2,7 +2,7 @@
 # through zusim as a user does.
 if(TARGET zusim AND TARGET zuinterlace)
   add_executable(zusim_test ${CMAKE_CURRENT_LIST_DIR}/zusim_test.cpp)
-  target_link_libraries(zusim_test PRIVATE ZuSdk zusim_picture GTest::gtest_main)
+  target_link_libraries(zusim_test PRIVATE ZuSdk zutool_image GTest::gtest_main)
   add_dependencies(zusim_test zusim zuinterlace)
   target_compile_definitions(zusim_test PRIVATE
     ZS_SAMPLE_DISPLAY="${CMAKE_SOURCE_DIR}/samples/displays/default-lenticular-24in-1080p.zudis")

@@ -19,7 +19,7 @@
 
 #include <ZuSdk.h>
 
-#include "picture_io.h"
+#include "image_io.h"
 
 namespace {
 
@@ -83,10 +83,10 @@ double Wrap(double d)
 }
 
 // The sample display's phase mapping from its record, as the mask defines
-// it: a sub-pixel's view coordinate, its light's width, the zone period.
+// it: a sub-pixel's view coordinate, the mask's footprint, the zone period.
 struct Geometry {
     DisplayType t;
-    double d0, gap, pitch, cosine, q, kx, ky, base, shift[3], extent, zone;
+    double d0, gap, pitch, cosine, q, kx, ky, base, shift[3], footprint, zone;
 
     explicit Geometry(const DisplayType &type) : t(type)
     {
@@ -104,7 +104,7 @@ struct Geometry {
         shift[0] = kx * t.redOffsetX + ky * t.redOffsetY;
         shift[1] = 0;
         shift[2] = kx * t.blueOffsetX + ky * t.blueOffsetY;
-        extent = std::max(1 / texels, (t.maskCodes[0] >> 16) / 256.0 * kx);
+        footprint = std::max(1 / texels, (t.maskCodes[0] >> 16) / 256.0 * kx);
         zone = d0 * (q / cosine) / std::fabs(gap);
     }
 
@@ -113,10 +113,30 @@ struct Geometry {
         return Fraction(-(kx * (x + 0.5) + base - ky * (y + 0.5) + shift[c]));
     }
 
+    // The light a sub-pixel centred d from the eye's coordinate sends it.
+    // The sub-pixel (a third of a pixel by one pixel) spreads its light
+    // evenly over kx / 3 of phase along the row and ky down the slant; the
+    // density of that sum at d is the overlap of the two spreads' boxes,
+    // one moved by d. A blurred eye averages it over its window, here by
+    // many even steps.
+    double Light(double d, double blur) const
+    {
+        const double a = kx / 3, b = ky;
+        auto density = [&](double x) {
+            return std::max(0.0, std::min(a / 2, x + b / 2) - std::max(-a / 2, x - b / 2)) / (a * b);
+        };
+        if (blur == 0)
+            return density(d);
+        const int steps = 64;
+        double sum = 0;
+        for (int i = 0; i < steps; ++i)
+            sum += density(d - blur / 2 + blur * (i + 0.5) / steps);
+        return sum / steps;
+    }
+
     // Shares of the views in the light of an eye that sees view coordinate
-    // seen everywhere: the sub-pixels whose light band holds it, each split
-    // between the view windows its band overlaps. A blurred eye (blur views
-    // wide) receives each band's overlap with its window instead.
+    // seen everywhere: each sub-pixel's light, split between the view
+    // windows as the mask's footprint overlaps them. blur in views.
     std::vector<double> Shares(double seen, double blur = 0) const
     {
         const double width = blur / kViews;
@@ -126,21 +146,17 @@ struct Geometry {
             for (unsigned x = 0; x < t.resolutionX; ++x) {
                 for (int c = 0; c < 3; ++c) {
                     const double v = View(x, y, c);
-                    const double d = Wrap(v - seen);
-                    double weight = std::fabs(d) < extent / 2 ? 1 : 0;
-                    if (width > 0)
-                        weight = std::max(0.0, std::min(d + extent / 2, width / 2) -
-                                                   std::max(d - extent / 2, -width / 2)) / width;
+                    const double weight = Light(Wrap(v - seen), width);
                     if (weight == 0)
                         continue;
                     total += weight;
                     for (int k = 0; k < kViews; ++k) {
                         // The window of view k + 1 nearest the band.
                         const double from = double(k) / kViews + std::floor(v - double(k) / kViews + 0.5);
-                        const double lo = std::max(v - extent / 2, from);
-                        const double hi = std::min(v + extent / 2, from + 1.0 / kViews);
+                        const double lo = std::max(v - footprint / 2, from);
+                        const double hi = std::min(v + footprint / 2, from + 1.0 / kViews);
                         if (hi > lo)
-                            share[k] += weight * (hi - lo) / extent;
+                            share[k] += weight * (hi - lo) / footprint;
                     }
                 }
             }
@@ -199,13 +215,15 @@ protected:
         ASSERT_EQ(ZuDis2Save(&type, "zusim_sample.zudis"), 1);
         geometry_ = new Geometry(type);
         for (int k = 0; k < kViews; ++k) {
-            zs::Rgb view;
+            zutool::Picture view;
             view.width = type.resolutionX;
             view.height = type.resolutionY;
-            for (size_t i = 0; i < size_t(view.width) * view.height; ++i)
-                view.bytes.insert(view.bytes.end(), kColours[k], kColours[k] + 3);
+            for (size_t i = 0; i < size_t(view.width) * view.height; ++i) {
+                view.rgba.insert(view.rgba.end(), kColours[k], kColours[k] + 3);
+                view.rgba.push_back(255);
+            }
             std::string path = "zusim_view" + std::to_string(k + 1) + ".png", error;
-            ASSERT_TRUE(zs::WritePng(path, view, &error)) << error;
+            ASSERT_TRUE(zutool::WritePngRgb(path, view, &error)) << error;
             views_ += " " + path;
         }
         ToolRun run = RunTool("zuinterlace", "-d zusim_sample.zudis -o zusim_interlaced.png" + views_);
@@ -340,34 +358,44 @@ TEST_F(ZuSimTest, TheSweepShowsTheViewsInOrderFromTheLeft)
     ToolRun run = RunTool("zusim", "-d zusim_sample.zudis zusim_interlaced.png --sweep 9 "
                                "--thumb-width 64 -o zusim_strip.png");
     ASSERT_EQ(run.status, 0) << run.output;
-    zs::Rgb strip;
+    zutool::Picture strip;
     std::string error;
-    ASSERT_TRUE(zs::ReadPicture("zusim_strip.png", &strip, &error)) << error;
+    ASSERT_TRUE(zutool::ReadImage("zusim_strip.png", 1e6, &strip, &error)) << error;
     ASSERT_EQ(strip.width, 9u * 64 + 8 * 2);
     ASSERT_EQ(strip.height, 36u);
     for (int k = 0; k < kViews; ++k) {
-        // The mean of each tile: mostly its own view's colour.
+        // The mean of each tile: nearer its own view's colour than any other's.
         double mean[3] = {0, 0, 0};
         for (unsigned y = 0; y < strip.height; ++y)
             for (unsigned x = k * 66; x < k * 66 + 64u; ++x)
                 for (int c = 0; c < 3; ++c)
-                    mean[c] += strip.bytes[(size_t(y) * strip.width + x) * 3 + c];
-        for (int c = 0; c < 3; ++c)
-            EXPECT_NEAR(mean[c] / (64.0 * strip.height), kColours[k][c], 24)
-                << "tile " << k + 1 << " channel " << c;
+                    mean[c] += strip.rgba[(size_t(y) * strip.width + x) * 4 + c] / (64.0 * strip.height);
+        int nearest = 0;
+        double best = 1e9;
+        for (int j = 0; j < kViews; ++j) {
+            double d = 0;
+            for (int c = 0; c < 3; ++c)
+                d += (mean[c] - kColours[j][c]) * (mean[c] - kColours[j][c]);
+            if (d < best) {
+                best = d;
+                nearest = j;
+            }
+        }
+        EXPECT_EQ(nearest, k) << "tile " << k + 1;
+        EXPECT_LT(std::sqrt(best), 48) << "tile " << k + 1;
     }
 }
 
 TEST_F(ZuSimTest, BadRequestsAreNamedAndFail)
 {
-    zs::Rgb small, patchy;
+    zutool::Picture small, patchy;
     small.width = small.height = patchy.width = patchy.height = 4;
-    small.bytes.assign(4 * 4 * 3, 10);
-    patchy.bytes = small.bytes;
-    patchy.bytes[20] = 200;
+    small.rgba.assign(4 * 4 * 4, 10);
+    patchy.rgba = small.rgba;
+    patchy.rgba[24] = 200;   // pixel (2, 1)
     std::string error;
-    ASSERT_TRUE(zs::WritePng("zusim_small.png", small, &error)) << error;
-    ASSERT_TRUE(zs::WritePng("zusim_patchy.png", patchy, &error)) << error;
+    ASSERT_TRUE(zutool::WritePngRgb("zusim_small.png", small, &error)) << error;
+    ASSERT_TRUE(zutool::WritePngRgb("zusim_patchy.png", patchy, &error)) << error;
     std::remove("zusim_x.png");
     const std::string base = "-d zusim_sample.zudis zusim_interlaced.png ";
     struct Case {

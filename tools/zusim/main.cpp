@@ -10,14 +10,17 @@
 #include <ZuSdk.h>
 
 #include "display_file.h"
+#include "image_io.h"
 #include "optics.h"
 #include "options.h"
-#include "picture_io.h"
 #include "simulate.h"
 
 namespace {
 
 using Colour = std::array<unsigned char, 3>;
+
+// The largest picture read: 8K fits.
+constexpr double kMaxPixels = 1 << 25;
 
 int Fail(const std::string &message)
 {
@@ -28,15 +31,15 @@ int Fail(const std::string &message)
 // The colour of a view image whose pixels are all alike.
 bool FlatColour(const std::string &path, Colour *colour, std::string *error)
 {
-    zs::Rgb view;
-    if (!zs::ReadPicture(path, &view, error)) {
+    zutool::Picture view;
+    if (!zutool::ReadImage(path, kMaxPixels, &view, error)) {
         *error = "flat view '" + path + "': " + *error;
         return false;
     }
-    const unsigned char *p = view.bytes.data();
-    for (size_t i = 3; i < view.bytes.size(); i += 3) {
+    const unsigned char *p = view.rgba.data();
+    for (size_t i = 4; i < view.rgba.size(); i += 4) {
         if (p[i] != p[0] || p[i + 1] != p[1] || p[i + 2] != p[2]) {
-            size_t pixel = i / 3;
+            size_t pixel = i / 4;
             *error = "view '" + path + "' is not flat: pixel (" +
                      std::to_string(pixel % view.width) + ", " +
                      std::to_string(pixel / view.width) + ") differs from pixel (0, 0)";
@@ -71,7 +74,7 @@ std::string JsonText(const char *text)
 struct Job {
     zs::Options options;
     zs::OpenedDisplay display;
-    zs::Rgb picture;
+    zutool::Picture picture;
     std::vector<Colour> colours;
     unsigned views = 9;
     zs::Model model;
@@ -104,7 +107,7 @@ bool Job::Prepare(std::string *error)
     if (!zs::OpenDisplayFile(o.display, &display, error))
         return false;
     const unsigned width = display.info.resolutionX, height = display.info.resolutionY;
-    if (!zs::ReadPicture(o.picture, &picture, error)) {
+    if (!zutool::ReadImage(o.picture, kMaxPixels, &picture, error)) {
         *error = "picture '" + o.picture + "': " + *error;
         return false;
     }
@@ -206,11 +209,12 @@ int Job::Run()
     if (!Prepare(&error))
         return Fail(error);
     if (!options.output.empty()) {
-        std::vector<zs::Rgb> seen;
+        std::vector<zutool::Picture> seen;
         for (const zs::Eye &eye : eyes)
             seen.push_back(zs::EyePicture(model, eye, picture));
-        const zs::Rgb out = seen.size() == 1 ? seen[0] : zs::Strip(seen, options.thumbWidth);
-        if (!zs::WritePng(options.output, out, &error))
+        const zutool::Picture out =
+            seen.size() == 1 ? seen[0] : zs::Strip(seen, options.thumbWidth);
+        if (!zutool::WritePngRgb(options.output, out, &error))
             return Fail("cannot write '" + options.output + "': " + error);
     }
     if (options.report) {

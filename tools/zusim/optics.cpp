@@ -108,8 +108,9 @@ bool MeasureOptics(ZuHandle *handle, const DisplayType &type, unsigned distance,
     }
     o.channelShift[0] = o.kx * type.redOffsetX + o.ky * type.redOffsetY;
     o.channelShift[2] = o.kx * type.blueOffsetX + o.ky * type.blueOffsetY;
-    const double footprint = (code >> 16) / 256.0;
-    o.extent = std::max(1 / texels, footprint * o.kx);
+    o.lightAcross = o.kx / 3;
+    o.lightDown = std::fabs(o.ky);
+    o.footprint = std::max(1 / texels, (code >> 16) / 256.0 * o.kx);
     *optics = o;
     return true;
 }

@@ -19,7 +19,10 @@ struct Optics {
     double phase00 = 0;               // mask phase at the top left corner point
     double flip = 1;                  // +1: view coordinate = -phase; -1: = +phase
     double channelShift[3] = {};      // red, green, blue phase relative to the pixel's
-    double extent = 0;                // phase width of one sub-pixel's light
+    // A sub-pixel, a third of a pixel wide and a pixel tall, covers the phases
+    // of its width along the row plus those of its height down the slant.
+    double lightAcross = 0, lightDown = 0;
+    double footprint = 0;             // phase width the mask gave each sub-pixel
     double zonePeriod = 0;            // mm at the interlacing distance
     double distance = 0;              // interlacing distance (mm)
     double gap = 0;                   // optical gap (mm, signed)

@@ -12,10 +12,10 @@ namespace {
 const char kDescription[] =
     "zusim: the picture one eye sees on an autostereoscopic display showing an\n"
     "interlaced picture, and which views its light carries.\n"
-    "Each sub-pixel sends its light into the band of view directions its place\n"
-    "under the slanted optical layer gives it; an eye sees, through each lens,\n"
-    "the sub-pixels whose band holds the direction it looks along. View 1 is\n"
-    "seen from furthest left, the last view from furthest right.";
+    "Each sub-pixel sends its light into the view directions that its area\n"
+    "covers under the slanted optical layer; through each lens an eye receives\n"
+    "the light sent along the direction it looks. View 1 is seen from furthest\n"
+    "left, the last view from furthest right.";
 
 // "X" or "X,DISTANCE" in millimetres.
 bool ParseEye(const std::string &text, EyeOption *eye)

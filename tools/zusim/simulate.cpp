@@ -17,6 +17,36 @@ double Overlap(double a0, double a1, double b0, double b1)
     return std::max(0.0, std::min(a1, b1) - std::max(a0, b0));
 }
 
+// The sum of two even spreads of widths a and b: a trapezoid, flat over
+// |x| <= (wide - narrow) / 2 and falling to 0 at (wide + narrow) / 2.
+struct Spread {
+    double wide, narrow, flat, end;
+    Spread(double a, double b)
+        : wide(std::max(a, b)), narrow(std::min(a, b)), flat((wide - narrow) / 2),
+          end((wide + narrow) / 2) {}
+
+    double Density(double x) const
+    {
+        x = std::fabs(x);
+        if (x <= flat)
+            return 1 / wide;
+        return x < end ? (end - x) / (wide * narrow) : 0;
+    }
+
+    // The share below x.
+    double Below(double x) const
+    {
+        if (x < 0)
+            return 1 - Below(-x);
+        if (x >= end)
+            return 1;
+        if (x <= flat)
+            return 0.5 + x / wide;
+        auto rising = [&](double t) { return end * t - t * t / 2; };
+        return 0.5 + flat / wide + (rising(x) - rising(flat)) / (wide * narrow);
+    }
+};
+
 // Walks every sub-pixel with its weight for the eye: visit(x, y, c, view
 // coordinate, weight).
 template <class Visit>
@@ -76,21 +106,21 @@ std::vector<float> BoxSums(const std::vector<float> &values, unsigned width, uns
 
 double Acceptance(const Model &model, double d)
 {
-    const double half = model.optics.extent / 2;
+    const Spread spread(model.optics.lightAcross, model.optics.lightDown);
     if (model.blur <= 0)
-        return std::fabs(d) < half ? 1.0 : 0.0;
-    return Overlap(d - half, d + half, -model.blur / 2, model.blur / 2) / model.blur;
+        return spread.Density(d);
+    return (spread.Below(d + model.blur / 2) - spread.Below(d - model.blur / 2)) / model.blur;
 }
 
-Rgb EyePicture(const Model &model, const Eye &eye, const Rgb &picture)
+zutool::Picture EyePicture(const Model &model, const Eye &eye, const zutool::Picture &picture)
 {
     const Optics &o = model.optics;
     const size_t n = static_cast<size_t>(o.width) * o.height * 3;
     std::vector<float> light(n), weight(n);
     ForEachSubpixel(model, eye, [&](unsigned x, unsigned y, int c, double, double w) {
-        const size_t i = (static_cast<size_t>(y) * o.width + x) * 3 + c;
-        weight[i] = static_cast<float>(w);
-        light[i] = static_cast<float>(w * picture.bytes[i]);
+        const size_t pixel = static_cast<size_t>(y) * o.width + x;
+        weight[pixel * 3 + c] = static_cast<float>(w);
+        light[pixel * 3 + c] = static_cast<float>(w * picture.rgba[pixel * 4 + c]);
     });
     // About one period along a row, and as many rows as the slant needs for
     // the sub-pixels of one colour to reach every phase of it.
@@ -100,32 +130,33 @@ Rgb EyePicture(const Model &model, const Eye &eye, const Rgb &picture)
         std::min(8.0, std::ceil(std::max(0.0, rowsPerColumn - 1) / 2)));
     std::vector<float> lightSums = BoxSums(light, o.width, o.height, rx, ry);
     std::vector<float> weightSums = BoxSums(weight, o.width, o.height, rx, ry);
-    Rgb seen;
+    zutool::Picture seen;
     seen.width = o.width;
     seen.height = o.height;
-    seen.bytes.resize(n);
+    seen.rgba.assign(n / 3 * 4, 255);
     for (size_t i = 0; i < n; ++i) {
         double v = weightSums[i] > 1e-6f ? lightSums[i] / weightSums[i] : 0;
-        seen.bytes[i] = static_cast<unsigned char>(std::lround(std::min(255.0, std::max(0.0, v))));
+        seen.rgba[i / 3 * 4 + i % 3] =
+            static_cast<unsigned char>(std::lround(std::min(255.0, std::max(0.0, v))));
     }
     return seen;
 }
 
-Rgb Strip(const std::vector<Rgb> &pictures, unsigned thumbWidth)
+zutool::Picture Strip(const std::vector<zutool::Picture> &pictures, unsigned thumbWidth)
 {
     const unsigned gap = 2;
-    Rgb strip;
+    zutool::Picture strip;
     if (pictures.empty())
         return strip;
-    const Rgb &first = pictures[0];
+    const zutool::Picture &first = pictures[0];
     const unsigned tw = std::min(thumbWidth, first.width);
     const unsigned th = std::max(1u, static_cast<unsigned>(
                                          std::lround(double(first.height) * tw / first.width)));
     strip.width = static_cast<unsigned>(pictures.size()) * (tw + gap) - gap;
     strip.height = th;
-    strip.bytes.assign(static_cast<size_t>(strip.width) * th * 3, 0);
+    strip.rgba.assign(static_cast<size_t>(strip.width) * th * 4, 0);
     for (size_t k = 0; k < pictures.size(); ++k) {
-        const Rgb &p = pictures[k];
+        const zutool::Picture &p = pictures[k];
         for (unsigned ty = 0; ty < th; ++ty) {
             const unsigned y0 = ty * p.height / th, y1 = std::max(y0 + 1, (ty + 1) * p.height / th);
             for (unsigned tx = 0; tx < tw; ++tx) {
@@ -134,10 +165,10 @@ Rgb Strip(const std::vector<Rgb> &pictures, unsigned thumbWidth)
                 for (unsigned y = y0; y < y1; ++y)
                     for (unsigned x = x0; x < x1; ++x)
                         for (int c = 0; c < 3; ++c)
-                            sum[c] += p.bytes[(static_cast<size_t>(y) * p.width + x) * 3 + c];
+                            sum[c] += p.rgba[(static_cast<size_t>(y) * p.width + x) * 4 + c];
                 const double count = double(y1 - y0) * (x1 - x0);
                 unsigned char *out =
-                    &strip.bytes[(static_cast<size_t>(ty) * strip.width + k * (tw + gap) + tx) * 3];
+                    &strip.rgba[(static_cast<size_t>(ty) * strip.width + k * (tw + gap) + tx) * 4];
                 for (int c = 0; c < 3; ++c)
                     out[c] = static_cast<unsigned char>(std::lround(sum[c] / count));
             }
@@ -146,12 +177,12 @@ Rgb Strip(const std::vector<Rgb> &pictures, unsigned thumbWidth)
     return strip;
 }
 
-Shares ViewShares(const Model &model, const Eye &eye, const Rgb &picture,
+Shares ViewShares(const Model &model, const Eye &eye, const zutool::Picture &picture,
                   const std::vector<std::array<unsigned char, 3>> &colours)
 {
     const Optics &o = model.optics;
     const unsigned views = static_cast<unsigned>(colours.size());
-    const double half = o.extent / 2;
+    const double half = o.footprint / 2;
     std::vector<double> total(views, 0.0);
     std::vector<std::vector<double>> bands(kBands, std::vector<double>(views, 0.0));
     ForEachSubpixel(model, eye, [&](unsigned x, unsigned y, int c, double view, double w) {
@@ -162,13 +193,13 @@ Shares ViewShares(const Model &model, const Eye &eye, const Rgb &picture,
         const double within = scaled - own;
         const unsigned next = within >= 0.5 ? (own + 1) % views : (own + views - 1) % views;
         const double a = colours[own][c], b = colours[next][c];
-        const double value = picture.bytes[(static_cast<size_t>(y) * o.width + x) * 3 + c];
+        const double value = picture.rgba[(static_cast<size_t>(y) * o.width + x) * 4 + c];
         double t;
         if (std::fabs(a - b) >= 16) {
             t = std::min(1.0, std::max(0.0, (value - b) / (a - b)));
         } else {
             const double from = double(own) / views, to = double(own + 1) / views;
-            t = Overlap(view - half, view + half, from, to) / o.extent;
+            t = Overlap(view - half, view + half, from, to) / o.footprint;
         }
         std::vector<double> &band = bands[static_cast<size_t>(x) * kBands / o.width];
         total[own] += w * t;

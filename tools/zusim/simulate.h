@@ -1,17 +1,18 @@
 // What one eye receives from an interlaced picture.
 //
-// Each sub-pixel sends its light into the band of view coordinates that its
-// position under the optical layer gives it (its own phase width wide). A
-// point eye receives a sub-pixel's light where the view coordinate it sees
-// there lies in that band; lens blur widens what the eye sees into a window
-// of coordinates, from which it receives each band's overlap.
+// Each sub-pixel sends its light into the view coordinates that the points
+// of its area take under the optical layer: spread evenly over its width
+// along the row and again over its height down the slant. A point eye
+// receives a sub-pixel's light by that spread's density at the coordinate it
+// sees there; lens blur widens what the eye sees into a window of
+// coordinates, from which it receives the spread's share inside.
 #pragma once
 
 #include <array>
 #include <vector>
 
+#include "image_io.h"
 #include "optics.h"
-#include "picture_io.h"
 
 namespace zs {
 
@@ -22,25 +23,25 @@ struct Model {
     double blur = 0;   // view coordinates (a view is 1 / views wide)
 };
 
-// The share of a sub-pixel's light that reaches the eye (0 to 1), for a
-// sub-pixel whose band is centred d view coordinates from what the eye sees.
+// How much of a sub-pixel's light reaches the eye, for a sub-pixel centred
+// d view coordinates from what the eye sees (a density: only ratios count).
 double Acceptance(const Model &model, double d);
 
 // The picture the eye sees: at each pixel, per colour, the light the eye
 // receives from the sub-pixels of that colour under about one lens around
 // it, divided by the share it receives of them (the lens shows the
 // sub-pixel it looks at magnified); black where it receives none.
-Rgb EyePicture(const Model &model, const Eye &eye, const Rgb &picture);
+zutool::Picture EyePicture(const Model &model, const Eye &eye, const zutool::Picture &picture);
 
 // Each eye's picture scaled to thumbWidth pixels across, side by side with
 // a two-pixel gap.
-Rgb Strip(const std::vector<Rgb> &pictures, unsigned thumbWidth);
+zutool::Picture Strip(const std::vector<zutool::Picture> &pictures, unsigned thumbWidth);
 
 // For a picture made of flat views (colours, in view order): which views the
 // light the eye receives carries. A sub-pixel lies between two neighbouring
 // views' windows; its value, between those views' values of its colour,
-// tells how much of it is of each (where they are too close to tell, its
-// band's overlap with the two windows does).
+// tells how much of it is of each (where they are too close to tell, the
+// overlap of the mask's footprint with the two windows does).
 struct Shares {
     std::vector<double> total;   // per view, summing to 1
     // Per vertical band of the screen, left to right: the view seen most.
@@ -50,7 +51,7 @@ struct Shares {
 
 constexpr unsigned kBands = 8;
 
-Shares ViewShares(const Model &model, const Eye &eye, const Rgb &picture,
+Shares ViewShares(const Model &model, const Eye &eye, const zutool::Picture &picture,
                   const std::vector<std::array<unsigned char, 3>> &colours);
 
 } // namespace zs
