@@ -11,16 +11,14 @@
 #include "image_io.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <system_error>
-#include <thread>
 
 #include <zlib.h>
 
 #include "safe_write.h"
+#include "work_pool.h"
 
 #if defined(_WIN32)
 #include <fcntl.h>
@@ -106,21 +104,7 @@ std::vector<unsigned char> EncodePngRgb(const Picture &picture, unsigned threads
     };
     deflate(0, 1);
     const int level = pieces[0].shrunk < kWorthCompressing ? 1 : 0;
-    std::atomic<unsigned> next(1);
-    auto work = [&]() {
-        for (unsigned k = next++; k < count; k = next++)
-            deflate(k, level);
-    };
-    std::vector<std::thread> pool;
-    try {
-        for (unsigned t = 1; t < std::min(threads, count); ++t)
-            pool.emplace_back(work);
-    } catch (const std::system_error &) {
-        // Fewer threads: the pieces still all get done.
-    }
-    work();
-    for (std::thread &thread : pool)
-        thread.join();
+    ForEachOnThreads(count - 1, threads, [&](unsigned k) { deflate(k + 1, level); });
 
     std::vector<unsigned char> stream = {0x78, 0x01};
     uLong adler = 1;

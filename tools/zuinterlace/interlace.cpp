@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <atomic>
 #include <mutex>
-#include <system_error>
-#include <thread>
 
 #include "trace_text.h"
+#include "work_pool.h"
 
 namespace zi {
 namespace {
@@ -27,15 +26,11 @@ bool AddBand(Accumulator *sum, unsigned top, unsigned rows, const std::vector<Vi
         // scaled: its outermost pixel centres go to the picture's edges, a
         // half-pixel inset so that no sample reaches past the view's own
         // pixels (bilinear when it grows, a box average when it shrinks).
-        float inset[8];
-        const float *source = nullptr;
-        if (layer.width != sum->width || layer.height != sum->height) {
-            const float x0 = 0.5f / layer.width, x1 = 1.0f - x0;
-            const float y0 = 0.5f / layer.height, y1 = 1.0f - y0;
-            const float fractions[8] = {x0, y0, x1, y0, x0, y1, x1, y1};
-            std::copy(fractions, fractions + 8, inset);
-            source = inset;
-        }
+        const float x0 = 0.5f / layer.width, x1 = 1.0f - x0;
+        const float y0 = 0.5f / layer.height, y1 = 1.0f - y0;
+        const float inset[8] = {x0, y0, x1, y0, x0, y1, x1, y1};
+        const bool scaled = layer.width != sum->width || layer.height != sum->height;
+        const float *source = scaled ? inset : nullptr;
         int ok = ZuRastQuad(sum->width, rows, PxfRgba64, band, static_cast<int>(sum->width * 8),
                             corners, layer.width, layer.height, PxfRgba32, layer.pixels,
                             layer.stride, source, mask.width, mask.height, mask.format,
@@ -54,33 +49,20 @@ bool AddLayers(Accumulator *sum, const std::vector<ViewLayer> &layers, const Mas
                unsigned threads, std::string *error)
 {
     const unsigned bands = (sum->height + kBandRows - 1) / kBandRows;
-    std::atomic<unsigned> next(0);
     std::atomic<bool> failed(false);
     std::mutex lock;
-    auto work = [&]() {
+    zutool::ForEachOnThreads(bands, threads, [&](unsigned b) {
+        if (failed)
+            return;
         ClearTrace();
-        for (unsigned b = next++; b < bands && !failed; b = next++) {
-            unsigned top = b * kBandRows;
-            unsigned rows = std::min(kBandRows, sum->height - top);
-            std::string reason;
-            if (!AddBand(sum, top, rows, layers, mask, &reason)) {
-                std::lock_guard<std::mutex> hold(lock);
-                if (!failed.exchange(true))
-                    *error = reason;
-            }
+        unsigned top = b * kBandRows;
+        std::string reason;
+        if (!AddBand(sum, top, std::min(kBandRows, sum->height - top), layers, mask, &reason)) {
+            std::lock_guard<std::mutex> hold(lock);
+            if (!failed.exchange(true))
+                *error = reason;
         }
-    };
-    std::vector<std::thread> pool;
-    // Fewer threads than asked only slow the job down: the bands still all
-    // get done, by the threads there are.
-    try {
-        for (unsigned t = 1; t < std::min(threads, bands); ++t)
-            pool.emplace_back(work);
-    } catch (const std::system_error &) {
-    }
-    work();
-    for (std::thread &thread : pool)
-        thread.join();
+    });
     return !failed;
 }
 

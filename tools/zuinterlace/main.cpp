@@ -2,8 +2,6 @@
 // from a set of views. The views are assigned equal phase windows in the
 // order given; each is scaled to the display, multiplied by its window of
 // the display's view mask, and the products are added up.
-#include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdarg>
@@ -11,7 +9,6 @@
 #include <new>
 #include <stdexcept>
 #include <string>
-#include <system_error>
 #include <thread>
 
 #include <ZuSdk.h>
@@ -24,6 +21,7 @@
 #include "trace_text.h"
 #include "view_mask.h"
 #include "view_source.h"
+#include "work_pool.h"
 
 namespace {
 
@@ -194,21 +192,9 @@ bool Job::LoadGroup(unsigned first, std::vector<zutool::Picture> *pictures,
 {
     const unsigned count = static_cast<unsigned>(pictures->size());
     std::vector<std::string> errors(count);
-    std::atomic<unsigned> next(0);
-    auto work = [&]() {
-        for (unsigned k = next++; k < count; k = next++)
-            zi::LoadSource(plan, options.testViews, first + k, &(*pictures)[k], &errors[k]);
-    };
-    std::vector<std::thread> pool;
-    try {
-        for (unsigned t = 1; t < std::min(threads, count); ++t)
-            pool.emplace_back(work);
-    } catch (const std::system_error &) {
-        // Fewer threads: the images still all get read.
-    }
-    work();
-    for (std::thread &thread : pool)
-        thread.join();
+    zutool::ForEachOnThreads(count, threads, [&](unsigned k) {
+        zi::LoadSource(plan, options.testViews, first + k, &(*pictures)[k], &errors[k]);
+    });
     for (const std::string &reason : errors) {
         if (!reason.empty()) {
             *error = reason;
