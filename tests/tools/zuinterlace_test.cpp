@@ -393,6 +393,12 @@ TEST_F(ZuInterlaceTest, BuiltInViewsFillThePicture)
         ToolRun run = RunTool("-d " + display + c.args + " -o " + File("out.png"));
         ASSERT_EQ(run.status, 0) << run.output;
         EXPECT_NE(run.output.find(c.says), std::string::npos) << run.output;
+        // What the numbers mean is said, not only the numbers: the mask's
+        // layout by name, the period in pixels, the order of the views.
+        for (const char *label : {"view mask: 128 x 1 texels, 24-bit BGR",
+                                  "optical period: ", "hint A: ", "centering: 0.1250 of a period",
+                                  "view 1 is seen from furthest left"})
+            EXPECT_NE(run.output.find(label), std::string::npos) << label << "\n" << run.output;
         zutool::Picture out;
         std::string error;
         ASSERT_TRUE(zutool::ReadImage(File("out.png"), 1e9, &out, &error)) << error;
