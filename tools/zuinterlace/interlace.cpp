@@ -66,14 +66,18 @@ bool AddLayers(Accumulator *sum, const std::vector<ViewLayer> &layers, const Mas
     return !failed;
 }
 
-zutool::Picture ToPicture(const Accumulator &sum)
+zutool::Picture ToPicture(const Accumulator &sum, unsigned threads)
 {
     zutool::Picture picture;
     picture.width = sum.width;
     picture.height = sum.height;
     picture.rgba.resize(sum.rgba.size());
-    for (size_t i = 0; i < sum.rgba.size(); ++i)
-        picture.rgba[i] = static_cast<unsigned char>((sum.rgba[i] + 128u) / 257u);
+    const size_t band = static_cast<size_t>(sum.width) * kBandRows * 4;
+    const unsigned bands = (sum.height + kBandRows - 1) / kBandRows;
+    zutool::ForEachOnThreads(bands, threads, [&](unsigned b) {
+        for (size_t i = b * band, end = std::min(sum.rgba.size(), i + band); i < end; ++i)
+            picture.rgba[i] = static_cast<unsigned char>((sum.rgba[i] + 128u) / 257u);
+    });
     return picture;
 }
 

@@ -47,7 +47,8 @@ constexpr unsigned kBandRows = 16;
 bool AddLayers(Accumulator *sum, const std::vector<ViewLayer> &layers, const MaskImage &mask,
                unsigned threads, std::string *error);
 
-// The sum as an 8-bit picture, each channel rounded to the nearest value.
-zutool::Picture ToPicture(const Accumulator &sum);
+// The sum as an 8-bit picture, each channel rounded to the nearest value,
+// made by up to threads threads.
+zutool::Picture ToPicture(const Accumulator &sum, unsigned threads);
 
 } // namespace zi

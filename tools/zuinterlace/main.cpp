@@ -268,7 +268,7 @@ int Job::Run()
         return Fail(error);
     double compositeMs = Milliseconds(start) - readMs;
     start = Clock::now();
-    if (!zutool::WritePngRgb(options.output, zi::ToPicture(sum), &error, threads))
+    if (!zutool::WritePngRgb(options.output, zi::ToPicture(sum, threads), &error, threads))
         return Fail("cannot write '" + options.output + "': " + error);
     double writeMs = Milliseconds(start);
     Say("wrote %s (%u x %u pixels, %u views interlaced)\n",
