@@ -82,10 +82,10 @@ int RastCompositeFusedBgra32(const RastCompositor &c, const unsigned char *s1Byt
 // Composites count pixels into a 32-bit BGRA, 64-bit BGRA or 64-bit RGBA
 // destination row with source 1 from the 32-bit BGRA or RGBA row s1Bytes
 // (format s1Format) when set, else from the samples s1, and source 2 sampled
-// from s2 in the same loop, for a nearest or linear-along-u s2 over a pair
-// table that covers it. Does all count pixels, or none when the level in use
-// or the formats and s2 do not allow it; advances s2 past them and returns
-// how many.
+// from s2 in the same loop, for a nearest or linear-along-u s2 (and, where
+// the level has such a loop, a bilinear one) over a pair table that covers
+// it. Does all count pixels, or none when the level in use or the formats
+// and s2 do not allow it; advances s2 past them and returns how many.
 int RastCompositePattern(const RastCompositor &c, PixelFormat s1Format,
                          const unsigned char *s1Bytes, const WidePixel *s1, GridSampler *s2,
                          PixelFormat dstFormat, unsigned char *dst, int count);

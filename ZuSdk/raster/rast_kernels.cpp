@@ -220,7 +220,7 @@ int RastCompositePattern(const RastCompositor &c, PixelFormat s1Format,
                          PixelFormat dstFormat, unsigned char *dst, int count)
 {
     const CompositeKernels &k = CompositeKernelsInUse();
-    const bool serves = (s2->variant == kGridNearest || s2->variant == kGridLinearU) &&
+    const bool serves = s2->variant != kGridLinearV &&
                         GridPairTableCovers(*s2) &&
                         (!s1Bytes || s1Format == PxfBgra32 || s1Format == PxfRgba32) &&
                         (dstFormat == PxfBgra32 || dstFormat == PxfBgra64 ||

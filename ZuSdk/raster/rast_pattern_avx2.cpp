@@ -1,7 +1,10 @@
 // The pattern loops of rast_pattern_sse2.cpp with AVX2: four pixels per
 // register (pixels 0, 1 in the low half, 2, 3 in the high half), each half
-// doing the SSE2 loop's arithmetic, so the bytes are the reference's. The
-// SSE2 loop takes the last one to three pixels.
+// doing the SSE2 loop's arithmetic, so the bytes are the reference's. Here
+// a bilinear pattern is served too (into 64-bit destinations, and short
+// 32-bit runs that the eight-pixel fused loop leaves).
+#include <cstring>
+
 #include "platform/simd.h"
 #include "raster/rast_kernels.h"
 
@@ -59,60 +62,112 @@ ZU_AVX2_INLINE inline __m256i Bytes4(const unsigned char *p)
                                    _mm_unpackhi_epi8(x, x), 1);
 }
 
-enum DstKind { kDst32, kDst64, kDst64Swapped };
-
 // Source 1 of a loop: 32-bit pixels, or samples when bytes is null.
 struct Source1 {
     const unsigned char *bytes;
     const WidePixel *samples;
 };
 
-template <RastBlend Blend, int Dst, bool Swap1, bool Linear, bool FromSamples>
+// Four bilinear samples from the pair table, as the sampler's own AVX2 run
+// computes them.
+struct Bilinear4Sampler {
+    avx2::Fractions f;
+    avx2::TableFetch fetch;
+    ZU_AVX2 explicit Bilinear4Sampler(const GridSampler *s) : f(s), fetch(s) {}
+    ZU_AVX2_INLINE __m256i Next() { return avx2::Bilinear4(&f, &fetch); }
+};
+
+enum DstKind { kDst32, kDst64, kDst64Swapped };
+enum SampleKind { kNearest4, kLinear4, kBilinear4 };
+
+template <int Kind>
+struct SamplerOf {
+    typedef Sampler4<Kind == kLinear4> Type;
+};
+template <>
+struct SamplerOf<kBilinear4> {
+    typedef Bilinear4Sampler Type;
+};
+
+// Pixels i to i + 3: source 1 with the samples b of source 2 into d.
+template <RastBlend Blend, int Dst, bool Swap1, bool FromSamples>
+ZU_AVX2_INLINE inline void Put4(const Constants8 &k, __m256i b, Source1 s1, int i,
+                                unsigned char *d)
+{
+    if (Dst == kDst64Swapped)
+        b = SwapRedBlue4(b);
+    __m256i a = FromSamples
+                    ? _mm256_loadu_si256(reinterpret_cast<const __m256i *>(s1.samples + i))
+                    : Bytes4(s1.bytes + 4 * i);
+    if (Swap1)
+        a = SwapRedBlue4(a);
+    if (Dst == kDst32) {
+        const __m256i dv = Blend != kBlendReplace ? Bytes4(d) : _mm256_setzero_si256();
+        const __m256i r = _mm256_srli_epi16(
+            _mm256_adds_epu16(Composite8<Blend>(k, a, b, dv), _mm256_set1_epi16(0x80)), 8);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(d),
+                         _mm_packus_epi16(_mm256_castsi256_si128(r),
+                                          _mm256_extracti128_si256(r, 1)));
+    } else {
+        __m256i dv = _mm256_setzero_si256();
+        if (Blend != kBlendReplace)
+            dv = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(d));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(d), Composite8<Blend>(k, a, b, dv));
+    }
+}
+
+// Nearest and linear runs leave the last one to three pixels to the SSE2
+// loop; bilinear ones, which that loop lacks, do them through copies of
+// four pixels, so nothing past the rows is read or written.
+template <RastBlend Blend, int Dst, bool Swap1, int Kind, bool FromSamples>
 ZU_AVX2 int Run(const Constants8 &k, Source1 s1, GridSampler *s2, unsigned char *dst,
                 int count)
 {
-    const int done = count & ~3;
-    Sampler4<Linear> sampler(s2);
-    const __m256i round = _mm256_set1_epi16(0x80);
-    for (int i = 0; i < done; i += 4) {
-        __m256i b = sampler.Next();
-        if (Dst == kDst64Swapped)
-            b = SwapRedBlue4(b);
-        __m256i a = FromSamples
-                        ? _mm256_loadu_si256(reinterpret_cast<const __m256i *>(s1.samples + i))
-                        : Bytes4(s1.bytes + 4 * i);
-        if (Swap1)
-            a = SwapRedBlue4(a);
-        if (Dst == kDst32) {
-            const __m256i d = Blend != kBlendReplace ? Bytes4(dst) : _mm256_setzero_si256();
-            const __m256i r = _mm256_srli_epi16(
-                _mm256_adds_epu16(Composite8<Blend>(k, a, b, d), round), 8);
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(dst),
-                             _mm_packus_epi16(_mm256_castsi256_si128(r),
-                                              _mm256_extracti128_si256(r, 1)));
-            dst += 16;
-        } else {
-            __m256i d = _mm256_setzero_si256();
-            if (Blend != kBlendReplace)
-                d = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(dst));
-            _mm256_storeu_si256(reinterpret_cast<__m256i *>(dst), Composite8<Blend>(k, a, b, d));
-            dst += 32;
-        }
+    const ptrdiff_t bytes = Dst == kDst32 ? 4 : 8;
+    const int whole = count & ~3;
+    typename SamplerOf<Kind>::Type sampler(s2);
+    for (int i = 0; i < whole; i += 4)
+        Put4<Blend, Dst, Swap1, FromSamples>(k, sampler.Next(), s1, i, dst + bytes * i);
+    int done = whole;
+    if (Kind == kBilinear4 && whole < count) {
+        const size_t rest = static_cast<size_t>(count - whole);
+        unsigned char bytes1[16] = {}, out[32] = {};
+        WidePixel samples1[4] = {};
+        if (FromSamples)
+            std::memcpy(samples1, s1.samples + whole, rest * sizeof(WidePixel));
+        else
+            std::memcpy(bytes1, s1.bytes + 4 * whole, rest * 4);
+        unsigned char *d = dst + bytes * whole;
+        std::memcpy(out, d, rest * static_cast<size_t>(bytes));
+        const Source1 copy = {FromSamples ? nullptr : bytes1, samples1};
+        Put4<Blend, Dst, Swap1, FromSamples>(k, sampler.Next(), copy, 0, out);
+        std::memcpy(d, out, rest * static_cast<size_t>(bytes));
+        done = count;
     }
-    PatternWalkSettle(s2, done);
+    if (Kind == kBilinear4)
+        avx2::Advance(s2, done);
+    else
+        PatternWalkSettle(s2, done);
     return done;
+}
+
+template <RastBlend Blend, int Dst, bool Swap1, bool FromSamples>
+ZU_AVX2 int ByKind(const Constants8 &k, Source1 s1, GridSampler *s2, unsigned char *dst,
+                   int count)
+{
+    switch (s2->variant) {
+    case kGridLinearU: return Run<Blend, Dst, Swap1, kLinear4, FromSamples>(k, s1, s2, dst, count);
+    case kGridBilinear: return Run<Blend, Dst, Swap1, kBilinear4, FromSamples>(k, s1, s2, dst, count);
+    default: return Run<Blend, Dst, Swap1, kNearest4, FromSamples>(k, s1, s2, dst, count);
+    }
 }
 
 template <RastBlend Blend, int Dst, bool Swap1>
 ZU_AVX2 int ByVariant(const Constants8 &k, Source1 s1, GridSampler *s2, unsigned char *dst,
                       int count)
 {
-    const bool linear = s2->variant == kGridLinearU;
-    if (s1.bytes)
-        return linear ? Run<Blend, Dst, Swap1, true, false>(k, s1, s2, dst, count)
-                      : Run<Blend, Dst, Swap1, false, false>(k, s1, s2, dst, count);
-    return linear ? Run<Blend, Dst, Swap1, true, true>(k, s1, s2, dst, count)
-                  : Run<Blend, Dst, Swap1, false, true>(k, s1, s2, dst, count);
+    return s1.bytes ? ByKind<Blend, Dst, Swap1, false>(k, s1, s2, dst, count)
+                    : ByKind<Blend, Dst, Swap1, true>(k, s1, s2, dst, count);
 }
 
 template <RastBlend Blend>

@@ -154,6 +154,8 @@ ZU_SSE2 int RastPatternSse2(const RastCompositor &c, PixelFormat s1Format,
                             const unsigned char *s1Bytes, const WidePixel *s1Samples,
                             GridSampler *s2, PixelFormat dstFormat, unsigned char *dst, int count)
 {
+    if (s2->variant == kGridBilinear)
+        return 0;  // left to the sampler and compositing runs
     const CompositeConstants k = Constants(c);
     const Source1 s1 = {s1Bytes, s1Samples};
     switch (c.blend) {
