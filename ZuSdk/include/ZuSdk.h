@@ -831,6 +831,51 @@ ZUAPI unsigned char ZUCALL ZuLogConfig(const char *name, int count);
  *  when count is non-null and returns 1. */
 ZUAPI unsigned char ZUCALL ZuLogConfigGet(char *buffer, unsigned int size, int *count);
 
+/* ------------------------------------------------------------------------ */
+/* Configuration dialog                                                     */
+/* ------------------------------------------------------------------------ */
+
+/** What a host gives the configuration dialog (ZuDisDlgW). Texts are
+ *  zero-terminated; a text without a terminator in its field is cut to the
+ *  field's length less one. */
+typedef struct DisplayDialogParamsW {
+    void *parentWindow;      /**< owner of the dialog (a HWND), may be null      */
+    void *icon;              /**< small icon (a HICON) of the dialog and of the
+                                  calibration window, may be null              */
+    ZuWChar title[100];      /**< dialog title; empty: "3D Display Configuration" */
+    ZuWChar helpPath[300];   /**< help file; empty: ZuSdk.chm beside the library  */
+    ZuWChar contact[100];    /**< whom the error messages name; empty: "support"  */
+} DisplayDialogParamsW;
+
+/** DisplayDialogParamsW with Latin-1 texts, for ZuDisDlgA. */
+typedef struct DisplayDialogParamsA {
+    void *parentWindow;      /**< owner of the dialog (a HWND), may be null      */
+    void *icon;              /**< small icon (a HICON), may be null              */
+    char title[100];         /**< dialog title; empty: "3D Display Configuration" */
+    char helpPath[300];      /**< help file; empty: ZuSdk.chm beside the library  */
+    char contact[100];       /**< whom the error messages name; empty: "support"  */
+} DisplayDialogParamsA;
+
+/** Shows the modal configuration dialog, in which the user chooses the 3D
+ *  display's type from the installed types, clicks where it sits in a
+ *  schematic of the desktop's monitors, may calibrate viewing distance and
+ *  centering, and closes the dialog, which stores the result as the one
+ *  configured display (ZuDis2Conf: the setting "ZuSdk\DisplayDev").
+ *  params may be null (all defaults). Returns 1 when the dialog ended with
+ *  the display saved; 0 when the dialog could not be created or ended on an
+ *  error (monitor layout or installed types unreadable, the schematic could
+ *  not be painted, the calibration window failed, the display could not be
+ *  saved): the library's error dialog has then shown a message naming the
+ *  contact, with the thread's trace (module ZuDisDlg, checks 1109, 1122,
+ *  1170, 1044) as its details. Returns when the dialogs have closed; runs on
+ *  the calling thread's message loop. Where the system has no window dialogs
+ *  (the POSIX build) it returns 0 after recording 0x2000000 (ZuDisDlg
+ *  check 0). */
+ZUAPI int ZUCALL ZuDisDlgW(const DisplayDialogParamsW *params);
+
+/** ZuDisDlgW with Latin-1 texts. */
+ZUAPI int ZUCALL ZuDisDlgA(const DisplayDialogParamsA *params);
+
 /* ---- further families are declared below as they are built ---- */
 
 #ifdef __cplusplus

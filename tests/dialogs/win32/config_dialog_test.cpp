@@ -1,0 +1,317 @@
+// The configuration dialog under Wine, driven by a robot thread as a user
+// would drive it: the type list, the schematic and its message, the
+// calibration window over the located tile, saving at close, and the error
+// paths that end in the error dialog. The display types are sized from the
+// screen, so the same tests serve every screen they run on (the test
+// command also runs them on 1600 x 1200 and on a spanned 3200 x 1200).
+#if defined(_WIN32)
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <atomic>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ZuSdk.h"
+#include "dialogs/calibration_steps.h"
+#include "dialogs/monitor_layout.h"
+#include "display/catalogue_test_fixture.h"
+#include "dialogs/win32/screen_robot.h"
+#include "resource.h"
+
+namespace {
+
+const wchar_t kTitle[] = L"3D Display Configuration";
+const wchar_t kCalibrationTitle[] = L"3D Display Calibration";
+const wchar_t kErrorTitle[] = L"  Error";
+
+DisplayType TypeOf(const char *name, unsigned int width, unsigned int height)
+{
+    DisplayType type = MakeType(name, 3);
+    type.resolutionX = width;
+    type.resolutionY = height;
+    type.refreshRate = 60;
+    type.defaultDistance = 700;
+    return type;
+}
+
+std::string Text(HWND window, int id)
+{
+    wchar_t text[2100] = {};
+    GetDlgItemTextW(window, id, text, 2100);
+    char narrow[2100];
+    Lat1FromUnic(narrow, text);
+    return narrow;
+}
+
+// The schematic's rectangle in the dialog's client coordinates and on the
+// screen.
+struct Schematic {
+    RECT client, screen;
+};
+
+Schematic SchematicOf(HWND dialog)
+{
+    Schematic s;
+    HWND control = GetDlgItem(dialog, ZU_IDC_SCHEMATIC);
+    GetWindowRect(control, &s.screen);
+    s.client = s.screen;
+    MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT *>(&s.client), 2);
+    return s;
+}
+
+// Pixels of colour in the columns [from, to) of the capture.
+int CountColour(const ScreenCapture &shot, int from, int to, int r, int g, int b)
+{
+    int count = 0;
+    for (int y = 0; y < shot.height; ++y)
+        for (int x = from; x < to; ++x)
+            count += shot.Red(x, y) == r && shot.Green(x, y) == g && shot.Blue(x, y) == b;
+    return count;
+}
+
+void Select(HWND dialog, int position)
+{
+    SendDlgItemMessageW(dialog, ZU_IDC_TYPE_LIST, LB_SETCURSEL, position, 0);
+    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(ZU_IDC_TYPE_LIST, LBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(GetDlgItem(dialog, ZU_IDC_TYPE_LIST)));
+}
+
+void Press(HWND window, UINT command)
+{
+    PostMessageW(window, WM_COMMAND, command, 0);
+}
+
+// What the error dialog showed.
+struct ErrorShown {
+    bool appeared = false;
+    std::string message, details;
+};
+
+class ConfigDialogTest : public CatalogueTest {
+protected:
+    void SetUp() override
+    {
+        CatalogueTest::SetUp();
+        width_ = GetSystemMetrics(SM_CXSCREEN);
+        height_ = GetSystemMetrics(SM_CYSCREEN);
+        CreateDirectoryA("config-captures", nullptr);
+    }
+
+    // Installs the types and points the catalogue at them.
+    void Install(const std::vector<DisplayType> &types)
+    {
+        int k = 0;
+        for (const DisplayType &type : types)
+            Save("type" + std::to_string(k++) + ".zudis", type);
+        UseFolder();
+        ASSERT_TRUE(Reload());
+    }
+
+    // Runs the dialog on this thread while robot drives it from another;
+    // an error dialog that appears is read and closed.
+    int Run(const std::function<void(HWND)> &robot, ErrorShown *error = nullptr,
+            const wchar_t *contact = L"")
+    {
+        std::atomic<bool> found{false};
+        std::thread driver([&] {
+            HWND dialog = WaitForWindow(kTitle);
+            found = dialog != nullptr;
+            if (dialog != nullptr) {
+                robot(dialog);
+                if (error == nullptr && !WaitWindowGone(dialog, 5000))
+                    Press(dialog, IDCANCEL);  // never hang the run
+            }
+            if (error != nullptr) {
+                HWND shown = WaitForWindow(kErrorTitle, dialog != nullptr ? 20000 : 1000);
+                error->appeared = shown != nullptr;
+                if (shown != nullptr) {
+                    error->message = Text(shown, ZU_IDC_ERROR_MESSAGE);
+                    error->details = Text(shown, ZU_IDC_ERROR_DETAILS);
+                    SettledCapture(0, 0, width_, height_).Save("config-captures\\error.bmp");
+                    Press(shown, IDCANCEL);
+                }
+            }
+        });
+        DisplayDialogParamsW params = {};
+        wcsncpy(params.contact, contact, 99);
+        const int result = ZuDisDlgW(&params);
+        driver.join();
+        EXPECT_TRUE(found) << "the dialog never appeared";
+        return result;
+    }
+
+    ScreenCapture ShotOf(HWND dialog, const char *name)
+    {
+        RECT r;
+        GetWindowRect(dialog, &r);
+        ScreenCapture shot = SettledCapture(r.left, r.top, r.right - r.left, r.bottom - r.top);
+        shot.Save(std::string("config-captures\\") + name + ".bmp");
+        return shot;
+    }
+
+    // The schematic's pixels.
+    ScreenCapture SchematicShot(HWND dialog, const char *name)
+    {
+        ShotOf(dialog, name);
+        const RECT r = SchematicOf(dialog).screen;
+        return CaptureScreen(r.left, r.top, r.right - r.left, r.bottom - r.top);
+    }
+
+    int width_ = 0, height_ = 0;
+};
+
+TEST_F(ConfigDialogTest, ChoosingCalibratingAndClosingStoresTheDisplay)
+{
+    // Sorted by name in the list; the first needs more pixels than the screen has.
+    Install({TypeOf("Zeta fits", width_, height_),
+             TypeOf("Alpha too large", width_ + 100, height_)});
+    std::string names, hint;
+    bool enabledTooLarge = true, enabledFitting = false;
+    int messagePixels = 0, hatchPixels = 0;
+    RECT calibration = {};
+    const int result = Run([&](HWND dialog) {
+        HWND list = GetDlgItem(dialog, ZU_IDC_TYPE_LIST);
+        wchar_t name[64];
+        for (int i = 0; i < SendMessageW(list, LB_GETCOUNT, 0, 0); ++i) {
+            SendMessageW(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(name));
+            char narrow[64];
+            Lat1FromUnic(narrow, name);
+            names += std::string(narrow) + ";";
+        }
+        Select(dialog, 0);
+        ScreenCapture tooLarge = SchematicShot(dialog, "resolution-message");
+        messagePixels = CountColour(tooLarge, 0, tooLarge.width, 222, 44, 44);
+        enabledTooLarge = IsWindowEnabled(GetDlgItem(dialog, ZU_IDC_CALIBRATE));
+
+        Select(dialog, 1);
+        ScreenCapture fitting = SchematicShot(dialog, "one-monitor");
+        hatchPixels = CountColour(fitting, 0, fitting.width, 44, 55, 188);
+        enabledFitting = IsWindowEnabled(GetDlgItem(dialog, ZU_IDC_CALIBRATE));
+
+        // Distance two steps up, centering one step down, then finished.
+        Press(dialog, MAKEWPARAM(ZU_IDC_CALIBRATE, BN_CLICKED));
+        HWND window = WaitForWindow(kCalibrationTitle);
+        ASSERT_NE(window, nullptr);
+        GetWindowRect(window, &calibration);
+        Press(window, IDOK);
+        PostMessageW(window, WM_KEYDOWN, VK_ADD, 0);
+        PostMessageW(window, WM_KEYDOWN, VK_ADD, 0);
+        Press(window, IDOK);
+        PostMessageW(window, WM_KEYDOWN, VK_SUBTRACT, 0);
+        Press(window, IDOK);
+        ASSERT_TRUE(WaitWindowGone(window));
+        Press(dialog, IDCANCEL);
+    });
+    EXPECT_EQ(names, "Alpha too large;Zeta fits;");
+    EXPECT_GT(messagePixels, 100) << "the resolution message is drawn in red";
+    EXPECT_FALSE(enabledTooLarge);
+    EXPECT_GT(hatchPixels, 1000) << "the display is hatched";
+    EXPECT_TRUE(enabledFitting);
+    EXPECT_EQ(calibration.left, 0);
+    EXPECT_EQ(calibration.top, 0);
+    EXPECT_EQ(calibration.right, width_);
+    EXPECT_EQ(calibration.bottom, height_);
+    EXPECT_EQ(result, 1);
+
+    // What the calibration window's controls make of those steps.
+    zu::CalibrationState cal = {};
+    DisplayUsage usage = {0, 0, 700, TypeOf("", 1, 1).defaultCentering};
+    cal.windowWidth = width_;
+    zu::CalibrationStart(&cal, 700);
+    zu::CalibrationEnterPage(&cal, &usage, zu::kPageDistance);
+    zu::CalibrationStep(&cal, &usage, +1);
+    zu::CalibrationStep(&cal, &usage, +1);
+    zu::CalibrationEnterPage(&cal, &usage, zu::kPageCentering);
+    zu::CalibrationStep(&cal, &usage, -1);
+    EXPECT_NE(usage.viewDistance, 700u);
+    EXPECT_EQ(Displays(), "\"Zeta fits\" " + std::to_string(usage.viewDistance) + " " +
+                              std::to_string(usage.centering) + " 0 0");
+}
+
+TEST_F(ConfigDialogTest, ASpannedDesktopStartsOnTheRightTileAndAClickMovesIt)
+{
+    if (width_ % 2 != 0)
+        GTEST_SKIP() << "the screen's width is odd";
+    Install({TypeOf("Half screen", width_ / 2, height_)});
+    int rightHatch = 0, leftHatch = 0, leftAfter = 0;
+    RECT calibration = {};
+    const int result = Run([&](HWND dialog) {
+        Select(dialog, 0);
+        ScreenCapture before = SchematicShot(dialog, "spanned");
+        const int middle = before.width / 2;
+        leftHatch = CountColour(before, 0, middle, 44, 55, 188);
+        rightHatch = CountColour(before, middle, before.width, 44, 55, 188);
+
+        // A click on the middle of the drawn left tile.
+        const RECT s = SchematicOf(dialog).client;
+        const zu::SchematicTransform t =
+            zu::SchematicFor({s.left, s.top, s.right, s.bottom}, {0, 0, width_, height_});
+        const zu::DialogPoint at = zu::SchematicToDialog(t, {width_ / 4, height_ / 2});
+        PostMessageW(dialog, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+        ScreenCapture after = SchematicShot(dialog, "spanned-left");
+        leftAfter = CountColour(after, 0, middle, 44, 55, 188);
+
+        Press(dialog, MAKEWPARAM(ZU_IDC_CALIBRATE, BN_CLICKED));
+        HWND window = WaitForWindow(kCalibrationTitle);
+        ASSERT_NE(window, nullptr);
+        GetWindowRect(window, &calibration);
+        Press(window, IDCANCEL);
+        ASSERT_TRUE(WaitWindowGone(window));
+        Press(dialog, IDCANCEL);
+    });
+    EXPECT_GT(rightHatch, 1000);
+    EXPECT_EQ(leftHatch, 0);
+    EXPECT_GT(leftAfter, 1000);
+    EXPECT_EQ(calibration.left, 0);
+    EXPECT_EQ(calibration.right, width_ / 2);
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(Displays(), "\"Half screen\" 700 " +
+                              std::to_string(TypeOf("", 1, 1).defaultCentering) + " 0 0");
+}
+
+// Each error ends the dialog with 0 after the error dialog has shown the
+// message, naming the contact, with the failed check among the details.
+struct FailureCase {
+    const char *name;
+    bool installType;
+    std::function<void(HWND)> robot;
+    const char *message;
+    const char *check;  // in the details; empty for none
+};
+
+TEST_F(ConfigDialogTest, FailuresEndInTheErrorDialog)
+{
+    const FailureCase cases[] = {
+        {"no type installed", false, [](HWND) {}, "Cannot read display configuration!",
+         "AT 1109: check 2 failed"},
+        {"closing with nothing chosen", true, [](HWND dialog) { Press(dialog, IDCANCEL); },
+         "Cannot save the 3D display settings!", "AT 1044: check 1 failed"},
+        {"calibrating without a location", true,
+         [](HWND dialog) { Press(dialog, MAKEWPARAM(ZU_IDC_CALIBRATE, BN_CLICKED)); },
+         "Cannot show window for 3D display calibration!", ""},
+    };
+    for (const FailureCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.installType)
+            Install({TypeOf("Only", width_, height_)});
+        else
+            UseFolder("*.none");
+        Reload();
+        ErrorShown error;
+        EXPECT_EQ(Run(c.robot, &error, L"the help desk"), 0);
+        ASSERT_TRUE(error.appeared);
+        EXPECT_EQ(error.message.rfind(c.message, 0), 0u) << error.message;
+        EXPECT_NE(error.message.find("Please contact the help desk for help."), std::string::npos)
+            << error.message;
+        EXPECT_NE(error.details.find(c.check), std::string::npos) << error.details;
+        EXPECT_EQ(Displays(), "<missing>");
+    }
+}
+
+}  // namespace
+#endif
