@@ -12,7 +12,7 @@ packages=(
   llvm googletest
   wine wine32 libgl1-mesa-dri:i386 libgl1:i386 libglx-mesa0:i386
   xvfb xauth x11-apps imagemagick
-  libxinerama1:i386 x11-xserver-utils
+  x11-xserver-utils xserver-xorg-core xserver-xorg-video-dummy libxrandr2:i386
   libtomlplusplus-dev clang libclang-rt-dev
   libstb-dev libcli11-dev zlib1g-dev libz-mingw-w64-dev
   libbenchmark-dev libpixman-1-dev

@@ -86,6 +86,37 @@ void Press(HWND window, UINT command)
     PostMessageW(window, WM_COMMAND, command, 0);
 }
 
+BOOL CALLBACK AddMonitorText(HMONITOR, HDC, LPRECT r, LPARAM data)
+{
+    *reinterpret_cast<std::string *>(data) += std::to_string(r->left) + "," +
+                                              std::to_string(r->top) + "," +
+                                              std::to_string(r->right) + "," +
+                                              std::to_string(r->bottom) + ";";
+    return TRUE;
+}
+
+// The desktop's monitors as the system reports them, "l,t,r,b;" each.
+std::string MonitorLayout()
+{
+    std::string layout;
+    EnumDisplayMonitors(nullptr, nullptr, AddMonitorText, reinterpret_cast<LPARAM>(&layout));
+    return layout;
+}
+
+// The dialog point where a desktop point is drawn in the schematic.
+POINT DrawnAt(HWND dialog, const zu::DialogRect &desktop, zu::DialogPoint point)
+{
+    const RECT s = SchematicOf(dialog).client;
+    const zu::SchematicTransform t = zu::SchematicFor({s.left, s.top, s.right, s.bottom}, desktop);
+    const zu::DialogPoint at = zu::SchematicToDialog(t, point);
+    return {at.x, at.y};
+}
+
+void ClickAt(HWND dialog, POINT at)
+{
+    PostMessageW(dialog, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+}
+
 // What the error dialog showed.
 struct ErrorShown {
     bool appeared = false;
@@ -141,7 +172,10 @@ protected:
         wcsncpy(params.contact, contact, 99);
         const int result = ZuDisDlgW(&params);
         driver.join();
-        EXPECT_TRUE(found) << "the dialog never appeared";
+        // An error at start ends the dialog before it is shown.
+        if (error == nullptr) {
+            EXPECT_TRUE(found) << "the dialog never appeared";
+        }
         return result;
     }
 
@@ -235,6 +269,8 @@ TEST_F(ConfigDialogTest, ChoosingCalibratingAndClosingStoresTheDisplay)
 
 TEST_F(ConfigDialogTest, ASpannedDesktopStartsOnTheRightTileAndAClickMovesIt)
 {
+    if (MonitorLayout() != "0,0," + std::to_string(width_) + "," + std::to_string(height_) + ";")
+        GTEST_SKIP() << "needs one monitor, not " << MonitorLayout();
     if (width_ % 2 != 0)
         GTEST_SKIP() << "the screen's width is odd";
     Install({TypeOf("Half screen", width_ / 2, height_)});
@@ -248,11 +284,7 @@ TEST_F(ConfigDialogTest, ASpannedDesktopStartsOnTheRightTileAndAClickMovesIt)
         rightHatch = CountColour(before, middle, before.width, 44, 55, 188);
 
         // A click on the middle of the drawn left tile.
-        const RECT s = SchematicOf(dialog).client;
-        const zu::SchematicTransform t =
-            zu::SchematicFor({s.left, s.top, s.right, s.bottom}, {0, 0, width_, height_});
-        const zu::DialogPoint at = zu::SchematicToDialog(t, {width_ / 4, height_ / 2});
-        PostMessageW(dialog, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+        ClickAt(dialog, DrawnAt(dialog, {0, 0, width_, height_}, {width_ / 4, height_ / 2}));
         ScreenCapture after = SchematicShot(dialog, "spanned-left");
         leftAfter = CountColour(after, 0, middle, 44, 55, 188);
 
@@ -274,11 +306,76 @@ TEST_F(ConfigDialogTest, ASpannedDesktopStartsOnTheRightTileAndAClickMovesIt)
                               std::to_string(TypeOf("", 1, 1).defaultCentering) + " 0 0");
 }
 
+// Several monitors (the test command runs these on such desktops; elsewhere
+// they skip): the display goes to a monitor that fits, and clicks choose among
+// the fitting ones only.
+TEST_F(ConfigDialogTest, OnTwoMonitorsOnlyTheFittingOneTakesTheDisplay)
+{
+    if (MonitorLayout() != "0,0,1280,1024;1280,0,2880,1200;")
+        GTEST_SKIP() << "needs monitors (0, 0, 1280, 1024) and (1280, 0, 2880, 1200), not "
+                     << MonitorLayout();
+    Install({TypeOf("Second monitor", 1600, 1200)});
+    RECT calibration = {};
+    const int result = Run([&](HWND dialog) {
+        Select(dialog, 0);
+        SchematicShot(dialog, "two-monitors");
+        ClickAt(dialog, DrawnAt(dialog, {0, 0, 2880, 1200}, {640, 512}));  // the first
+        SchematicShot(dialog, "two-monitors-clicked");
+        Press(dialog, MAKEWPARAM(ZU_IDC_CALIBRATE, BN_CLICKED));
+        HWND window = WaitForWindow(kCalibrationTitle);
+        ASSERT_NE(window, nullptr);
+        GetWindowRect(window, &calibration);
+        Press(window, IDCANCEL);
+        ASSERT_TRUE(WaitWindowGone(window));
+        Press(dialog, IDCANCEL);
+    });
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(calibration.left, 1280);
+    EXPECT_EQ(calibration.top, 0);
+    EXPECT_EQ(calibration.right, 2880);
+    EXPECT_EQ(calibration.bottom, 1200);
+    EXPECT_NE(Displays().find(" 1280 0"), std::string::npos) << Displays();
+}
+
+TEST_F(ConfigDialogTest, AMonitorLeftOfTheOriginAndAClickOnTheRightOne)
+{
+    if (MonitorLayout() != "0,0,1600,1200;-1280,0,0,1024;")
+        GTEST_SKIP() << "needs monitors (0, 0, 1600, 1200) and (-1280, 0, 0, 1024), not "
+                     << MonitorLayout();
+    // Tiles of 320 x 8 divide both monitors: without a click the display
+    // goes to the top right tile of the last one reported, the left one; a
+    // click on the drawn right monitor takes it to a tile of that one.
+    Install({TypeOf("Small tiles", 320, 8)});
+    for (const bool click : {false, true}) {
+        SCOPED_TRACE(click ? "clicked" : "default");
+        const int result = Run([&](HWND dialog) {
+            Select(dialog, 0);
+            if (click)
+                ClickAt(dialog, DrawnAt(dialog, {-1280, 0, 1600, 1200}, {800, 600}));
+            SchematicShot(dialog, click ? "left-of-origin-clicked" : "left-of-origin");
+            Press(dialog, IDCANCEL);
+        });
+        EXPECT_EQ(result, 1);
+        int x = 0, y = 0;
+        const std::string stored = Displays();
+        ASSERT_EQ(std::sscanf(stored.c_str(), "\"Small tiles\" %*u %*u %d %d", &x, &y), 2)
+            << stored;
+        if (click) {
+            EXPECT_EQ(x, 640) << "the tile under the right monitor's middle";
+            EXPECT_EQ(y % 8, 0);
+            EXPECT_NEAR(y, 600, 16);
+        } else {
+            EXPECT_EQ(x, -320);
+            EXPECT_EQ(y, 0);
+        }
+    }
+}
+
 // Each error ends the dialog with 0 after the error dialog has shown the
 // message, naming the contact, with the failed check among the details.
 struct FailureCase {
     const char *name;
-    bool installType;
+    std::vector<DisplayType> types;
     std::function<void(HWND)> robot;
     const char *message;
     const char *check;  // in the details; empty for none
@@ -286,22 +383,35 @@ struct FailureCase {
 
 TEST_F(ConfigDialogTest, FailuresEndInTheErrorDialog)
 {
+    const DisplayType fitting = TypeOf("Only", width_, height_);
+    DisplayType unbuildable = fitting;  // its view mask cannot be built
+    unbuildable.slant = 2.0f;
+    const auto calibrate = [](HWND dialog) {
+        Press(dialog, MAKEWPARAM(ZU_IDC_CALIBRATE, BN_CLICKED));
+    };
     const FailureCase cases[] = {
-        {"no type installed", false, [](HWND) {}, "Cannot read display configuration!",
+        {"no type installed", {}, [](HWND) {}, "Cannot read display configuration!",
          "AT 1109: check 2 failed"},
-        {"closing with nothing chosen", true, [](HWND dialog) { Press(dialog, IDCANCEL); },
+        {"closing with nothing chosen", {fitting}, [](HWND dialog) { Press(dialog, IDCANCEL); },
          "Cannot save the 3D display settings!", "AT 1044: check 1 failed"},
-        {"calibrating without a location", true,
-         [](HWND dialog) { Press(dialog, MAKEWPARAM(ZU_IDC_CALIBRATE, BN_CLICKED)); },
+        {"calibrating without a location", {fitting}, calibrate,
          "Cannot show window for 3D display calibration!", ""},
+        {"the calibration window failing",
+         {unbuildable},
+         [&](HWND dialog) {
+             Select(dialog, 0);
+             calibrate(dialog);
+         },
+         "Cannot show window for 3D display calibration!", "AT 0276: check 2 failed"},
     };
     for (const FailureCase &c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.installType)
-            Install({TypeOf("Only", width_, height_)});
-        else
+        if (c.types.empty()) {
             UseFolder("*.none");
-        Reload();
+            Reload();
+        } else {
+            Install(c.types);
+        }
         ErrorShown error;
         EXPECT_EQ(Run(c.robot, &error, L"the help desk"), 0);
         ASSERT_TRUE(error.appeared);
