@@ -17,6 +17,11 @@ layout=$1
 shift
 source "$(dirname "$0")/wine-env.sh"
 export WINEPREFIX="$WINEPREFIX-screens"
+# More load orders for the program, such as "hhctrl.ocx=n" for a stand-in
+# HTML Help control beside it.
+if [ -n "${ZU_WINE_OVERRIDES:-}" ]; then
+  export WINEDLLOVERRIDES="$WINEDLLOVERRIDES;$ZU_WINE_OVERRIDES"
+fi
 
 work=$(mktemp -d)
 server=""

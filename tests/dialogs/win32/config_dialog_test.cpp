@@ -20,6 +20,7 @@
 #include "dialogs/calibration_steps.h"
 #include "dialogs/monitor_layout.h"
 #include "display/catalogue_test_fixture.h"
+#include "settings/hhctrl_stand_in.h"
 #include "dialogs/win32/screen_robot.h"
 #include "resource.h"
 
@@ -170,7 +171,7 @@ protected:
         });
         DisplayDialogParamsW params = {};
         wcsncpy(params.contact, contact, 99);
-        const int result = ZuDisDlgW(&params);
+        const int result = narrow_ ? ZuDisDlgA(nullptr) : ZuDisDlgW(&params);
         driver.join();
         // An error at start ends the dialog before it is shown.
         if (error == nullptr) {
@@ -197,6 +198,7 @@ protected:
     }
 
     int width_ = 0, height_ = 0;
+    bool narrow_ = false;  // ZuDisDlgA without parameters instead of ZuDisDlgW
 };
 
 TEST_F(ConfigDialogTest, ChoosingCalibratingAndClosingStoresTheDisplay)
@@ -274,6 +276,7 @@ TEST_F(ConfigDialogTest, ASpannedDesktopStartsOnTheRightTileAndAClickMovesIt)
     if (width_ % 2 != 0)
         GTEST_SKIP() << "the screen's width is odd";
     Install({TypeOf("Half screen", width_ / 2, height_)});
+    narrow_ = true;
     int rightHatch = 0, leftHatch = 0, leftAfter = 0;
     RECT calibration = {};
     const int result = Run([&](HWND dialog) {
@@ -304,6 +307,50 @@ TEST_F(ConfigDialogTest, ASpannedDesktopStartsOnTheRightTileAndAClickMovesIt)
     EXPECT_EQ(result, 1);
     EXPECT_EQ(Displays(), "\"Half screen\" 700 " +
                               std::to_string(TypeOf("", 1, 1).defaultCentering) + " 0 0");
+}
+
+// F1 on a control asks the help viewer for the library's help file beside
+// the module that holds the dialog, at the control's topic (seen through the
+// stand-in HTML Help control, which the test command loads for these runs).
+TEST_F(ConfigDialogTest, ContextHelpShowsTheControlsTopic)
+{
+    HMODULE control = LoadLibraryA("hhctrl.ocx");
+    auto recordOf = reinterpret_cast<HelpStandInRecordRoutine>(
+        reinterpret_cast<void *>(GetProcAddress(control, "HelpStandInRecord")));
+    if (recordOf == nullptr) {
+        FreeLibrary(control);
+        GTEST_SKIP() << "needs the stand-in hhctrl.ocx (WINEDLLOVERRIDES hhctrl.ocx=n)";
+    }
+    HelpCallRecord *record = recordOf();
+    record->calls = 0;
+    Install({TypeOf("Only", width_, height_)});
+    const struct {
+        int id;
+        const wchar_t *topic;
+    } cases[] = {{ZU_IDC_TYPE_LIST, L"#SelectType"},
+                 {ZU_IDC_SCHEMATIC, L"#SelectLocation"},
+                 {ZU_IDC_CALIBRATE, L"#Calibrate"},
+                 {IDCANCEL, L""}};
+    std::vector<std::wstring> paths;
+    int calls = 0;
+    const int result = Run([&](HWND dialog) {
+        for (const auto &c : cases) {
+            HELPINFO info = {sizeof info, HELPINFO_WINDOW, c.id, GetDlgItem(dialog, c.id), 0, {}};
+            SendMessageW(dialog, WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
+            paths.push_back(record->path);
+        }
+        SendMessageW(dialog, WM_HELP, 0, 0);  // no HELPINFO: nothing to show
+        calls = record->calls;
+        Select(dialog, 0);
+        Press(dialog, IDCANCEL);
+    });
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(calls, 4);
+    wchar_t exe[MAX_PATH];
+    std::wstring folder(exe, GetModuleFileNameW(nullptr, exe, MAX_PATH));
+    folder = folder.substr(0, folder.rfind(L'\\'));
+    for (size_t k = 0; k < paths.size(); ++k)
+        EXPECT_EQ(paths[k], folder + L"\\ZuSdk.chm::/ZuDisDlg.html" + cases[k].topic) << k;
 }
 
 // Several monitors (the test command runs these on such desktops; elsewhere
