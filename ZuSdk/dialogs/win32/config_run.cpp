@@ -29,8 +29,11 @@ static_assert(offsetof(DisplayDialogParamsA, title) == 2 * sizeof(void *) &&
                       offsetof(DisplayDialogParamsA, title) + kDialogTitleUnits &&
                   offsetof(DisplayDialogParamsA, contact) ==
                       offsetof(DisplayDialogParamsA, helpPath) + kDialogHelpPathUnits &&
-                  sizeof(DisplayDialogParamsA) == 2 * sizeof(void *) + 500,
-              "the Latin-1 parameters: two handles and 500 bytes of text");
+                  sizeof(DisplayDialogParamsA) ==
+                      (2 * sizeof(void *) + 500 + alignof(void *) - 1) / alignof(void *) *
+                          alignof(void *),
+              "the Latin-1 parameters: two handles and 500 bytes of text (the 64-bit record "
+              "padded to a whole number of pointers)");
 
 // Copies text up to its terminator, cut to the field with its terminator.
 void CopyText(ZuWChar *field, const ZuWChar *text, size_t units)
