@@ -120,6 +120,7 @@ void ClickAt(HWND dialog, POINT at)
 
 // What the error dialog showed.
 struct ErrorShown {
+    std::string capture = "error";  // the file name of its screenshot
     bool appeared = false;
     std::string message, details;
 };
@@ -151,7 +152,16 @@ protected:
     {
         std::atomic<bool> found{false};
         std::thread driver([&] {
-            HWND dialog = WaitForWindow(kTitle);
+            // An error at start shows the error dialog without the dialog.
+            HWND dialog = nullptr;
+            for (const DWORD start = GetTickCount(); GetTickCount() - start < 20000; Sleep(20)) {
+                dialog = FindWindowW(nullptr, kTitle);
+                if (dialog != nullptr && IsWindowVisible(dialog))
+                    break;
+                dialog = nullptr;
+                if (error != nullptr && FindWindowW(nullptr, kErrorTitle) != nullptr)
+                    break;
+            }
             found = dialog != nullptr;
             if (dialog != nullptr) {
                 robot(dialog);
@@ -159,12 +169,13 @@ protected:
                     Press(dialog, IDCANCEL);  // never hang the run
             }
             if (error != nullptr) {
-                HWND shown = WaitForWindow(kErrorTitle, dialog != nullptr ? 20000 : 1000);
+                HWND shown = WaitForWindow(kErrorTitle);
                 error->appeared = shown != nullptr;
                 if (shown != nullptr) {
                     error->message = Text(shown, ZU_IDC_ERROR_MESSAGE);
                     error->details = Text(shown, ZU_IDC_ERROR_DETAILS);
-                    SettledCapture(0, 0, width_, height_).Save("config-captures\\error.bmp");
+                    SettledCapture(0, 0, width_, height_)
+                        .Save("config-captures\\" + error->capture + ".bmp");
                     Press(shown, IDCANCEL);
                 }
             }
@@ -173,7 +184,6 @@ protected:
         wcsncpy(params.contact, contact, 99);
         const int result = narrow_ ? ZuDisDlgA(nullptr) : ZuDisDlgW(&params);
         driver.join();
-        // An error at start ends the dialog before it is shown.
         if (error == nullptr) {
             EXPECT_TRUE(found) << "the dialog never appeared";
         }
@@ -460,6 +470,7 @@ TEST_F(ConfigDialogTest, FailuresEndInTheErrorDialog)
             Install(c.types);
         }
         ErrorShown error;
+        error.capture = std::string("error, ") + c.name;
         EXPECT_EQ(Run(c.robot, &error, L"the help desk"), 0);
         ASSERT_TRUE(error.appeared);
         EXPECT_EQ(error.message.rfind(c.message, 0), 0u) << error.message;
