@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "display/mask_fpu.h"
+#include "platform/fpu_precision.h"
 
 namespace zu {
 

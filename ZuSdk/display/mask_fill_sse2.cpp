@@ -12,7 +12,7 @@
 #include "display/mask_fill_runs.h"
 #include "display/mask_fill_sse2_pack.h"
 #include "display/mask_fill_sse2_runs.h"
-#include "display/mask_fpu.h"
+#include "platform/fpu_precision.h"
 #include "platform/simd.h"
 
 #if defined(ZU_SIMD_SSE2)

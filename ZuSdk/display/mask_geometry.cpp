@@ -3,14 +3,17 @@
 
 #include <cmath>
 
+#include "platform/fpu_precision.h"
+
 namespace zu {
 
 bool MaskGeometryCompute(const DisplayType &type, uint32_t distance, MaskGeometry *geometry)
 {
+    ScopedX87Double precision;
     const double d = distance;
     // Period of the optical layer projected onto the pixel plane (mm, across
     // the stripes), seen from the viewer.
-    const float q = static_cast<float>((d + type.elementGap) * type.elementPitch / d);
+    const float q = RoundF(static_cast<float>((d + type.elementGap) * type.elementPitch / d));
     // A NaN slant fails too: it has no magnitude below the limit.
     if (!(std::fabs(type.slant) < 1.5f))
         return false;
@@ -45,6 +48,7 @@ void MaskCornerPhases(uint32_t centering, bool mirrored, uint32_t textureWidth,
                       const MaskGeometry &geometry, const float corners[8],
                       float phases[4])
 {
+    ScopedX87Double precision;
     double c = centering * (1.0 / 4294967296.0);
     if (mirrored)
         c = 1.0 - c;

@@ -3,12 +3,14 @@
 
 #include <cmath>
 
+#include "platform/fpu_precision.h"
+
 namespace zu {
 
 int32_t FindWidth(float value, const float *table, int32_t count)
 {
-    const float lo = static_cast<float>(value - kMaskWidthTolerance);
-    const float hi = static_cast<float>(value + kMaskWidthTolerance);
+    const float lo = RoundF(static_cast<float>(value - kMaskWidthTolerance));
+    const float hi = RoundF(static_cast<float>(value + kMaskWidthTolerance));
     int32_t l = 0;
     int32_t r = count;
     while (l < r) {
@@ -52,7 +54,7 @@ WidthCollect CollectWidths(uint32_t listCount, const uint32_t *counts,
             break;
         }
         for (uint32_t i = 0; i < windows; ++i) {
-            const float w = ClampPhase(list[i + 1]) - ClampPhase(list[i]);
+            const float w = RoundF(ClampPhase(list[i + 1]) - ClampPhase(list[i]));
             if (!(w >= 0.0f) || AlreadyCollected(w, widths, n))
                 continue;
             if (n >= capacity) {

@@ -6,6 +6,7 @@
 #include "display/display_checks.h"
 #include "display/catalogue_types.h"
 #include "display/display_handle.h"
+#include "platform/fpu_precision.h"
 
 using namespace zu;
 
@@ -24,12 +25,13 @@ extern "C" int ZUCALL ZuDisViewHint(ZuHandle *handle, float *hintA, float *hintB
         millimetres = display->usage.viewDistance;
     else if (millimetres == 1)
         millimetres = type.defaultDistance;
+    ScopedX87Double precision;
     const double d = millimetres;
 
     // Magnification from the optical layer to the pixel plane, and pixels per
     // millimetre across the screen; both rounded to single precision.
-    const double m = static_cast<float>((d + type.elementGap) / d);
-    const double s = static_cast<float>(double(type.resolutionX) / type.activeWidth);
+    const double m = RoundF(static_cast<float>((d + type.elementGap) / d));
+    const double s = RoundF(static_cast<float>(double(type.resolutionX) / type.activeWidth));
     if (TraceCheck(ZU_ERR_FAILED, kSrcZuDis, kDisViewHintSlant, !(std::fabs(type.slant) < 1.5f)))
         return 0;
     // The optical period projected onto the pixel plane, along a pixel row.

@@ -13,7 +13,7 @@
 namespace zu {
 namespace {
 
-inline bool Near(float a, float b) { return std::fabs(a - b) < 0.0001f; }
+inline bool Near(float a, float b) { return std::fabs(RoundF(a - b)) < 0.0001f; }
 
 // Destination range [first, end) along one axis and the source index of its
 // first element, for an edge pair at lo..hi whose source coordinate at lo is
@@ -22,17 +22,19 @@ inline bool Near(float a, float b) { return std::fabs(a - b) < 0.0001f; }
 bool AxisRange(float lo, float hi, float s, int64_t size, int64_t srcSize,
                int64_t *first, int64_t *end, int64_t *srcFirst)
 {
-    int64_t f = TruncSat(lo + 0.5f);
-    int64_t e = TruncSat(hi + 0.5f);
+    int64_t f = TruncSat(RoundF(lo + 0.5f));
+    int64_t e = TruncSat(RoundF(hi + 0.5f));
     if (f < 0)
         f = 0;
     if (e > size)
         e = size;
     if (f >= e)
         return false;
-    float offset = s - lo;
-    int64_t sf = FloorSat(static_cast<float>(f) + 0.5f + offset - 0.5f);
-    int64_t sl = CeilSat(static_cast<float>(e) - 0.5f + offset - 0.5f);
+    float offset = RoundF(s - lo);
+    float firstCentre = RoundF(RoundF(static_cast<float>(f)) + 0.5f);
+    float lastCentre = RoundF(RoundF(static_cast<float>(e)) - 0.5f);
+    int64_t sf = FloorSat(RoundF(RoundF(firstCentre + offset) - 0.5f));
+    int64_t sl = CeilSat(RoundF(RoundF(lastCentre + offset) - 0.5f));
     if (sf < 0) {
         f -= sf;
         sf = 0;
@@ -57,8 +59,8 @@ bool RastFastPathApplies(const RastQuadGeometry &q)
            Near(q.y[2], q.y[3]) && Near(a[0].a[kAttrU1], a[2].a[kAttrU1]) &&
            Near(a[1].a[kAttrU1], a[3].a[kAttrU1]) && Near(a[0].a[kAttrV1], a[1].a[kAttrV1]) &&
            Near(a[2].a[kAttrV1], a[3].a[kAttrV1]) &&
-           Near(a[1].a[kAttrU1] - a[0].a[kAttrU1], q.x[1] - q.x[0]) &&
-           Near(a[2].a[kAttrV1] - a[0].a[kAttrV1], q.y[2] - q.y[0]) &&
+           Near(RoundF(a[1].a[kAttrU1] - a[0].a[kAttrU1]), RoundF(q.x[1] - q.x[0])) &&
+           Near(RoundF(a[2].a[kAttrV1] - a[0].a[kAttrV1]), RoundF(q.y[2] - q.y[0])) &&
            Near(std::fmod(q.x[0], 1.0f), std::fmod(a[0].a[kAttrU1], 1.0f)) &&
            Near(std::fmod(q.y[0], 1.0f), std::fmod(a[0].a[kAttrV1], 1.0f));
 }
@@ -121,9 +123,10 @@ int RastDrawFast(const RastCall &call)
         const double su = (ru - lu) / rowWidth, sv = (rv - lv) / rowWidth;
         GridSampler g2;
         NextSample next2 = GridSamplerSetup(
-            &g2, static_cast<float>(lu + su * colOffset), static_cast<float>(su), src2.width - 1,
-            static_cast<float>(lv + sv * colOffset), static_cast<float>(sv), src2.height - 1,
-            src2.stride, src2.pixels, *src2.layout, src2.width, src2.height);
+            &g2, RoundF(static_cast<float>(lu + su * colOffset)), RoundF(static_cast<float>(su)),
+            src2.width - 1, RoundF(static_cast<float>(lv + sv * colOffset)),
+            RoundF(static_cast<float>(sv)), src2.height - 1, src2.stride, src2.pixels,
+            *src2.layout, src2.width, src2.height);
         if (TraceCheck(ZU_ERR_FAILED, kSrcZuRast, kRastFastSamplerLine, next2 ? 0 : 1))
             return 0;
         g2.pairs = call.pairs2;

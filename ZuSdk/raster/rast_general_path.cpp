@@ -21,14 +21,15 @@ inline float AtMost(float v, float hi) { return v < hi ? v : hi; }   // NaN give
 // over len, in double precision and rounded once.
 inline float EdgeAt(float from, float to, double len, double dy)
 {
-    return static_cast<float>(from + (static_cast<double>(to) - from) / len * dy);
+    return RoundF(static_cast<float>(from + (static_cast<double>(to) - from) / len * dy));
 }
 
+// From here on every float step is rounded to single precision (RoundF).
 inline CornerAttributes AttrStep(const CornerAttributes &from, const CornerAttributes &to, float len)
 {
     CornerAttributes r;
     for (int i = 0; i < 6; ++i)
-        r.a[i] = (to.a[i] - from.a[i]) / len;
+        r.a[i] = RoundF(RoundF(to.a[i] - from.a[i]) / len);
     return r;
 }
 
@@ -36,7 +37,7 @@ inline CornerAttributes AttrAt(const CornerAttributes &base, const CornerAttribu
 {
     CornerAttributes r;
     for (int i = 0; i < 6; ++i)
-        r.a[i] = base.a[i] + step.a[i] * t;
+        r.a[i] = RoundF(base.a[i] + RoundF(step.a[i] * t));
     return r;
 }
 
@@ -51,11 +52,11 @@ bool SetBoxHalfWidths(RastQuadGeometry *q)
     float spreadU[4], spreadV[4];
     for (int e = 0; e < 4; ++e) {
         int a = kEdge[e][0], b = kEdge[e][1];
-        float dx = q->x[b] - q->x[a];
-        float dy = q->y[b] - q->y[a];
-        float len = AtLeast(std::sqrt(dx * dx + dy * dy), 1.0f);
-        spreadU[e] = std::fabs(q->attr[b].a[kAttrU1] - q->attr[a].a[kAttrU1]) / len;
-        spreadV[e] = std::fabs(q->attr[b].a[kAttrV1] - q->attr[a].a[kAttrV1]) / len;
+        float dx = RoundF(q->x[b] - q->x[a]);
+        float dy = RoundF(q->y[b] - q->y[a]);
+        float len = AtLeast(RoundF(std::sqrt(RoundF(RoundF(dx * dx) + RoundF(dy * dy)))), 1.0f);
+        spreadU[e] = RoundF(std::fabs(RoundF(q->attr[b].a[kAttrU1] - q->attr[a].a[kAttrU1])) / len);
+        spreadV[e] = RoundF(std::fabs(RoundF(q->attr[b].a[kAttrV1] - q->attr[a].a[kAttrV1])) / len);
     }
     bool box = false;
     for (int c = 0; c < 4; ++c) {
@@ -75,16 +76,16 @@ bool SetBoxHalfWidths(RastQuadGeometry *q)
 // outermost pixel centres 0.5 .. size - 0.5. False when the row is empty.
 bool ClipToSource(float lx, float rx, float left, float right, float size, float *xl, float *xr)
 {
-    float d = right - left;
-    float lo = 0.5f, hi = size - 0.5f;
+    float d = RoundF(right - left);
+    float lo = 0.5f, hi = RoundF(size - 0.5f);
     // A non-finite source position leaves the row without a defined mapping:
     // draw nothing rather than let a NaN limit widen the span.
     if (d != d)
         return false;
     if (d > 0.00001f || d < -0.00001f) {
-        float scale = (rx - lx) / d;
-        float xLo = lx + (lo - left) * scale;
-        float xHi = lx + (hi - left) * scale;
+        float scale = RoundF(RoundF(rx - lx) / d);
+        float xLo = RoundF(lx + RoundF(RoundF(lo - left) * scale));
+        float xHi = RoundF(lx + RoundF(RoundF(hi - left) * scale));
         if (xLo != xLo || xHi != xHi)
             return false;
         if (d < 0.0f) {
@@ -120,8 +121,8 @@ int RastDrawGeneral(const RastCall &call)
     const SpanRow *t = table.row;
     const int last = table.count - 1;
 
-    int64_t row0 = TruncSat(t[0].y + 0.5f);
-    int64_t rowEnd = TruncSat(t[last].y + 0.5f);
+    int64_t row0 = TruncSat(RoundF(t[0].y + 0.5f));
+    int64_t rowEnd = TruncSat(RoundF(t[last].y + 0.5f));
     if (row0 < 0)
         row0 = 0;
     if (rowEnd > static_cast<int64_t>(dst.height))
@@ -129,15 +130,16 @@ int RastDrawGeneral(const RastCall &call)
     if (row0 >= rowEnd)
         return 1;
 
-    const float w = static_cast<float>(dst.width);
-    const float w1 = static_cast<float>(src1.width), h1 = static_cast<float>(src1.height);
+    const float w = RoundF(static_cast<float>(dst.width));
+    const float w1 = RoundF(static_cast<float>(src1.width));
+    const float h1 = RoundF(static_cast<float>(src1.height));
     unsigned char *dstRow = dst.pixels + static_cast<ptrdiff_t>(row0) * dst.stride;
     int a = 0, b = 0;
     bool onSegment = false;
     RastRunBuffers buf;
     const bool direct = dst.format == PxfBgra32;
     for (int64_t row = row0; row < rowEnd; ++row, dstRow += dst.stride) {
-        float yc = static_cast<float>(row) + 0.5f;
+        float yc = RoundF(RoundF(static_cast<float>(row)) + 0.5f);
         if (!onSegment || yc > t[b].y) {
             // The segment a-b is the pair of table rows around yc.
             if (onSegment)
@@ -172,8 +174,8 @@ int RastDrawGeneral(const RastCall &call)
             continue;
         if (!ClipToSource(lx, rx, la.a[kAttrV1], ra.a[kAttrV1], h1, &xl, &xr))
             continue;
-        int64_t first = CeilSat(xl - 0.5f);
-        int64_t lastPixel = FloorSat(xr - 0.5f);
+        int64_t first = CeilSat(RoundF(xl - 0.5f));
+        int64_t lastPixel = FloorSat(RoundF(xr - 0.5f));
         if (first < 0)
             first = 0;
         if (lastPixel > static_cast<int64_t>(dst.width) - 1)
@@ -182,9 +184,9 @@ int RastDrawGeneral(const RastCall &call)
             continue;
         int64_t count = lastPixel - first + 1;
 
-        float firstCentre = static_cast<float>(first) + 0.5f;
-        CornerAttributes step = AttrStep(la, ra, AtLeast(rx - lx, 0.001f));
-        CornerAttributes at = AttrAt(la, step, firstCentre - lx);
+        float firstCentre = RoundF(RoundF(static_cast<float>(first)) + 0.5f);
+        CornerAttributes step = AttrStep(la, ra, AtLeast(RoundF(rx - lx), 0.001f));
+        CornerAttributes at = AttrAt(la, step, RoundF(firstCentre - lx));
 
         GridSampler grid1, grid2;
         BoxSampler box1;

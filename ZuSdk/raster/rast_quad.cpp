@@ -5,7 +5,9 @@
 #include <cmath>
 
 #include "diag/trace.h"
+#include "platform/fpu_precision.h"
 #include "raster/pixel_format.h"
+#include "raster/sampler_math.h"
 
 namespace zu {
 namespace {
@@ -73,6 +75,11 @@ extern "C" ZUAPI int ZUCALL ZuRastQuad(
     unsigned int height2, PixelFormat format2, const void *pixels2, int stride2,
     const float *quad2, unsigned int flags)
 {
+    // The set-up is defined in single precision (the row edges in double):
+    // every float step below and in the drawing paths is rounded on its own
+    // (RoundF), and the x87 unit, where it does the arithmetic, rounds
+    // doubles to 53 bits for the call, so every build gives the same bytes.
+    ScopedX87Double precision;
     SourceArgs s1 = {width1, height1, format1, pixels1, stride1, quad1};
     SourceArgs s2 = {width2, height2, format2, pixels2, stride2, quad2};
     ReplaceMissing(&s1);
@@ -83,19 +90,24 @@ extern "C" ZUAPI int ZUCALL ZuRastQuad(
     const float *dq = quad;
     const float *q1 = s1.quad ? s1.quad : kUnitQuad;
     const float *q2 = s2.quad ? s2.quad : kUnitQuad;
+    const float fw = RoundF(static_cast<float>(width)), fh = RoundF(static_cast<float>(height));
+    const float fw1 = RoundF(static_cast<float>(s1.width));
+    const float fh1 = RoundF(static_cast<float>(s1.height));
+    const float fw2 = RoundF(static_cast<float>(s2.width));
+    const float fh2 = RoundF(static_cast<float>(s2.height));
     for (int i = 0; i < 4; ++i) {
         if (dq) {
             g.x[i] = dq[2 * i];
             g.y[i] = dq[2 * i + 1];
         } else {
-            g.x[i] = (i & 1) ? static_cast<float>(width) : 0.0f;
-            g.y[i] = (i & 2) ? static_cast<float>(height) : 0.0f;
+            g.x[i] = (i & 1) ? fw : 0.0f;
+            g.y[i] = (i & 2) ? fh : 0.0f;
         }
         CornerAttributes &a = g.attr[i];
-        a.a[kAttrU1] = q1[2 * i] * static_cast<float>(s1.width);
-        a.a[kAttrV1] = q1[2 * i + 1] * static_cast<float>(s1.height);
-        a.a[kAttrU2] = q2[2 * i] * static_cast<float>(s2.width);
-        a.a[kAttrV2] = q2[2 * i + 1] * static_cast<float>(s2.height);
+        a.a[kAttrU1] = RoundF(q1[2 * i] * fw1);
+        a.a[kAttrV1] = RoundF(q1[2 * i + 1] * fh1);
+        a.a[kAttrU2] = RoundF(q2[2 * i] * fw2);
+        a.a[kAttrV2] = RoundF(q2[2 * i + 1] * fh2);
         a.a[kAttrHu] = 0.0f;
         a.a[kAttrHv] = 0.0f;
     }

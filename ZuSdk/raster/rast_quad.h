@@ -6,6 +6,7 @@
 #include "ZuSdk.h"
 #include "raster/rast_checks.h"
 #include "raster/sampler.h"
+#include "raster/sampler_math.h"
 
 namespace zu {
 
@@ -39,11 +40,13 @@ struct CornerAttributes {
 };
 enum { kAttrU1 = 0, kAttrV1 = 1, kAttrU2 = 2, kAttrV2 = 3, kAttrHu = 4, kAttrHv = 5 };
 
+// Each float step rounded to single precision (RoundF).
 inline CornerAttributes AttrLerp(const CornerAttributes &from, const CornerAttributes &to, float t)
 {
     CornerAttributes r;
+    const float s = RoundF(1.0f - t);
     for (int i = 0; i < 6; ++i)
-        r.a[i] = (1.0f - t) * from.a[i] + t * to.a[i];
+        r.a[i] = RoundF(RoundF(s * from.a[i]) + RoundF(t * to.a[i]));
     return r;
 }
 

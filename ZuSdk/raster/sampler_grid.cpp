@@ -134,8 +134,8 @@ NextSample GridSamplerSetup(GridSampler *s, float u, float du, uint32_t uMask,
     // pixel centres land on whole numbers.
     int64_t duFixed = TruncSat(du * 65536.0f);
     int64_t dvFixed = TruncSat(dv * 65536.0f);
-    float u0 = u - du;
-    float v0 = v - dv;
+    float u0 = RoundF(u - du);
+    float v0 = RoundF(v - dv);
     int64_t us = TruncSat(u0 * 65536.0f) - 0x8000;
     int64_t vs = TruncSat(v0 * 65536.0f) - 0x8000;
     s->du = static_cast<uint64_t>(duFixed);

@@ -6,26 +6,13 @@
 #include <cmath>
 #include <cstdint>
 
+#include "platform/fpu_precision.h"
+
 namespace zu {
 
 // Largest magnitude a conversion gives: far beyond any image, small enough
 // that sums of a few such values stay inside 64 bits.
 constexpr int64_t kSatLimit = INT64_C(1) << 60;
-
-// Rounds an intermediate result to single precision. On the x87 stack
-// (32-bit builds without SSE math) a float expression keeps extra precision
-// until it is stored; storing each intermediate makes every operation round
-// exactly as single-precision SSE arithmetic does, so the float code of the
-// samplers gives the same bytes in every build and in every SIMD variant.
-inline float RoundF(float f)
-{
-#if defined(__i386__) && !defined(__SSE_MATH__)
-    volatile float t = f;
-    return t;
-#else
-    return f;
-#endif
-}
 
 // trunc(f) toward zero; NaN gives 0, values beyond +-2^60 give +-2^60.
 inline int64_t TruncSat(float f)

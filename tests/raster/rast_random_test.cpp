@@ -792,4 +792,55 @@ TEST(RastRandom, CompositesStayInsideTheImagesAndAgreeAcrossVariants)
                 first + count - 1, names.c_str(), crcSum);
 }
 
+
+#if defined(__i386__) && !defined(__SSE2_MATH__)
+unsigned short X87Control()
+{
+    unsigned short cw;
+    __asm__ __volatile__("fnstcw %0" : "=m"(cw));
+    return cw;
+}
+
+void SetX87Control(unsigned short cw) { __asm__ __volatile__("fldcw %0" : : "m"(cw)); }
+#endif
+
+// Where the x87 unit does the arithmetic, a host may have set its precision
+// control to 24 or 64 bits (some graphics libraries do); the composites must
+// come out as with any other setting, and the host's setting must survive
+// the call.
+TEST(RastRandom, TheHostsX87PrecisionChangesNoByte)
+{
+#if defined(__i386__) && !defined(__SSE2_MATH__)
+    const unsigned short original = X87Control();
+    const unsigned short kPrecision[] = {0x0000, 0x0200, 0x0300};  // 24, 53, 64 bits
+    const char *const kNames[] = {"24", "53", "64"};
+    int failures = 0;
+    for (uint32_t n = 0; n < 1500 && failures < 5; ++n) {
+        Case c;
+        MakeCase(n, &c);
+        gCurrentCase = n;
+        std::vector<unsigned char> first;
+        for (int p = 0; p < 3; ++p) {
+            const unsigned short cw = static_cast<unsigned short>((original & ~0x0300) | kPrecision[p]);
+            std::vector<unsigned char> pixels;
+            SetX87Control(cw);
+            std::string failure = RunCase(c, &pixels);
+            const unsigned short after = X87Control();
+            SetX87Control(original);
+            ASSERT_EQ(after, cw) << "case " << n << " left the x87 control word changed";
+            ASSERT_EQ(failure, "") << "case " << n;
+            if (p == 0) {
+                first = pixels;
+            } else if (pixels != first) {
+                ADD_FAILURE() << "case " << n << ": precision " << kNames[p]
+                              << " bits draws other bytes than 24 bits";
+                ++failures;
+            }
+        }
+    }
+#else
+    GTEST_SKIP() << "this build does its float arithmetic in SSE registers";
+#endif
+}
+
 }  // namespace

@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# Checks that the three trees give the same bytes: the random composites'
+# CRC sum printed by each tree's last test run (native, then the 32-bit and
+# the 64-bit Windows builds under Wine; run after test.sh's test steps), and
+# the pictures zuinterlace makes for the sample displays natively and as
+# zuinterlace.exe under Wine, compared pixel by pixel. Fails on the first
+# difference, naming it.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+out=${ZU_BUILD:-build}
+case "$out" in /*) ;; *) out="$root/$out" ;; esac
+trees=(native win32 win64)
+
+# "cases A to B, CRC sum C" from a tree's last test log.
+crc_sum() {
+  local log="$out/$1/Testing/Temporary/LastTest.log"
+  [ -f "$log" ] || { echo "compare: no test log in $out/$1" >&2; return 1; }
+  tr -d '\r' <"$log" |
+    sed -n 's/^\[ RastRandom \] \(cases [0-9]* to [0-9]*\), variants .*, \(CRC sum [0-9A-F]*\)$/\1, \2/p' |
+    tail -n 1
+}
+
+status=0
+expected=
+for tree in "${trees[@]}"; do
+  sum=$(crc_sum "$tree")
+  if [ -z "$sum" ]; then
+    echo "compare: $tree: its last test run printed no random composite CRC sum"
+    status=1
+    continue
+  fi
+  echo "compare: $tree random composites: $sum"
+  if [ -z "$expected" ]; then
+    expected=$sum
+  elif [ "$sum" != "$expected" ]; then
+    echo "compare: $tree differs from ${trees[0]} ($expected)"
+    status=1
+  fi
+done
+
+# zuinterlace: every sample display with its defaults, and one with another
+# mask variant and viewing distance.
+runs=()
+for display in samples/displays/*.zudis; do
+  runs+=("-d $display")
+done
+runs+=("-d samples/displays/default-lenticular-24in-1080p.zudis --variant 2 --distance 900")
+
+work="$out/compare"
+rm -rf "$work"
+mkdir -p "$work"
+run_exe() {
+  local bits=$1
+  shift
+  (export ZU_WINE_BITS=$bits; source "$root/scripts/wine-env.sh"; zu_wine_prefix
+   wine "$tree/bin/zuinterlace.exe" "$@" </dev/null)
+}
+for i in "${!runs[@]}"; do
+  read -r -a args <<<"${runs[$i]}"
+  "$out/native/bin/zuinterlace" -q "${args[@]}" -o "$work/$i.native.png"
+  for bits in 32 64; do
+    if ! run_exe "$bits" -q "${args[@]}" -o "$work/$i.win$bits.png"; then
+      echo "compare: zuinterlace ${runs[$i]}: zuinterlace.exe ($bits-bit) failed"
+      status=1
+      continue
+    fi
+    if ! differing=$(compare -metric AE "$work/$i.native.png" "$work/$i.win$bits.png" null: 2>&1); then
+      echo "compare: zuinterlace ${runs[$i]}: zuinterlace.exe ($bits-bit) differs in" \
+        "$differing pixels (pictures in $work)"
+      status=1
+    fi
+  done
+done
+for bits in 32 64; do
+  (export ZU_WINE_BITS=$bits; source "$root/scripts/wine-env.sh"; wineserver -k || true)
+done
+if [ $status -eq 0 ]; then
+  echo "compare: zuinterlace gives the same pixels natively and under Wine (${#runs[@]} pictures)"
+fi
+exit $status
