@@ -12,6 +12,7 @@
 #include "display/mask_fill.h"
 #include "display/mask_geometry.h"
 #include "display/mask_widths.h"
+#include "platform/fpu_precision.h"
 #include "raster/pixel_format.h"
 
 using namespace zu;
@@ -35,11 +36,19 @@ uint32_t ResolveDistance(const DisplayHandle &h, const DisplayType &t, uint32_t 
     return d;
 }
 
-bool AllWidthsPresent(const DisplayHandle &h, const float *widths, int32_t count)
+// True when the mask has a row for every window of the lists (checked by
+// CollectWidths). Every window, not only the collected widths: a window that
+// was counted as one with a collected width may still lie farther than the
+// tolerance from the mask row that width found, and would then have no row.
+bool AllWindowsPresent(const DisplayHandle &h, uint32_t listCount, const uint32_t *counts,
+                       const float *const *lists)
 {
-    for (int32_t i = 0; i < count; ++i) {
-        if (FindWidth(widths[i], h.widths, h.widthCount) < 0)
-            return false;
+    for (uint32_t k = 0; k < listCount; ++k) {
+        for (uint32_t i = 0; i < counts[k]; ++i) {
+            const float w = RoundF(ClampPhase(lists[k][i + 1]) - ClampPhase(lists[k][i]));
+            if (w >= 0.0f && FindWidth(w, h.widths, h.widthCount) < 0)
+                return false;
+        }
     }
     return true;
 }
@@ -125,7 +134,7 @@ int MaskGet(DisplayHandle &h, const float *corners, uint32_t listCount, const ui
         return 0;
 
     const bool reuse = h.widthCount != 0 && h.maskKey == key &&
-                       AllWidthsPresent(h, collected, count);
+                       AllWindowsPresent(h, listCount, counts, lists);
     if (!reuse) {
         for (int32_t i = 0; i < count; ++i)
             h.widths[i] = collected[i];

@@ -388,6 +388,26 @@ TEST_F(MaskGet, ReuseCallsNoCallback)
     ExpectNoFailure();
 }
 
+// Widths within 0.001 count as one, but not transitively across calls: a
+// window close to a new list's width, which is close to a mask row, may be
+// far from that row. Such a list rebuilds the mask, and every window of it
+// has a row afterwards.
+TEST_F(MaskGet, ReuseOnlyWhenEveryWindowHasARow)
+{
+    Texture t;
+    ASSERT_EQ(Get(t, Lists{{0.0f, 0.010f}, {0.0f, 0.012f}}), 1);
+    // Widths 0.010 and 0.0125 are rows already; 0.0134 is within 0.001 of
+    // 0.0125 but 0.0014 from the row 0.012.
+    const std::vector<float> bounds = {0.0f, 0.010f, 0.0225f, 0.0359f};
+    ASSERT_EQ(Get(t, Lists{bounds}), 1);
+    EXPECT_EQ(t.locks, 2);
+    for (size_t i = 0; i + 1 < bounds.size(); ++i) {
+        float tc[8];
+        EXPECT_EQ(ZuDisMaskUse(handle_, bounds[i], bounds[i + 1], tc, nullptr), 1) << i;
+    }
+    ExpectNoFailure();
+}
+
 TEST_F(MaskGet, ReleaseWithNoLists)
 {
     Texture t;
