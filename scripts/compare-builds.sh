@@ -39,22 +39,30 @@ for tree in "${trees[@]}"; do
   fi
 done
 
-# zuinterlace: every sample display with its defaults, and one with another
-# mask variant and viewing distance.
+# zuinterlace: every sample display with its defaults, one with another mask
+# variant and viewing distance, and views of other sizes (the first picture),
+# scaled up and down to two displays, composited by several threads.
+work="$out/compare"
 runs=()
 for display in samples/displays/*.zudis; do
   runs+=("-d $display")
 done
 runs+=("-d samples/displays/default-lenticular-24in-1080p.zudis --variant 2 --distance 900")
+runs+=("-d samples/displays/lenticular-32in-2160p.zudis --threads 3 $work/0.native.png $work/0.native.png")
+runs+=("-d samples/displays/rear-barrier-15in-1200p.zudis $work/0.native.png $work/1.native.png")
 
-work="$out/compare"
 rm -rf "$work"
 mkdir -p "$work"
+# The Windows tool takes "/..." for an option: absolute paths go as Z:/...,
+# the drive Wine maps to the root.
 run_exe() {
-  local bits=$1
+  local bits=$1 arg args=()
   shift
+  for arg in "$@"; do
+    case "$arg" in /*) args+=("Z:$arg") ;; *) args+=("$arg") ;; esac
+  done
   (export ZU_WINE_BITS=$bits; source "$root/scripts/wine-env.sh"; zu_wine_prefix
-   wine "$tree/bin/zuinterlace.exe" "$@" </dev/null)
+   wine "$tree/bin/zuinterlace.exe" "${args[@]}" </dev/null)
 }
 for i in "${!runs[@]}"; do
   read -r -a args <<<"${runs[$i]}"
