@@ -32,11 +32,6 @@ void InvalidateSchematic(HWND window)
         Invalidate(window, &area);
 }
 
-void EnableCalibrate(const DisplayDialogState *state, HWND window)
-{
-    EnableWindow(GetDlgItem(window, ZU_IDC_CALIBRATE), state->locationValid != 0);
-}
-
 // Fills in the defaults of the texts the host left empty.
 void TextDefaults(DisplayDialogState *state, HWND window)
 {
@@ -246,6 +241,11 @@ BOOL Handle(DisplayDialogState *state, HWND window, UINT message, WPARAM wParam,
 }
 
 }  // namespace
+
+void EnableCalibrate(const DisplayDialogState *state, HWND window)
+{
+    EnableWindow(GetDlgItem(window, ZU_IDC_CALIBRATE), state->locationValid != 0);
+}
 
 INT_PTR CALLBACK ConfigDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {

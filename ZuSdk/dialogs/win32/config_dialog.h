@@ -25,6 +25,9 @@ HINSTANCE DialogModule();
 // step that failed (1 no control, 2 no rectangle, 3 mapping).
 uint32_t SchematicArea(HWND window, DialogRect *area);
 
+// The calibrate button is enabled only while a location is known.
+void EnableCalibrate(const DisplayDialogState *state, HWND window);
+
 // Paints the schematic (or the message standing for it) onto the dialog and
 // enables the calibrate button while a location is known. Sets the paint
 // message after a failed check.

@@ -154,7 +154,7 @@ void PaintSchematic(DisplayDialogState *state, HWND window)
         }
         ReleaseDC(window, dc);
     }
-    EnableWindow(GetDlgItem(window, ZU_IDC_CALIBRATE), state->locationValid != 0);
+    EnableCalibrate(state, window);
 }
 
 }  // namespace zu
