@@ -33,6 +33,7 @@
 
 #include "ZuSdk.h"
 #include "frame/process.h"
+#include "mask_buffer.h"
 #include "raster/rast_level.h"
 #include "rast_bench_images.h"
 
@@ -47,33 +48,9 @@ const Display kDisplays[] = {
     {"lenticular-32in-2160p.zudis", 3840, 2160, 16},
 };
 
-struct Mask {
-    unsigned width = 0, height = 0;
-    PixelFormat format = 0;
-    int pitch = 0;
-    std::vector<unsigned char> bytes;
-};
-
-int ZUCALL Lock(void *context, unsigned int, unsigned int width, unsigned int height,
-                PixelFormat *format, void **bits, int *pitch)
-{
-    Mask *m = static_cast<Mask *>(context);
-    if (format == nullptr || bits == nullptr || pitch == nullptr)
-        return 1;
-    const int bytes = ZuPxfEmMM1(*format, nullptr);
-    if (bytes == 0)
-        return 0;
-    m->width = width;
-    m->height = height;
-    m->format = *format;
-    m->pitch = static_cast<int>(width) * bytes;
-    m->bytes.assign(static_cast<size_t>(m->pitch) * height, 0);
-    *bits = m->bytes.data();
-    *pitch = m->pitch;
-    return 1;
-}
-
-int ZUCALL Unlock(void *, unsigned int, int) { return 1; }
+using zubench::Mask;
+using zubench::MaskLock;
+using zubench::MaskUnlock;
 
 // One view's composite as the tool sets it up.
 struct Job {
@@ -102,9 +79,10 @@ struct Job {
         const float corners[8] = {0, 0, float(w), 0, 0, float(h), float(w), float(h)};
         float tex[8];
         unsigned slot = 0;
-        ok = ZuDisMaskGet(handle, corners, 1, counts, lists, Lock, &mask, Unlock, &mask, 0) &&
+        ok = ZuDisMaskGet(handle, corners, 1, counts, lists, MaskLock, &mask, MaskUnlock, &mask,
+                          0) &&
              ZuDisMaskUse(handle, list[0], list[1], tex, &slot);
-        ZuDisMaskGet(handle, nullptr, 0, nullptr, nullptr, Lock, &mask, Unlock, &mask, 0);
+        ZuDisMaskGet(handle, nullptr, 0, nullptr, nullptr, MaskLock, &mask, MaskUnlock, &mask, 0);
         ZuHandleDel(handle);
         if (!ok)
             return;

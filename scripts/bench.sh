@@ -9,7 +9,11 @@
 #     the whole 9-view job of zuinterlace (best of three runs, one thread and
 #     one per processor) against the time pixman's best route needs for the
 #     nine composites alone;
-#  3. times ZuRastQuad through libZuSdk.so and through ZuSdk.dll under Wine.
+#  3. measures where the interlacing composite puts each view of the 4K
+#     16-view sample display at 600 mm against a ray model of the optics
+#     (phase error and the share of sub-pixels showing the model's view),
+#     through libZuSdk.so and, at the end, through ZuSdk.dll under Wine;
+#  4. times ZuRastQuad through libZuSdk.so and through ZuSdk.dll under Wine.
 # Timings only: nothing here passes or fails on a figure.
 # Usage: ZU_BUILD=build/<you> bash scripts/bench.sh [seconds per case]
 set -euo pipefail
@@ -20,7 +24,7 @@ seconds=${1:-0.5}
 
 cmake -S . -B "$out/bench" -G Ninja -DZUSDK_TESTS=OFF -DZUSDK_BENCH=ON >/dev/null
 cmake --build "$out/bench" --target zusdk_rast_bench zusdk_main_job_bench rast_dll_timing \
-  zuinterlace \
+  zuinterlace view_accuracy \
   >/dev/null
 # The toolchain is given only to a new tree; CMake keeps it afterwards.
 toolchain=()
@@ -29,7 +33,7 @@ if [ ! -f "$out/win32bench/CMakeCache.txt" ]; then
 fi
 cmake -S . -B "$out/win32bench" -G Ninja "${toolchain[@]}" \
   -DZUSDK_TESTS=OFF -DZUSDK_BENCH=ON >/dev/null
-cmake --build "$out/win32bench" --target rast_dll_timing >/dev/null
+cmake --build "$out/win32bench" --target rast_dll_timing view_accuracy >/dev/null
 
 json=$(mktemp)
 trap 'rm -f "$json"' EXIT
@@ -121,9 +125,14 @@ if best:
               seconds / nine))
 EOF
 echo
+"$out/bench/bin/view_accuracy"
+echo
 "$out/bench/bin/rast_dll_timing" "$seconds"
 echo
 source "$root/scripts/wine-env.sh"
 zu_wine_prefix
 (cd "$out/win32bench/bin" && wine rast_dll_timing.exe "$seconds" </dev/null | tr -d '\r')
+echo
+echo "The same accuracy measurement through the 32-bit DLL:"
+(cd "$out/win32bench/bin" && wine view_accuracy.exe </dev/null | tr -d '\r')
 wineserver -k || true
