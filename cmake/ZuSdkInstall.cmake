@@ -54,9 +54,10 @@ if(WIN32)
   zusdk_install_stripped(ZuSdk ${CMAKE_INSTALL_BINDIR})
   install(FILES ${CMAKE_ARCHIVE_OUTPUT_DIRECTORY}/ZuSdk.lib ${PROJECT_SOURCE_DIR}/ZuSdk/ZuSdk.def
     DESTINATION ${CMAKE_INSTALL_LIBDIR})
-  # The help file lives beside the DLL, once the build makes one.
-  install(FILES ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/ZuSdk.chm
-    DESTINATION ${CMAKE_INSTALL_BINDIR} OPTIONAL)
+  # The help file lives beside the DLL, where the dialogs look for it.
+  if(ZUSDK_HELP)
+    install(FILES ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/ZuSdk.chm DESTINATION ${CMAKE_INSTALL_BINDIR})
+  endif()
 else()
   zusdk_install_stripped(ZuSdk ${CMAKE_INSTALL_LIBDIR})
 endif()

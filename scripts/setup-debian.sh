@@ -16,6 +16,7 @@ packages=(
   libtomlplusplus-dev clang libclang-rt-dev
   libstb-dev libcli11-dev zlib1g-dev libz-mingw-w64-dev
   libbenchmark-dev libpixman-1-dev
+  fp-utils python3-chm
 )
 
 sudo=""
