@@ -1,7 +1,7 @@
 // ZuErrDlgW of the real library under Wine, driven by a robot thread as a
 // user would drive it: the template and the picture, the texts of the
 // controls, the report on the clipboard, how the dialog ends and which
-// messages it refuses. Suite ErrorDialog runs as a Windows XP-or-later host
+// messages it refuses. Suite ErrorDialog runs as a host on Windows 2000 or later
 // with a version resource; suite ErrorDialog8Bit runs in a copy of the host
 // without one, which Wine presents as Windows 98.
 #include <windows.h>
@@ -161,9 +161,10 @@ protected:
     }
 
     // Shows kMessage, presses the copy button and answers the clipboard's
-    // bytes in format; header receives whether the report's first line
-    // names the time of the run and this host.
-    std::string CopiedReport(UINT format, std::wstring *header)
+    // bytes in format after the report's first line; header receives that
+    // line when it does not name the time of the run and this host (empty
+    // when it does), details the text of the details control.
+    std::string CopiedReport(UINT format, std::wstring *header, std::wstring *details = nullptr)
     {
         EmptyTheClipboard();
         std::string copied;
@@ -171,6 +172,8 @@ protected:
         bool found = false;
         EXPECT_EQ(Run(kMessage,
                       [&](HWND dialog) {
+                          if (details != nullptr)
+                              *details = ItemText(dialog, ZU_IDC_ERROR_DETAILS);
                           SendMessageW(dialog, WM_COMMAND, ZU_IDC_ERROR_COPY, 0);
                           copied = ClipboardBytes(format);
                           PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
@@ -347,6 +350,18 @@ TEST_F(ErrorDialog, CopiesTheReportAsUnicodeText)
     const std::wstring rest = kSep + kMessageInReport + kSep + kDetails;
     EXPECT_EQ(std::wstring(reinterpret_cast<const wchar_t *>(copied.data()), copied.size() / 2),
               rest);
+}
+
+TEST_F(ErrorDialog, AnEmptyTraceGivesEmptyDetailsAndOneSeparator)
+{
+    traceMFL(ZU_TRACE_RESET | ZU_TRACE_CLEAR, nullptr, nullptr, 0, nullptr);
+    traceBefore = Trace();
+    std::wstring header, details = L"unread";
+    const std::string copied = CopiedReport(CF_UNICODETEXT, &header, &details);
+    EXPECT_EQ(header, L"") << "unexpected header line";
+    EXPECT_EQ(details, L"");
+    EXPECT_EQ(std::wstring(reinterpret_cast<const wchar_t *>(copied.data()), copied.size() / 2),
+              kSep + kMessageInReport);
 }
 
 TEST_F(ErrorDialog8Bit, CopiesTheReportAsEightBitText)
