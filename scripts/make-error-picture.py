@@ -3,11 +3,12 @@
 64 x 128 pixels in 16 colours (a 4-bit BMP), the edges of the mark smoothed
 with shades between red and black.
 
-    python3 scripts/make-error-picture.py [OUTPUT]   (default ZuSdk/error_picture.bmp)
+    python3 scripts/make-error-picture.py [FOLDER]   (default ZuSdk; writes error_picture.bmp)
 
 The output depends on nothing but this script, so the checked-in picture can
 be compared with a fresh one byte for byte.
 """
+import os
 import struct
 import sys
 
@@ -72,8 +73,9 @@ def bmp_bytes():
 
 
 def main():
-    out = sys.argv[1] if len(sys.argv) > 1 else "ZuSdk/error_picture.bmp"
-    with open(out, "wb") as f:
+    folder = sys.argv[1] if len(sys.argv) > 1 else "ZuSdk"
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, "error_picture.bmp"), "wb") as f:
         f.write(bmp_bytes())
 
 
