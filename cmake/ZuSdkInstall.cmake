@@ -74,6 +74,13 @@ foreach(program Beispiel zudis zuinterlace zusim)
   endif()
 endforeach()
 
+# The small host that opens the configuration dialog ships where the dialog
+# exists.
+if(WIN32 AND TARGET zuconfig)
+  install(TARGETS zuconfig RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  zusdk_install_stripped(zuconfig ${CMAKE_INSTALL_BINDIR})
+endif()
+
 # find_package(ZuSdk) gives the imported target ZuSdk::ZuSdk.
 install(EXPORT ZuSdkTargets NAMESPACE ZuSdk:: DESTINATION ${ZUSDK_INSTALL_CMAKEDIR})
 configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/ZuSdkConfig.cmake.in

@@ -145,7 +145,8 @@ private:
     {
 #if defined(_WIN32)
         HKEY key;
-        if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Tervana\\ZuSdk", 0, KEY_SET_VALUE,
+        if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Tervana\\ZuSdk", 0,
+                          KEY_SET_VALUE | kZuRegistryView,
                           &key) == ERROR_SUCCESS) {
             RegDeleteValueA(key, "DisplayDes");
             RegDeleteValueA(key, "DisplayDev");

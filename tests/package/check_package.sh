@@ -40,6 +40,8 @@ debug_archive="$work/$name-debug.tar.gz"
 # Every tool of the source tree ships, and Beispiel.
 programs=(Beispiel)
 for tool in "$root"/tools/*/main.cpp; do programs+=("$(basename "$(dirname "$tool")")"); done
+# The configuration dialog's host, on Windows only (natively there is no dialog).
+windows_programs=(zuconfig)
 expected=(README.md GETTING-STARTED.md include/ZuSdk.h
   examples/first_host.c examples/CMakeLists.txt share/doc/ZuSdk/html/index.html
   lib/linux/libZuSdk.so lib/linux/libZuSdk.so.1 "lib/linux/libZuSdk.so.$version")
@@ -57,7 +59,9 @@ done
 for platform in win32 win64; do
   expected+=("lib/$platform/libZuSdk.dll.a" "lib/$platform/ZuSdk.lib" "lib/$platform/ZuSdk.def"
     "bin/$platform/ZuSdk.dll")
-  for program in "${programs[@]}"; do expected+=("bin/$platform/$program.exe"); done
+  for program in "${programs[@]}" "${windows_programs[@]}"; do
+    expected+=("bin/$platform/$program.exe")
+  done
   # The help file goes beside the DLL once the sources to make it exist.
   if [ -d "$root/help" ]; then expected+=("bin/$platform/ZuSdk.chm"); fi
 done
@@ -74,6 +78,9 @@ check "the archive holds exactly the SDK's files under $name/" \
 binaries=("lib/linux/libZuSdk.so.$version" bin/win32/ZuSdk.dll bin/win64/ZuSdk.dll)
 for program in "${programs[@]}"; do
   binaries+=("bin/linux/$program" "bin/win32/$program.exe" "bin/win64/$program.exe")
+done
+for program in "${windows_programs[@]}"; do
+  binaries+=("bin/win32/$program.exe" "bin/win64/$program.exe")
 done
 debug_expected=()
 for binary in "${binaries[@]}"; do

@@ -230,6 +230,29 @@ TEST_F(Cfg, AStringStoredWithoutItsTerminatorReadsTerminated)
     EXPECT_EQ(Read(name, 3), "<failed>");
 }
 
+#if defined(_WIN32)
+
+// A 64-bit host and a 32-bit one find the same settings: both libraries work
+// in the 32-bit registry view.
+TEST_F(Cfg, SettingsLiveInTheThirtyTwoBitRegistryViewInEveryBuild)
+{
+    std::string name = sandbox.Name("View");
+    ASSERT_EQ(ZuCfgSet(name.c_str(), "shared"), 1);
+    HKEY key;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, KeyOf(name).c_str(), 0,
+                            KEY_QUERY_VALUE | KEY_WOW64_32KEY, &key),
+              ERROR_SUCCESS);
+    char text[16] = {};
+    DWORD size = sizeof text - 1;
+    EXPECT_EQ(RegQueryValueExA(key, ValueOf(name).c_str(), nullptr, nullptr,
+                               reinterpret_cast<BYTE *>(text), &size),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+    EXPECT_STREQ(text, "shared");
+}
+
+#endif
+
 #if !defined(_WIN32)
 
 // Natively: the store's layout, and the failures of the store itself.

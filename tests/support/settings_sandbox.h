@@ -14,6 +14,16 @@
 #include <unistd.h>
 #endif
 
+#if defined(_WIN32)
+// The registry view the library's settings live in: the 32-bit one in every
+// build, so 32-bit and 64-bit hosts share one configuration.
+#if defined(_WIN64)
+constexpr REGSAM kZuRegistryView = KEY_WOW64_32KEY;
+#else
+constexpr REGSAM kZuRegistryView = 0;
+#endif
+#endif
+
 class SettingsSandbox {
 public:
     SettingsSandbox()
@@ -64,9 +74,13 @@ private:
     void Remove()
     {
 #if defined(_WIN32)
-        std::string path = "SOFTWARE\\Tervana\\" + key_;
-        RegDeleteTreeA(HKEY_LOCAL_MACHINE, path.c_str());
-        RegDeleteKeyA(HKEY_LOCAL_MACHINE, path.c_str());
+        HKEY maker;
+        if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Tervana", 0,
+                          KEY_ALL_ACCESS | kZuRegistryView, &maker) == ERROR_SUCCESS) {
+            RegDeleteTreeA(maker, key_.c_str());
+            RegDeleteKeyA(maker, key_.c_str());
+            RegCloseKey(maker);
+        }
 #else
         if (!folder_.empty())
             nftw(folder_.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);

@@ -171,7 +171,8 @@ def restore_wine_setting(tool, value):
     else:
         command = [ARGS.wine, "reg", "add", key, "/v", "DisplayDes", "/t", "REG_SZ", "/d", value,
                    "/f"]
-    command.append("/reg:" + ARGS.registry_view)
+    # Both Windows builds keep their settings in the 32-bit registry view.
+    command.append("/reg:32")
     subprocess.run(command, cwd=tool.folder, capture_output=True, stdin=subprocess.DEVNULL,
                    timeout=120)
 
@@ -391,9 +392,6 @@ def main():
     parser.add_argument("--tool", required=True)
     parser.add_argument("--samples", required=True)
     parser.add_argument("--wine")
-    # The registry view the tool under test reads: 64-bit Windows programs
-    # have their own, which Wine's reg command reaches with /reg:64.
-    parser.add_argument("--registry-view", choices=["32", "64"], default="32")
     ARGS, rest = parser.parse_known_args()
     ARGS.tool = os.path.abspath(ARGS.tool)
     ARGS.samples = os.path.abspath(ARGS.samples)
