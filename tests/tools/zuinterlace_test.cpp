@@ -21,6 +21,7 @@
 #include <ZuSdk.h>
 
 #include "image_io.h"
+#include "tool_run.h"
 
 #define STBI_WRITE_NO_STDIO_UTF8
 #define STB_IMAGE_WRITE_IMPLEMENTATION
@@ -41,35 +42,11 @@ std::string ToolPath()
 #endif
 }
 
-struct ToolRun {
-    int status = -1;
-    std::string output;   // standard output and error together
-};
-
 // Runs the tool with args (no argument may contain spaces or quotes), after
 // the shell commands in prefix (natively).
 ToolRun RunTool(const std::string &args, const std::string &prefix = "")
 {
-    std::string command = prefix + (prefix.empty() ? "" : " ") + ToolPath() + " " + args + " 2>&1";
-    ToolRun run;
-#if defined(_WIN32)
-    FILE *pipe = _popen(command.c_str(), "rb");
-#else
-    FILE *pipe = popen(command.c_str(), "r");
-#endif
-    if (pipe == nullptr)
-        return run;
-    char buffer[512];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        run.output.append(buffer, n);
-#if defined(_WIN32)
-    run.status = _pclose(pipe);
-#else
-    int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-#endif
-    return run;
+    return RunCommand(prefix + (prefix.empty() ? "" : " ") + ToolPath() + " " + args, true);
 }
 
 bool FileExists(const std::string &path)

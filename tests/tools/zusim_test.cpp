@@ -13,13 +13,12 @@
 
 #if defined(_WIN32)
 #include <windows.h>
-#else
-#include <sys/wait.h>
 #endif
 
 #include <ZuSdk.h>
 
 #include "image_io.h"
+#include "tool_run.h"
 
 namespace {
 
@@ -42,34 +41,10 @@ std::string ToolPath(const char *name)
 #endif
 }
 
-struct ToolRun {
-    int status = -1;
-    std::string output;   // standard output, then standard error
-};
-
 // Runs a tool (no argument holds spaces or quotes).
 ToolRun RunTool(const char *tool, const std::string &args)
 {
-    std::string command = ToolPath(tool) + " " + args + " 2>&1";
-    ToolRun run;
-#if defined(_WIN32)
-    FILE *pipe = _popen(command.c_str(), "r");
-#else
-    FILE *pipe = popen(command.c_str(), "r");
-#endif
-    if (pipe == nullptr)
-        return run;
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        run.output.append(buffer, n);
-#if defined(_WIN32)
-    run.status = _pclose(pipe);
-#else
-    int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-#endif
-    return run;
+    return RunCommand(ToolPath(tool) + " " + args);
 }
 
 double Fraction(double v)

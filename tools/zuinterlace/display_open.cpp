@@ -19,15 +19,15 @@ bool OpenFile(const std::string &path, OpenedDisplay *display, std::string *erro
     }
     std::fclose(probe);
     DisplayType type;
-    ClearTrace();
+    zutool::ClearTrace();
     if (!ZuDis2Load(&type, path.c_str())) {
-        *error = "'" + path + "' is not a display type file\n" + TraceText();
+        *error = "'" + path + "' is not a display type file\n" + zutool::TraceText();
         return false;
     }
     DisplayUsage usage = {-1, -1, 0, 0};
     display->handle = ZuDis2NewT(&type, &usage);
     if (display->handle == nullptr) {
-        *error = "cannot create a display handle for '" + path + "'\n" + TraceText();
+        *error = "cannot create a display handle for '" + path + "'\n" + zutool::TraceText();
         return false;
     }
     display->source = path;
@@ -37,7 +37,7 @@ bool OpenFile(const std::string &path, OpenedDisplay *display, std::string *erro
 bool OpenCatalogue(const DisplayChoice &choice, OpenedDisplay *display, std::string *error)
 {
     unsigned entries = 0;
-    ClearTrace();
+    zutool::ClearTrace();
     unsigned types = ZuDisInstalled(&entries);
     if (choice.kind == DisplayChoice::kInstalledType) {
         if (static_cast<unsigned>(choice.number) > types) {
@@ -57,7 +57,7 @@ bool OpenCatalogue(const DisplayChoice &choice, OpenedDisplay *display, std::str
         display->source = "configured display " + std::to_string(choice.number + 1);
     }
     if (display->handle == nullptr) {
-        *error = "cannot create a display handle for " + display->source + "\n" + TraceText();
+        *error = "cannot create a display handle for " + display->source + "\n" + zutool::TraceText();
         return false;
     }
     return true;

@@ -36,7 +36,7 @@ bool AddBand(Accumulator *sum, unsigned top, unsigned rows, const std::vector<Vi
                             layer.stride, source, mask.width, mask.height, mask.format,
                             mask.bytes.data(), mask.pitch, layer.maskQuad, ZU_RAST_ADD);
         if (!ok) {
-            *error = "compositing failed\n" + TraceText();
+            *error = "compositing failed\n" + zutool::TraceText();
             return false;
         }
     }
@@ -54,7 +54,7 @@ bool AddLayers(Accumulator *sum, const std::vector<ViewLayer> &layers, const Mas
     zutool::ForEachOnThreads(bands, threads, [&](unsigned b) {
         if (failed)
             return;
-        ClearTrace();
+        zutool::ClearTrace();
         unsigned top = b * kBandRows;
         std::string reason;
         if (!AddBand(sum, top, std::min(kBandRows, sum->height - top), layers, mask, &reason)) {

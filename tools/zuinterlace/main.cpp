@@ -120,9 +120,9 @@ bool Job::ApplyUsage(std::string *error)
         usage.viewDistance = options.distance;
     if (options.centeringGiven)
         usage.centering = options.centering;
-    zi::ClearTrace();
+    zutool::ClearTrace();
     if (!ZuDis2Uset(display.handle, &usage)) {
-        *error = Unusable("its usage cannot be set\n" + zi::TraceText());
+        *error = Unusable("its usage cannot be set\n" + zutool::TraceText());
         return false;
     }
     ZuDis2Used(display.handle, &display.usage);
@@ -132,9 +132,9 @@ bool Job::ApplyUsage(std::string *error)
 bool Job::PrintGeometry(std::string *error)
 {
     float hintA = 0, hintB = 0, zone = 0, hintC = 0;
-    zi::ClearTrace();
+    zutool::ClearTrace();
     if (!ZuDisViewHint(display.handle, &hintA, &hintB, &zone, &hintC, 0)) {
-        *error = Unusable("no viewing geometry\n" + zi::TraceText());
+        *error = Unusable("no viewing geometry\n" + zutool::TraceText());
         return false;
     }
     const char *usual = options.display.kind == zi::DisplayChoice::kConfigured

@@ -61,10 +61,10 @@ bool BuildMask(ZuHandle *handle, unsigned width, unsigned height, unsigned viewC
     std::vector<float> list = Boundaries(viewCount);
     const float *lists[1] = {list.data()};
     unsigned counts[1] = {viewCount};
-    ClearTrace();
+    zutool::ClearTrace();
     if (!ZuDisMaskGet(handle, corners, 1, counts, lists, MaskLock, mask, MaskUnlock, mask,
                       distance)) {
-        *error = "the view mask cannot be built\n" + TraceText();
+        *error = "the view mask cannot be built\n" + zutool::TraceText();
         return false;
     }
     if (!mask->complete || mask->bytes.empty()) {
@@ -80,9 +80,9 @@ bool ViewCoordinates(ZuHandle *handle, unsigned index, unsigned viewCount, float
     std::vector<float> list = Boundaries(viewCount);
     float tex[8];
     unsigned slot = 0;
-    ClearTrace();
+    zutool::ClearTrace();
     if (!ZuDisMaskUse(handle, list[index], list[index + 1], tex, &slot)) {
-        *error = "no mask coordinates for view " + std::to_string(index + 1) + "\n" + TraceText();
+        *error = "no mask coordinates for view " + std::to_string(index + 1) + "\n" + zutool::TraceText();
         return false;
     }
     for (float value : tex) {

@@ -1,5 +1,4 @@
-// The display type a picture was made for, opened from its .zudis file, and
-// the library's error trace as text.
+// The display type a picture was made for, opened from its .zudis file.
 #pragma once
 
 #include <string>
@@ -18,11 +17,5 @@ struct OpenedDisplay {
 // Loads the display type file at path and makes a handle for it with the
 // type's own distance and centering. On failure returns false with a message.
 bool OpenDisplayFile(const std::string &path, OpenedDisplay *display, std::string *error);
-
-// Empties the calling thread's trace before a call whose failure is reported.
-void ClearTrace();
-
-// The trace's entries, each line indented; empty when there are none.
-std::string TraceText();
 
 } // namespace zs

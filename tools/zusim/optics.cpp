@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "display_file.h"
+#include "trace_text.h"
 
 namespace zs {
 namespace {
@@ -63,9 +64,9 @@ bool MeasureOptics(ZuHandle *handle, const DisplayType &type, unsigned distance,
     }
 
     float zone = 0;
-    ClearTrace();
+    zutool::ClearTrace();
     if (!ZuDisViewHint(handle, nullptr, nullptr, &zone, nullptr, distance)) {
-        *error = "the display has no viewing geometry\n" + TraceText();
+        *error = "the display has no viewing geometry\n" + zutool::TraceText();
         return false;
     }
     o.zonePeriod = zone;
@@ -79,12 +80,12 @@ bool MeasureOptics(ZuHandle *handle, const DisplayType &type, unsigned distance,
     unsigned counts[1] = {2};
     Scratch scratch;
     float first[8], second[8];
-    ClearTrace();
+    zutool::ClearTrace();
     bool ok = ZuDisMaskGet(handle, corners, 1, counts, lists, ScratchLock, &scratch, ScratchUnlock,
                            &scratch, distance) &&
               ZuDisMaskUse(handle, 0, 0.25f, first, nullptr) &&
               ZuDisMaskUse(handle, 0.25f, 0.5f, second, nullptr);
-    std::string trace = TraceText();
+    std::string trace = zutool::TraceText();
     ZuDisMaskGet(handle, nullptr, 0, nullptr, nullptr, ScratchLock, &scratch, ScratchUnlock,
                  &scratch, 0);
     if (!ok) {

@@ -2,7 +2,7 @@
 
 #include <ZuSdk.h>
 
-namespace zi {
+namespace zutool {
 
 void ClearTrace()
 {
@@ -28,4 +28,4 @@ std::string TraceText()
     return text;
 }
 
-} // namespace zi
+} // namespace zutool

@@ -3,7 +3,7 @@
 
 #include <string>
 
-namespace zi {
+namespace zutool {
 
 // Empties the calling thread's trace so that a later failure shows only its
 // own entries.
@@ -13,4 +13,4 @@ void ClearTrace();
 // end; empty when nothing was recorded.
 std::string TraceText();
 
-} // namespace zi
+} // namespace zutool
