@@ -27,7 +27,7 @@ ZU_AVX2 inline void Samples8(const WidePixel *p, __m256i *even, __m256i *odd)
 // Pixels i to i + 7 into dst: source 1 from the bytes s1Bytes when set, else
 // from the samples s1; source 2 as pixels {0, 1 | 4, 5} in b0 and
 // {2, 3 | 6, 7} in b1.
-template <RastBlend Blend>
+template <int Mode>
 ZU_AVX2_INLINE inline void Step8(const Constants8 &k, const unsigned char *s1Bytes,
                                  const WidePixel *s1, int i, __m256i b0, __m256i b1,
                                  unsigned char *dst)
@@ -42,17 +42,17 @@ ZU_AVX2_INLINE inline void Step8(const Constants8 &k, const unsigned char *s1Byt
         Samples8(s1 + i, &a0, &a1);
     }
     __m256i d0 = _mm256_setzero_si256(), d1 = d0;
-    if (Blend != kBlendReplace) {
+    if (ModeReadsDestination(Mode)) {
         __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(dst));
         d0 = _mm256_unpacklo_epi8(d, d);
         d1 = _mm256_unpackhi_epi8(d, d);
     }
-    __m256i r0 = _mm256_srli_epi16(_mm256_adds_epu16(Composite8<Blend>(k, a0, b0, d0), round), 8);
-    __m256i r1 = _mm256_srli_epi16(_mm256_adds_epu16(Composite8<Blend>(k, a1, b1, d1), round), 8);
+    __m256i r0 = _mm256_srli_epi16(_mm256_adds_epu16(Composite8<Mode>(k, a0, b0, d0), round), 8);
+    __m256i r1 = _mm256_srli_epi16(_mm256_adds_epu16(Composite8<Mode>(k, a1, b1, d1), round), 8);
     _mm256_storeu_si256(reinterpret_cast<__m256i *>(dst), _mm256_packus_epi16(r0, r1));
 }
 
-template <RastBlend Blend>
+template <int Mode>
 ZU_AVX2 int Run(const Constants8 &k, const unsigned char *s1Bytes, const WidePixel *s1,
                 const WidePixel *s2, unsigned char *dst, int count)
 {
@@ -60,14 +60,14 @@ ZU_AVX2 int Run(const Constants8 &k, const unsigned char *s1Bytes, const WidePix
     for (; i + 8 <= count; i += 8, dst += 32) {
         __m256i b0, b1;
         Samples8(s2 + i, &b0, &b1);
-        Step8<Blend>(k, s1Bytes, s1, i, b0, b1, dst);
+        Step8<Mode>(k, s1Bytes, s1, i, b0, b1, dst);
     }
     return i;
 }
 
 // Source 2 sampled bilinearly from its pair table eight pixels at a time and
 // composited at once, the samples never leaving the registers.
-template <RastBlend Blend>
+template <int Mode>
 ZU_AVX2 int FusedRun(const Constants8 &k, const unsigned char *s1Bytes, const WidePixel *s1,
                      GridSampler *s2, unsigned char *dst, int count)
 {
@@ -81,7 +81,7 @@ ZU_AVX2 int FusedRun(const Constants8 &k, const unsigned char *s1Bytes, const Wi
         __m256i second = avx2::Bilinear4(&f, &fetch);   // samples 4, 5 | 6, 7
         __m256i b0 = _mm256_permute2x128_si256(first, second, 0x20);
         __m256i b1 = _mm256_permute2x128_si256(first, second, 0x31);
-        Step8<Blend>(k, s1Bytes, s1, i, b0, b1, dst);
+        Step8<Mode>(k, s1Bytes, s1, i, b0, b1, dst);
     }
     avx2::Advance(s2, done);
     return done;
@@ -96,10 +96,12 @@ ZU_AVX2 int RastFusedPairsAvx2(const RastCompositor &c, const unsigned char *s1B
     if (s2->variant != kGridBilinear || !GridPairTableCovers(*s2))
         return 0;
     Constants8 k = MakeConstants(c);
-    switch (c.blend) {
-    case kBlendReplace: return FusedRun<kBlendReplace>(k, s1Bytes, s1, s2, dst, count);
-    case kBlendAdd: return FusedRun<kBlendAdd>(k, s1Bytes, s1, s2, dst, count);
-    default: return FusedRun<kBlendBlend>(k, s1Bytes, s1, s2, dst, count);
+    switch (ModeOf(c)) {
+    case kModeReplace: return FusedRun<kModeReplace>(k, s1Bytes, s1, s2, dst, count);
+    case kModeAdd: return FusedRun<kModeAdd>(k, s1Bytes, s1, s2, dst, count);
+    case kModeBlend: return FusedRun<kModeBlend>(k, s1Bytes, s1, s2, dst, count);
+    case kModeOpaqueReplace: return FusedRun<kModeOpaqueReplace>(k, s1Bytes, s1, s2, dst, count);
+    default: return FusedRun<kModeOpaqueAdd>(k, s1Bytes, s1, s2, dst, count);
     }
 }
 
@@ -110,10 +112,12 @@ ZU_AVX2 void RastDirectAvx2(const RastCompositor &c, const unsigned char *s1Byte
 {
     Constants8 k = MakeConstants(c);
     int done;
-    switch (c.blend) {
-    case kBlendReplace: done = Run<kBlendReplace>(k, s1Bytes, s1, s2, dst, count); break;
-    case kBlendAdd: done = Run<kBlendAdd>(k, s1Bytes, s1, s2, dst, count); break;
-    default: done = Run<kBlendBlend>(k, s1Bytes, s1, s2, dst, count); break;
+    switch (ModeOf(c)) {
+    case kModeReplace: done = Run<kModeReplace>(k, s1Bytes, s1, s2, dst, count); break;
+    case kModeAdd: done = Run<kModeAdd>(k, s1Bytes, s1, s2, dst, count); break;
+    case kModeBlend: done = Run<kModeBlend>(k, s1Bytes, s1, s2, dst, count); break;
+    case kModeOpaqueReplace: done = Run<kModeOpaqueReplace>(k, s1Bytes, s1, s2, dst, count); break;
+    default: done = Run<kModeOpaqueAdd>(k, s1Bytes, s1, s2, dst, count); break;
     }
     if (done < count)
         RastDirectSse2(c, s1Bytes ? s1Bytes + 4 * done : nullptr, s1 ? s1 + done : nullptr,

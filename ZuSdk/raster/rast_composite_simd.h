@@ -12,6 +12,31 @@
 namespace zu {
 namespace simd {
 
+// What a loop composites: the blend, and whether both sources' alphas are
+// forced to one (the usual call). Then the product's alpha is the same
+// constant in every pixel, so the loops skip working it out; and a blend
+// keeps the destination times 0x7FFF less that alpha, which is 1 and rounds
+// the kept part down to nothing: the same bytes as a replace.
+enum CompositeMode { kModeReplace, kModeAdd, kModeBlend, kModeOpaqueReplace, kModeOpaqueAdd };
+
+inline CompositeMode ModeOf(const RastCompositor &c)
+{
+    if (c.forceAlpha1 && c.forceAlpha2)
+        return c.blend == kBlendAdd ? kModeOpaqueAdd : kModeOpaqueReplace;
+    return c.blend == kBlendReplace ? kModeReplace : (c.blend == kBlendAdd ? kModeAdd : kModeBlend);
+}
+
+constexpr bool ModeReadsDestination(int mode)
+{
+    return mode == kModeAdd || mode == kModeBlend || mode == kModeOpaqueAdd;
+}
+
+constexpr bool ModeIsOpaque(int mode) { return mode >= kModeOpaqueReplace; }
+
+// The product's alpha lane when both alphas are forced: each 0xFFFF halved,
+// multiplied (high half) and doubled, 0x3FFF * 2.
+constexpr short kOpaqueAlpha = 0x7FFE;
+
 struct CompositeConstants {
     __m128i force;      // alpha lanes forced to 0xFFFF, per source
     __m128i force2;
@@ -19,18 +44,24 @@ struct CompositeConstants {
 };
 
 // Two pixels: samples a and b, destination d.
-ZU_SSE2 inline __m128i Composite2(RastBlend blend, const CompositeConstants &k, __m128i a,
-                                  __m128i b, __m128i d)
+ZU_SSE2 inline __m128i Composite2(int mode, const CompositeConstants &k, __m128i a, __m128i b,
+                                  __m128i d)
 {
-    a = _mm_or_si128(a, k.force);
-    b = _mm_or_si128(b, k.force2);
+    __m128i alpha;
+    if (ModeIsOpaque(mode)) {
+        alpha = _mm_set1_epi16(kOpaqueAlpha);
+    } else {
+        a = _mm_or_si128(a, k.force);
+        b = _mm_or_si128(b, k.force2);
+    }
     __m128i c = _mm_slli_epi16(_mm_mulhi_epu16(_mm_srli_epi16(a, 1), _mm_srli_epi16(b, 1)), 1);
-    __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(c, 0xFF), 0xFF);
-    __m128i p2 = _mm_slli_epi16(_mm_slli_epi16(_mm_mulhi_epu16(c, alpha), 1), 1);
+    if (!ModeIsOpaque(mode))
+        alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(c, 0xFF), 0xFF);
+    __m128i p2 = _mm_slli_epi16(_mm_mulhi_epu16(c, alpha), 2);
     __m128i r;
-    if (blend == kBlendReplace) {
+    if (mode == kModeReplace || mode == kModeOpaqueReplace) {
         r = p2;
-    } else if (blend == kBlendAdd) {
+    } else if (mode == kModeAdd || mode == kModeOpaqueAdd) {
         r = _mm_adds_epu16(_mm_slli_epi16(_mm_srli_epi16(d, 1), 1), p2);
     } else {
         __m128i inv = _mm_sub_epi16(_mm_set1_epi16(0x7FFF), alpha);
@@ -63,19 +94,25 @@ struct Constants8 {
     __m256i noAlpha;          // clears the alpha lanes of the result
 };
 
-template <RastBlend Blend>
+template <int Mode>
 ZU_AVX2 inline __m256i Composite8(const Constants8 &k, __m256i a, __m256i b, __m256i d)
 {
-    a = _mm256_or_si256(a, k.force1);
-    b = _mm256_or_si256(b, k.force2);
+    __m256i alpha;
+    if (ModeIsOpaque(Mode)) {
+        alpha = _mm256_set1_epi16(kOpaqueAlpha);
+    } else {
+        a = _mm256_or_si256(a, k.force1);
+        b = _mm256_or_si256(b, k.force2);
+    }
     __m256i c = _mm256_slli_epi16(
         _mm256_mulhi_epu16(_mm256_srli_epi16(a, 1), _mm256_srli_epi16(b, 1)), 1);
-    __m256i alpha = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(c, 0xFF), 0xFF);
-    __m256i p2 = _mm256_slli_epi16(_mm256_slli_epi16(_mm256_mulhi_epu16(c, alpha), 1), 1);
+    if (!ModeIsOpaque(Mode))
+        alpha = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(c, 0xFF), 0xFF);
+    __m256i p2 = _mm256_slli_epi16(_mm256_mulhi_epu16(c, alpha), 2);
     __m256i r;
-    if (Blend == kBlendReplace) {
+    if (Mode == kModeReplace || Mode == kModeOpaqueReplace) {
         r = p2;
-    } else if (Blend == kBlendAdd) {
+    } else if (Mode == kModeAdd || Mode == kModeOpaqueAdd) {
         r = _mm256_adds_epu16(_mm256_slli_epi16(_mm256_srli_epi16(d, 1), 1), p2);
     } else {
         __m256i inv = _mm256_sub_epi16(_mm256_set1_epi16(0x7FFF), alpha);

@@ -58,10 +58,10 @@ ZU_SSE2 inline void StoreBgra32(unsigned char *d, __m128i v, int n)
 
 namespace {
 
-// Four pixels into a 32-bit BGRA destination per iteration, the blend mode
-// fixed at compile time. Source 1 comes as wide samples or, when s1Bytes is
+// Four pixels into a 32-bit BGRA destination per iteration, the composite
+// mode fixed at compile time. Source 1 comes as wide samples or, when s1Bytes is
 // set, straight from a 32-bit BGRA row.
-template <RastBlend Blend>
+template <int Mode>
 ZU_SSE2 void DirectRun(const CompositeConstants &k, const unsigned char *s1Bytes,
                        const WidePixel *s1, const WidePixel *s2, unsigned char *dst, int count)
 {
@@ -80,20 +80,20 @@ ZU_SSE2 void DirectRun(const CompositeConstants &k, const unsigned char *s1Bytes
         __m128i b0 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s2 + i));
         __m128i b1 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s2 + i + 2));
         __m128i d0 = _mm_setzero_si128(), d1 = d0;
-        if (Blend != kBlendReplace) {
+        if (ModeReadsDestination(Mode)) {
             __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i *>(dst));
             d0 = _mm_unpacklo_epi8(d, d);
             d1 = _mm_unpackhi_epi8(d, d);
         }
-        __m128i r0 = _mm_srli_epi16(_mm_adds_epu16(Composite2(Blend, k, a0, b0, d0), round), 8);
-        __m128i r1 = _mm_srli_epi16(_mm_adds_epu16(Composite2(Blend, k, a1, b1, d1), round), 8);
+        __m128i r0 = _mm_srli_epi16(_mm_adds_epu16(Composite2(Mode, k, a0, b0, d0), round), 8);
+        __m128i r1 = _mm_srli_epi16(_mm_adds_epu16(Composite2(Mode, k, a1, b1, d1), round), 8);
         _mm_storeu_si128(reinterpret_cast<__m128i *>(dst), _mm_packus_epi16(r0, r1));
     }
     for (; i < count; i += 2) {
         int n = count - i;
         __m128i a = s1Bytes ? LoadBgra32(s1Bytes + 4 * i, n) : Load2(s1 + i, n);
-        __m128i d = Blend != kBlendReplace ? LoadBgra32(dst, n) : _mm_setzero_si128();
-        StoreBgra32(dst, Composite2(Blend, k, a, Load2(s2 + i, n), d), n);
+        __m128i d = ModeReadsDestination(Mode) ? LoadBgra32(dst, n) : _mm_setzero_si128();
+        StoreBgra32(dst, Composite2(Mode, k, a, Load2(s2 + i, n), d), n);
         dst += n >= 2 ? 8 : 4;
     }
 }
@@ -105,16 +105,18 @@ ZU_SSE2 void RastDirectSse2(const RastCompositor &c, const unsigned char *s1Byte
                             int count)
 {
     CompositeConstants k = Constants(c);
-    switch (c.blend) {
-    case kBlendReplace: DirectRun<kBlendReplace>(k, s1Bytes, s1, s2, dst, count); return;
-    case kBlendAdd: DirectRun<kBlendAdd>(k, s1Bytes, s1, s2, dst, count); return;
-    default: DirectRun<kBlendBlend>(k, s1Bytes, s1, s2, dst, count); return;
+    switch (ModeOf(c)) {
+    case kModeReplace: DirectRun<kModeReplace>(k, s1Bytes, s1, s2, dst, count); return;
+    case kModeAdd: DirectRun<kModeAdd>(k, s1Bytes, s1, s2, dst, count); return;
+    case kModeBlend: DirectRun<kModeBlend>(k, s1Bytes, s1, s2, dst, count); return;
+    case kModeOpaqueReplace: DirectRun<kModeOpaqueReplace>(k, s1Bytes, s1, s2, dst, count); return;
+    default: DirectRun<kModeOpaqueAdd>(k, s1Bytes, s1, s2, dst, count); return;
     }
 }
 
 // Into a 64-bit destination whose words are the lanes themselves (Swap:
 // red first), two pixels per step.
-template <RastBlend Blend, bool Swap>
+template <int Mode, bool Swap>
 ZU_SSE2 void Direct64(const CompositeConstants &k, const WidePixel *s1, const WidePixel *s2,
                       unsigned char *dst, int count)
 {
@@ -122,12 +124,12 @@ ZU_SSE2 void Direct64(const CompositeConstants &k, const WidePixel *s1, const Wi
         const int n = count - i;
         WidePixel *d = reinterpret_cast<WidePixel *>(dst);
         __m128i v = _mm_setzero_si128();
-        if (Blend != kBlendReplace) {
+        if (ModeReadsDestination(Mode)) {
             v = Load2(d, n);
             if (Swap)
                 v = SwapRedBlue(v);
         }
-        __m128i r = Composite2(Blend, k, Load2(s1 + i, n), Load2(s2 + i, n), v);
+        __m128i r = Composite2(Mode, k, Load2(s1 + i, n), Load2(s2 + i, n), v);
         Store2(d, Swap ? SwapRedBlue(r) : r, n);
     }
 }
@@ -137,10 +139,12 @@ ZU_SSE2 void Direct64Blend(const RastCompositor &c, const WidePixel *s1, const W
                            unsigned char *dst, int count)
 {
     const CompositeConstants k = Constants(c);
-    switch (c.blend) {
-    case kBlendReplace: Direct64<kBlendReplace, Swap>(k, s1, s2, dst, count); return;
-    case kBlendAdd: Direct64<kBlendAdd, Swap>(k, s1, s2, dst, count); return;
-    default: Direct64<kBlendBlend, Swap>(k, s1, s2, dst, count); return;
+    switch (ModeOf(c)) {
+    case kModeReplace: Direct64<kModeReplace, Swap>(k, s1, s2, dst, count); return;
+    case kModeAdd: Direct64<kModeAdd, Swap>(k, s1, s2, dst, count); return;
+    case kModeBlend: Direct64<kModeBlend, Swap>(k, s1, s2, dst, count); return;
+    case kModeOpaqueReplace: Direct64<kModeOpaqueReplace, Swap>(k, s1, s2, dst, count); return;
+    default: Direct64<kModeOpaqueAdd, Swap>(k, s1, s2, dst, count); return;
     }
 }
 
@@ -160,7 +164,8 @@ ZU_SSE2 unsigned char *RastCompositeRunSse2(const RastCompositor &c, const RastI
         return cursor + 8 * static_cast<ptrdiff_t>(count);
     }
     CompositeConstants k = Constants(c);
-    const bool reads = c.blend != kBlendReplace;
+    const int mode = ModeOf(c);
+    const bool reads = ModeReadsDestination(mode);
     for (int i = 0; i < count; i += 2) {
         int n = count - i;
         __m128i d = _mm_setzero_si128();
@@ -171,7 +176,7 @@ ZU_SSE2 unsigned char *RastCompositeRunSse2(const RastCompositor &c, const RastI
                 dst.load(next, &pair[1]);
             d = Load2(pair, n);
         }
-        Store2(pair, Composite2(c.blend, k, Load2(s1 + i, n), Load2(s2 + i, n), d), n);
+        Store2(pair, Composite2(mode, k, Load2(s1 + i, n), Load2(s2 + i, n), d), n);
         cursor = dst.store(cursor, pair[0]);
         if (n >= 2)
             cursor = dst.store(cursor, pair[1]);
@@ -189,7 +194,8 @@ ZU_SSE2 void RastBgra32ConstantSse2(const RastCompositor &c, const unsigned char
                                     WidePixel s2, unsigned char *dst, int count)
 {
     const CompositeConstants k = Constants(c);
-    const bool reads = c.blend != kBlendReplace;
+    const int mode = ModeOf(c);
+    const bool reads = ModeReadsDestination(mode);
     __m128i b = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(&s2));
     b = _mm_unpacklo_epi64(b, b);
     const __m128i round = _mm_set1_epi16(0x80);
@@ -202,8 +208,8 @@ ZU_SSE2 void RastBgra32ConstantSse2(const RastCompositor &c, const unsigned char
             dlo = _mm_unpacklo_epi8(d, d);
             dhi = _mm_unpackhi_epi8(d, d);
         }
-        __m128i lo = Composite2(c.blend, k, _mm_unpacklo_epi8(x, x), b, dlo);
-        __m128i hi = Composite2(c.blend, k, _mm_unpackhi_epi8(x, x), b, dhi);
+        __m128i lo = Composite2(mode, k, _mm_unpacklo_epi8(x, x), b, dlo);
+        __m128i hi = Composite2(mode, k, _mm_unpackhi_epi8(x, x), b, dhi);
         lo = _mm_srli_epi16(_mm_adds_epu16(lo, round), 8);
         hi = _mm_srli_epi16(_mm_adds_epu16(hi, round), 8);
         _mm_storeu_si128(reinterpret_cast<__m128i *>(dst), _mm_packus_epi16(lo, hi));
@@ -211,7 +217,7 @@ ZU_SSE2 void RastBgra32ConstantSse2(const RastCompositor &c, const unsigned char
     for (; i < count; i += 2) {
         int n = count - i;
         __m128i d = reads ? LoadBgra32(dst, n) : _mm_setzero_si128();
-        StoreBgra32(dst, Composite2(c.blend, k, LoadBgra32(src, n), b, d), n);
+        StoreBgra32(dst, Composite2(mode, k, LoadBgra32(src, n), b, d), n);
         src += n >= 2 ? 8 : 4;
         dst += n >= 2 ? 8 : 4;
     }

@@ -90,7 +90,7 @@ struct SamplerOf<kBilinear4> {
 };
 
 // Pixels i to i + 3: source 1 with the samples b of source 2 into d.
-template <RastBlend Blend, int Dst, bool Swap1, bool FromSamples>
+template <int Mode, int Dst, bool Swap1, bool FromSamples>
 ZU_AVX2_INLINE inline void Put4(const Constants8 &k, __m256i b, Source1 s1, int i,
                                 unsigned char *d)
 {
@@ -102,24 +102,24 @@ ZU_AVX2_INLINE inline void Put4(const Constants8 &k, __m256i b, Source1 s1, int 
     if (Swap1)
         a = SwapRedBlue4(a);
     if (Dst == kDst32) {
-        const __m256i dv = Blend != kBlendReplace ? Bytes4(d) : _mm256_setzero_si256();
+        const __m256i dv = ModeReadsDestination(Mode) ? Bytes4(d) : _mm256_setzero_si256();
         const __m256i r = _mm256_srli_epi16(
-            _mm256_adds_epu16(Composite8<Blend>(k, a, b, dv), _mm256_set1_epi16(0x80)), 8);
+            _mm256_adds_epu16(Composite8<Mode>(k, a, b, dv), _mm256_set1_epi16(0x80)), 8);
         _mm_storeu_si128(reinterpret_cast<__m128i *>(d),
                          _mm_packus_epi16(_mm256_castsi256_si128(r),
                                           _mm256_extracti128_si256(r, 1)));
     } else {
         __m256i dv = _mm256_setzero_si256();
-        if (Blend != kBlendReplace)
+        if (ModeReadsDestination(Mode))
             dv = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(d));
-        _mm256_storeu_si256(reinterpret_cast<__m256i *>(d), Composite8<Blend>(k, a, b, dv));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(d), Composite8<Mode>(k, a, b, dv));
     }
 }
 
 // Nearest and linear runs leave the last one to three pixels to the SSE2
 // loop; bilinear ones, which that loop lacks, do them through copies of
 // four pixels, so nothing past the rows is read or written.
-template <RastBlend Blend, int Dst, bool Swap1, int Kind, bool FromSamples>
+template <int Mode, int Dst, bool Swap1, int Kind, bool FromSamples>
 ZU_AVX2 int Run(const Constants8 &k, Source1 s1, GridSampler *s2, unsigned char *dst,
                 int count)
 {
@@ -127,7 +127,7 @@ ZU_AVX2 int Run(const Constants8 &k, Source1 s1, GridSampler *s2, unsigned char 
     const int whole = count & ~3;
     typename SamplerOf<Kind>::Type sampler(s2);
     for (int i = 0; i < whole; i += 4)
-        Put4<Blend, Dst, Swap1, FromSamples>(k, sampler.Next(), s1, i, dst + bytes * i);
+        Put4<Mode, Dst, Swap1, FromSamples>(k, sampler.Next(), s1, i, dst + bytes * i);
     int done = whole;
     if (Kind == kBilinear4 && whole < count) {
         const size_t rest = static_cast<size_t>(count - whole);
@@ -140,7 +140,7 @@ ZU_AVX2 int Run(const Constants8 &k, Source1 s1, GridSampler *s2, unsigned char 
         unsigned char *d = dst + bytes * whole;
         std::memcpy(out, d, rest * static_cast<size_t>(bytes));
         const Source1 copy = {FromSamples ? nullptr : bytes1, samples1};
-        Put4<Blend, Dst, Swap1, FromSamples>(k, sampler.Next(), copy, 0, out);
+        Put4<Mode, Dst, Swap1, FromSamples>(k, sampler.Next(), copy, 0, out);
         std::memcpy(d, out, rest * static_cast<size_t>(bytes));
         done = count;
     }
@@ -151,38 +151,38 @@ ZU_AVX2 int Run(const Constants8 &k, Source1 s1, GridSampler *s2, unsigned char 
     return done;
 }
 
-template <RastBlend Blend, int Dst, bool Swap1, bool FromSamples>
+template <int Mode, int Dst, bool Swap1, bool FromSamples>
 ZU_AVX2 int ByKind(const Constants8 &k, Source1 s1, GridSampler *s2, unsigned char *dst,
                    int count)
 {
     switch (s2->variant) {
-    case kGridLinearU: return Run<Blend, Dst, Swap1, kLinear4, FromSamples>(k, s1, s2, dst, count);
-    case kGridBilinear: return Run<Blend, Dst, Swap1, kBilinear4, FromSamples>(k, s1, s2, dst, count);
-    default: return Run<Blend, Dst, Swap1, kNearest4, FromSamples>(k, s1, s2, dst, count);
+    case kGridLinearU: return Run<Mode, Dst, Swap1, kLinear4, FromSamples>(k, s1, s2, dst, count);
+    case kGridBilinear: return Run<Mode, Dst, Swap1, kBilinear4, FromSamples>(k, s1, s2, dst, count);
+    default: return Run<Mode, Dst, Swap1, kNearest4, FromSamples>(k, s1, s2, dst, count);
     }
 }
 
-template <RastBlend Blend, int Dst, bool Swap1>
+template <int Mode, int Dst, bool Swap1>
 ZU_AVX2 int ByVariant(const Constants8 &k, Source1 s1, GridSampler *s2, unsigned char *dst,
                       int count)
 {
-    return s1.bytes ? ByKind<Blend, Dst, Swap1, false>(k, s1, s2, dst, count)
-                    : ByKind<Blend, Dst, Swap1, true>(k, s1, s2, dst, count);
+    return s1.bytes ? ByKind<Mode, Dst, Swap1, false>(k, s1, s2, dst, count)
+                    : ByKind<Mode, Dst, Swap1, true>(k, s1, s2, dst, count);
 }
 
-template <RastBlend Blend>
+template <int Mode>
 ZU_AVX2 int ByFormats(const Constants8 &k, PixelFormat s1Format, Source1 s1, GridSampler *s2,
                       PixelFormat dstFormat, unsigned char *dst, int count)
 {
     const bool red1 = s1.bytes && s1Format == PxfRgba32;
     if (dstFormat == PxfBgra32)
-        return red1 ? ByVariant<Blend, kDst32, true>(k, s1, s2, dst, count)
-                    : ByVariant<Blend, kDst32, false>(k, s1, s2, dst, count);
+        return red1 ? ByVariant<Mode, kDst32, true>(k, s1, s2, dst, count)
+                    : ByVariant<Mode, kDst32, false>(k, s1, s2, dst, count);
     if (dstFormat == PxfBgra64)
-        return red1 ? ByVariant<Blend, kDst64, true>(k, s1, s2, dst, count)
-                    : ByVariant<Blend, kDst64, false>(k, s1, s2, dst, count);
-    return red1 ? ByVariant<Blend, kDst64Swapped, false>(k, s1, s2, dst, count)
-                : ByVariant<Blend, kDst64Swapped, true>(k, s1, s2, dst, count);
+        return red1 ? ByVariant<Mode, kDst64, true>(k, s1, s2, dst, count)
+                    : ByVariant<Mode, kDst64, false>(k, s1, s2, dst, count);
+    return red1 ? ByVariant<Mode, kDst64Swapped, false>(k, s1, s2, dst, count)
+                : ByVariant<Mode, kDst64Swapped, true>(k, s1, s2, dst, count);
 }
 
 }  // namespace
@@ -194,10 +194,12 @@ ZU_AVX2 int RastPatternAvx2(const RastCompositor &c, PixelFormat s1Format,
     const Constants8 k = MakeConstants(c);
     const Source1 s1 = {s1Bytes, s1Samples};
     int done;
-    switch (c.blend) {
-    case kBlendReplace: done = ByFormats<kBlendReplace>(k, s1Format, s1, s2, dstFormat, dst, count); break;
-    case kBlendAdd: done = ByFormats<kBlendAdd>(k, s1Format, s1, s2, dstFormat, dst, count); break;
-    default: done = ByFormats<kBlendBlend>(k, s1Format, s1, s2, dstFormat, dst, count); break;
+    switch (ModeOf(c)) {
+    case kModeReplace: done = ByFormats<kModeReplace>(k, s1Format, s1, s2, dstFormat, dst, count); break;
+    case kModeAdd: done = ByFormats<kModeAdd>(k, s1Format, s1, s2, dstFormat, dst, count); break;
+    case kModeBlend: done = ByFormats<kModeBlend>(k, s1Format, s1, s2, dstFormat, dst, count); break;
+    case kModeOpaqueReplace: done = ByFormats<kModeOpaqueReplace>(k, s1Format, s1, s2, dstFormat, dst, count); break;
+    default: done = ByFormats<kModeOpaqueAdd>(k, s1Format, s1, s2, dstFormat, dst, count); break;
     }
     if (done < count) {
         const ptrdiff_t bytes = dstFormat == PxfBgra32 ? 4 : 8;

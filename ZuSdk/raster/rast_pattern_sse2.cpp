@@ -79,7 +79,7 @@ ZU_SSE2 inline __m128i Samples2(const WidePixel *p, int n)
                   : _mm_loadl_epi64(reinterpret_cast<const __m128i *>(p));
 }
 
-template <RastBlend Blend, int Dst, bool Swap1, bool Linear, bool FromSamples>
+template <int Mode, int Dst, bool Swap1, bool Linear, bool FromSamples>
 ZU_SSE2 int Run(const CompositeConstants &k, Source1 s1, GridSampler *s2, unsigned char *dst,
                 int count)
 {
@@ -94,8 +94,8 @@ ZU_SSE2 int Run(const CompositeConstants &k, Source1 s1, GridSampler *s2, unsign
         if (Swap1)
             a = SwapRedBlue(a);
         if (Dst == kDst32) {
-            const __m128i d = Blend != kBlendReplace ? Bytes2(dst, n) : _mm_setzero_si128();
-            __m128i r = _mm_srli_epi16(_mm_adds_epu16(Composite2(Blend, k, a, b, d), round), 8);
+            const __m128i d = ModeReadsDestination(Mode) ? Bytes2(dst, n) : _mm_setzero_si128();
+            __m128i r = _mm_srli_epi16(_mm_adds_epu16(Composite2(Mode, k, a, b, d), round), 8);
             r = _mm_packus_epi16(r, r);
             if (n >= 2) {
                 _mm_storel_epi64(reinterpret_cast<__m128i *>(dst), r);
@@ -106,10 +106,10 @@ ZU_SSE2 int Run(const CompositeConstants &k, Source1 s1, GridSampler *s2, unsign
             dst += 8;
         } else {
             __m128i d = _mm_setzero_si128();
-            if (Blend != kBlendReplace)
+            if (ModeReadsDestination(Mode))
                 d = n >= 2 ? _mm_loadu_si128(reinterpret_cast<const __m128i *>(dst))
                            : _mm_loadl_epi64(reinterpret_cast<const __m128i *>(dst));
-            const __m128i r = Composite2(Blend, k, a, b, d);
+            const __m128i r = Composite2(Mode, k, a, b, d);
             if (n >= 2)
                 _mm_storeu_si128(reinterpret_cast<__m128i *>(dst), r);
             else
@@ -121,31 +121,31 @@ ZU_SSE2 int Run(const CompositeConstants &k, Source1 s1, GridSampler *s2, unsign
     return count;
 }
 
-template <RastBlend Blend, int Dst, bool Swap1>
+template <int Mode, int Dst, bool Swap1>
 ZU_SSE2 int ByVariant(const CompositeConstants &k, Source1 s1, GridSampler *s2,
                       unsigned char *dst, int count)
 {
     const bool linear = s2->variant == kGridLinearU;
     if (s1.bytes)
-        return linear ? Run<Blend, Dst, Swap1, true, false>(k, s1, s2, dst, count)
-                      : Run<Blend, Dst, Swap1, false, false>(k, s1, s2, dst, count);
-    return linear ? Run<Blend, Dst, Swap1, true, true>(k, s1, s2, dst, count)
-                  : Run<Blend, Dst, Swap1, false, true>(k, s1, s2, dst, count);
+        return linear ? Run<Mode, Dst, Swap1, true, false>(k, s1, s2, dst, count)
+                      : Run<Mode, Dst, Swap1, false, false>(k, s1, s2, dst, count);
+    return linear ? Run<Mode, Dst, Swap1, true, true>(k, s1, s2, dst, count)
+                  : Run<Mode, Dst, Swap1, false, true>(k, s1, s2, dst, count);
 }
 
-template <RastBlend Blend>
+template <int Mode>
 ZU_SSE2 int ByFormats(const CompositeConstants &k, PixelFormat s1Format, Source1 s1,
                       GridSampler *s2, PixelFormat dstFormat, unsigned char *dst, int count)
 {
     const bool red1 = s1.bytes && s1Format == PxfRgba32;
     if (dstFormat == PxfBgra32)
-        return red1 ? ByVariant<Blend, kDst32, true>(k, s1, s2, dst, count)
-                    : ByVariant<Blend, kDst32, false>(k, s1, s2, dst, count);
+        return red1 ? ByVariant<Mode, kDst32, true>(k, s1, s2, dst, count)
+                    : ByVariant<Mode, kDst32, false>(k, s1, s2, dst, count);
     if (dstFormat == PxfBgra64)
-        return red1 ? ByVariant<Blend, kDst64, true>(k, s1, s2, dst, count)
-                    : ByVariant<Blend, kDst64, false>(k, s1, s2, dst, count);
-    return red1 ? ByVariant<Blend, kDst64Swapped, false>(k, s1, s2, dst, count)
-                : ByVariant<Blend, kDst64Swapped, true>(k, s1, s2, dst, count);
+        return red1 ? ByVariant<Mode, kDst64, true>(k, s1, s2, dst, count)
+                    : ByVariant<Mode, kDst64, false>(k, s1, s2, dst, count);
+    return red1 ? ByVariant<Mode, kDst64Swapped, false>(k, s1, s2, dst, count)
+                : ByVariant<Mode, kDst64Swapped, true>(k, s1, s2, dst, count);
 }
 
 }  // namespace
@@ -158,10 +158,12 @@ ZU_SSE2 int RastPatternSse2(const RastCompositor &c, PixelFormat s1Format,
         return 0;  // left to the sampler and compositing runs
     const CompositeConstants k = Constants(c);
     const Source1 s1 = {s1Bytes, s1Samples};
-    switch (c.blend) {
-    case kBlendReplace: return ByFormats<kBlendReplace>(k, s1Format, s1, s2, dstFormat, dst, count);
-    case kBlendAdd: return ByFormats<kBlendAdd>(k, s1Format, s1, s2, dstFormat, dst, count);
-    default: return ByFormats<kBlendBlend>(k, s1Format, s1, s2, dstFormat, dst, count);
+    switch (ModeOf(c)) {
+    case kModeReplace: return ByFormats<kModeReplace>(k, s1Format, s1, s2, dstFormat, dst, count);
+    case kModeAdd: return ByFormats<kModeAdd>(k, s1Format, s1, s2, dstFormat, dst, count);
+    case kModeBlend: return ByFormats<kModeBlend>(k, s1Format, s1, s2, dstFormat, dst, count);
+    case kModeOpaqueReplace: return ByFormats<kModeOpaqueReplace>(k, s1Format, s1, s2, dstFormat, dst, count);
+    default: return ByFormats<kModeOpaqueAdd>(k, s1Format, s1, s2, dstFormat, dst, count);
     }
 }
 
