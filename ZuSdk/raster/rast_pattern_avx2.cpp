@@ -1,9 +1,8 @@
 // The pattern loops of rast_pattern_sse2.cpp with AVX2: four pixels per
 // register (pixels 0, 1 in the low half, 2, 3 in the high half), each half
-// doing the SSE2 loop's arithmetic, so the bytes are the reference's. Here
-// a bilinear pattern is served too (into 64-bit destinations, and short
-// 32-bit runs that the eight-pixel fused loop leaves).
-#include <cstring>
+// doing the SSE2 loop's arithmetic, so the bytes are the reference's. A
+// bilinear pattern comes here into 64-bit destinations, and for the short
+// 32-bit runs that the eight-pixel fused loop leaves.
 
 #include "platform/simd.h"
 #include "raster/rast_kernels.h"
@@ -116,9 +115,7 @@ ZU_AVX2_INLINE inline void Put4(const Constants8 &k, __m256i b, Source1 s1, int 
     }
 }
 
-// Nearest and linear runs leave the last one to three pixels to the SSE2
-// loop; bilinear ones, which that loop lacks, do them through copies of
-// four pixels, so nothing past the rows is read or written.
+// The last one to three pixels are left to the SSE2 loop.
 template <int Mode, int Dst, bool Swap1, int Kind, bool FromSamples>
 ZU_AVX2 int Run(const Constants8 &k, Source1 s1, GridSampler *s2, unsigned char *dst,
                 int count)
@@ -128,27 +125,8 @@ ZU_AVX2 int Run(const Constants8 &k, Source1 s1, GridSampler *s2, unsigned char 
     typename SamplerOf<Kind>::Type sampler(s2);
     for (int i = 0; i < whole; i += 4)
         Put4<Mode, Dst, Swap1, FromSamples>(k, sampler.Next(), s1, i, dst + bytes * i);
-    int done = whole;
-    if (Kind == kBilinear4 && whole < count) {
-        const size_t rest = static_cast<size_t>(count - whole);
-        unsigned char bytes1[16] = {}, out[32] = {};
-        WidePixel samples1[4] = {};
-        if (FromSamples)
-            std::memcpy(samples1, s1.samples + whole, rest * sizeof(WidePixel));
-        else
-            std::memcpy(bytes1, s1.bytes + 4 * whole, rest * 4);
-        unsigned char *d = dst + bytes * whole;
-        std::memcpy(out, d, rest * static_cast<size_t>(bytes));
-        const Source1 copy = {FromSamples ? nullptr : bytes1, samples1};
-        Put4<Mode, Dst, Swap1, FromSamples>(k, sampler.Next(), copy, 0, out);
-        std::memcpy(d, out, rest * static_cast<size_t>(bytes));
-        done = count;
-    }
-    if (Kind == kBilinear4)
-        avx2::Advance(s2, done);
-    else
-        PatternWalkSettle(s2, done);
-    return done;
+    PatternWalkSettle(s2, whole);
+    return whole;
 }
 
 template <int Mode, int Dst, bool Swap1, bool FromSamples>

@@ -1,5 +1,5 @@
-// Source 2 sampled from its pair table (nearest, or linear along u) and
-// composited in the same loop, two pixels per SSE2 register: with source 1
+// Source 2 sampled from its pair table (nearest, linear along u or
+// bilinear) and composited in the same loop, two pixels per SSE2 register: with source 1
 // straight from a 32-bit row or from its samples, into a 32-bit or 64-bit
 // destination row, source 2's samples never stored. The work is done in the
 // destination's word order: a red-first destination takes the pattern's
@@ -12,6 +12,7 @@
 #include "raster/rast_composite_simd.h"
 #include "raster/rast_kernels.h"
 #include "raster/rast_pattern_walk.h"
+#include "raster/sampler_grid_sse2_core.h"
 
 #if defined(ZU_SIMD_SSE2)
 
@@ -52,6 +53,37 @@ struct Sampler2 {
     }
 };
 
+// Two bilinear samples (or the first alone when n is 1) from the blocks of
+// the pair table, as the sampler's own SSE2 run computes them.
+struct BilinearSampler2 {
+    PatternWalk walk;
+    sse2::Fractions2 f;
+
+    ZU_SSE2 explicit BilinearSampler2(const GridSampler *s) : walk(s), f(s) {}
+
+    ZU_SSE2 __m128i Next(int n)
+    {
+        const WidePixel *a = walk.Next();
+        const WidePixel *b = n >= 2 ? walk.Next() : a;
+        return sse2::Bilinear2(&f, Load(a), Load(a + 2), Load(b), Load(b + 2));
+    }
+    ZU_SSE2 static __m128i Load(const WidePixel *pair)
+    {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i *>(pair));
+    }
+};
+
+enum SampleKind { kNearest2, kLinear2, kBilinear2 };
+
+template <int Kind>
+struct SamplerOf {
+    typedef Sampler2<Kind == kLinear2> Type;
+};
+template <>
+struct SamplerOf<kBilinear2> {
+    typedef BilinearSampler2 Type;
+};
+
 ZU_SSE2 inline __m128i Bytes2(const unsigned char *p, int n)
 {
     __m128i x;
@@ -79,11 +111,11 @@ ZU_SSE2 inline __m128i Samples2(const WidePixel *p, int n)
                   : _mm_loadl_epi64(reinterpret_cast<const __m128i *>(p));
 }
 
-template <int Mode, int Dst, bool Swap1, bool Linear, bool FromSamples>
+template <int Mode, int Dst, bool Swap1, int Kind, bool FromSamples>
 ZU_SSE2 int Run(const CompositeConstants &k, Source1 s1, GridSampler *s2, unsigned char *dst,
                 int count)
 {
-    Sampler2<Linear> sampler(s2);
+    typename SamplerOf<Kind>::Type sampler(s2);
     const __m128i round = _mm_set1_epi16(0x80);
     for (int i = 0; i < count; i += 2) {
         const int n = count - i;
@@ -121,16 +153,23 @@ ZU_SSE2 int Run(const CompositeConstants &k, Source1 s1, GridSampler *s2, unsign
     return count;
 }
 
+template <int Mode, int Dst, bool Swap1, bool FromSamples>
+ZU_SSE2 int ByKind(const CompositeConstants &k, Source1 s1, GridSampler *s2, unsigned char *dst,
+                   int count)
+{
+    switch (s2->variant) {
+    case kGridLinearU: return Run<Mode, Dst, Swap1, kLinear2, FromSamples>(k, s1, s2, dst, count);
+    case kGridBilinear: return Run<Mode, Dst, Swap1, kBilinear2, FromSamples>(k, s1, s2, dst, count);
+    default: return Run<Mode, Dst, Swap1, kNearest2, FromSamples>(k, s1, s2, dst, count);
+    }
+}
+
 template <int Mode, int Dst, bool Swap1>
 ZU_SSE2 int ByVariant(const CompositeConstants &k, Source1 s1, GridSampler *s2,
                       unsigned char *dst, int count)
 {
-    const bool linear = s2->variant == kGridLinearU;
-    if (s1.bytes)
-        return linear ? Run<Mode, Dst, Swap1, true, false>(k, s1, s2, dst, count)
-                      : Run<Mode, Dst, Swap1, false, false>(k, s1, s2, dst, count);
-    return linear ? Run<Mode, Dst, Swap1, true, true>(k, s1, s2, dst, count)
-                  : Run<Mode, Dst, Swap1, false, true>(k, s1, s2, dst, count);
+    return s1.bytes ? ByKind<Mode, Dst, Swap1, false>(k, s1, s2, dst, count)
+                    : ByKind<Mode, Dst, Swap1, true>(k, s1, s2, dst, count);
 }
 
 template <int Mode>
@@ -154,8 +193,6 @@ ZU_SSE2 int RastPatternSse2(const RastCompositor &c, PixelFormat s1Format,
                             const unsigned char *s1Bytes, const WidePixel *s1Samples,
                             GridSampler *s2, PixelFormat dstFormat, unsigned char *dst, int count)
 {
-    if (s2->variant == kGridBilinear)
-        return 0;  // left to the sampler and compositing runs
     const CompositeConstants k = Constants(c);
     const Source1 s1 = {s1Bytes, s1Samples};
     switch (ModeOf(c)) {

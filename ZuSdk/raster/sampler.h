@@ -25,14 +25,15 @@ typedef void (*NextSample)(void *record, WidePixel *out);
 // Mask value that turns wrapping off for an axis.
 constexpr uint32_t kNoWrap = 0xFFFFFFFFu;
 
-// The pixels of a small repeating source as ready-made horizontal pairs:
-// entry r * width + c holds pixel (c, r) and pixel ((c + 1) mod width, r),
-// each lane halved as the filtered variants use it. Lets a bilinear run read
-// each row pair with one load.
+// The pixels of a small repeating source as ready-made 2 x 2 blocks: entry
+// r * width + c holds the pair of pixel (c, r) and pixel ((c + 1) mod width,
+// r), then the same pair of row (r + 1) mod height, each lane halved as the
+// filtered variants use it. A bilinear sample reads its four taps with one
+// load, a sample along u its two with half of it.
 constexpr uint32_t kPairTableMax = 1024;
 struct GridPairTable {
     uint32_t width, height;
-    WidePixel pair[kPairTableMax][2];
+    alignas(32) WidePixel quad[kPairTableMax][4];   // no 32-byte block straddles a cache line
 };
 
 // Fills table from a repeating source; false when it has more than

@@ -89,9 +89,14 @@ bool GridPairTableBuild(GridPairTable *table, const unsigned char *pixels, uint3
             load(pixels + static_cast<ptrdiff_t>(r) * stride + static_cast<ptrdiff_t>(c) * bytes, &p);
             for (int l = 0; l < 4; ++l)
                 p.lane[l] = static_cast<uint16_t>(p.lane[l] >> 1);
-            uint32_t i = r * width + c;
-            table->pair[i][0] = p;
-            table->pair[r * width + (c + width - 1) % width][1] = p;
+            // p is the first pixel of its own block, the second of the one
+            // to its left, and the lower row of the two above those.
+            const uint32_t left = (c + width - 1) % width;
+            const uint32_t above = (r + height - 1) % height;
+            table->quad[r * width + c][0] = p;
+            table->quad[r * width + left][1] = p;
+            table->quad[above * width + c][2] = p;
+            table->quad[above * width + left][3] = p;
         }
     }
     return true;

@@ -38,21 +38,25 @@ struct Quad {
     __m256i upA, loA, upB, loB;
 };
 
-// Pixels from the pair table. Only the low 32 bits of the 16.16 positions
-// reach a column or row below 2^16, so they walk in 32-bit lanes (wrapping
-// like the 64-bit positions' low halves). While v stands still the two rows
-// are fixed and only the columns are worked out per sample.
+// Pixels from the pair table, one 32-byte block (both row pairs) per
+// sample. Only the low 32 bits of the 16.16 positions reach a column or row
+// below 2^16, so they walk in 32-bit lanes (wrapping like the 64-bit
+// positions' low halves), and the blocks' byte offsets are worked out in the
+// same lanes. While v stands still the row is fixed and only the columns
+// change per sample. The offsets of a group of four are worked out one group
+// ahead, so that its loads need not wait for the arithmetic.
 struct TableFetch {
-    const GridPairTable *table;
-    const WidePixel (*upRow)[2], (*loRow)[2];   // the two rows while v stands still
+    const unsigned char *blocks;
     bool still;
     __m128i uMask, vMask, shift, pu, pv, stepPu, stepPv;
+    __m128i rowAt;   // the first entry of the row while v stands still
+    alignas(16) int32_t at[4];   // byte offsets of the next group's blocks
 
     ZU_AVX2 explicit TableFetch(const GridSampler *s)
     {
-        table = s->pairs;
+        blocks = reinterpret_cast<const unsigned char *>(s->pairs->quad);
         int widthShift = 0;
-        while ((1u << widthShift) < table->width)
+        while ((1u << widthShift) < s->pairs->width)
             ++widthShift;
         uMask = _mm_set1_epi32(static_cast<int>(s->uMask));
         vMask = _mm_set1_epi32(static_cast<int>(s->vMask));
@@ -67,35 +71,35 @@ struct TableFetch {
         stepPu = _mm_set1_epi32(static_cast<int>(4 * du));
         stepPv = _mm_set1_epi32(static_cast<int>(4 * dv));
         still = dv == 0;
-        const uint32_t r0 = ((v0 >> 16) & s->vMask), r1 = (((v0 + 0xFFFFu) >> 16) & s->vMask);
-        upRow = table->pair + (static_cast<size_t>(r0) << widthShift);
-        loRow = table->pair + (static_cast<size_t>(r1) << widthShift);
+        rowAt = _mm_set1_epi32(static_cast<int>(((v0 >> 16) & s->vMask) << widthShift));
+        Plan();
+    }
+    // The offsets of the next group into at.
+    ZU_AVX2_INLINE void Plan()
+    {
+        __m128i entry = _mm_and_si128(_mm_srli_epi32(pu, 16), uMask);
+        pu = _mm_add_epi32(pu, stepPu);
+        if (still) {
+            entry = _mm_add_epi32(rowAt, entry);
+        } else {
+            const __m128i row = _mm_and_si128(_mm_srli_epi32(pv, 16), vMask);
+            pv = _mm_add_epi32(pv, stepPv);
+            entry = _mm_add_epi32(_mm_sll_epi32(row, shift), entry);
+        }
+        _mm_store_si128(reinterpret_cast<__m128i *>(at), _mm_slli_epi32(entry, 5));
     }
     ZU_AVX2_INLINE Quad Next()
     {
-        __m128i c0 = _mm_and_si128(_mm_srli_epi32(pu, 16), uMask);
-        pu = _mm_add_epi32(pu, stepPu);
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(blocks + at[0]));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(blocks + at[1]));
+        const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(blocks + at[2]));
+        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(blocks + at[3]));
+        Plan();
         Quad q;
-        if (still) {
-            int32_t c[4];
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(c), c0);
-            q.upA = Join(upRow[c[0]], upRow[c[2]]);
-            q.loA = Join(loRow[c[0]], loRow[c[2]]);
-            q.upB = Join(upRow[c[1]], upRow[c[3]]);
-            q.loB = Join(loRow[c[1]], loRow[c[3]]);
-            return q;
-        }
-        __m128i r0 = _mm_and_si128(_mm_srli_epi32(pv, 16), vMask);
-        __m128i r1 = _mm_and_si128(_mm_srli_epi32(_mm_add_epi32(pv, _mm_set1_epi32(0xFFFF)), 16),
-                                   vMask);
-        pv = _mm_add_epi32(pv, stepPv);
-        int32_t up[4], lo[4];
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(up), _mm_add_epi32(_mm_sll_epi32(r0, shift), c0));
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(lo), _mm_add_epi32(_mm_sll_epi32(r1, shift), c0));
-        q.upA = Join(table->pair[up[0]], table->pair[up[2]]);
-        q.loA = Join(table->pair[lo[0]], table->pair[lo[2]]);
-        q.upB = Join(table->pair[up[1]], table->pair[up[3]]);
-        q.loB = Join(table->pair[lo[1]], table->pair[lo[3]]);
+        q.upA = _mm256_permute2x128_si256(a, c, 0x20);
+        q.loA = _mm256_permute2x128_si256(a, c, 0x31);
+        q.upB = _mm256_permute2x128_si256(b, d, 0x20);
+        q.loB = _mm256_permute2x128_si256(b, d, 0x31);
         return q;
     }
 };

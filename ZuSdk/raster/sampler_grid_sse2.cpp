@@ -5,6 +5,7 @@
 
 #include "platform/simd.h"
 #include "raster/rast_kernels.h"
+#include "raster/sampler_grid_sse2_core.h"
 #include "raster/sampler_grid_taps.h"
 
 #if defined(ZU_SIMD_SSE2)
@@ -142,9 +143,10 @@ struct InsideRowPairs {
     }
 };
 
-// The same from a pair table of a repeating source: one load per row pair.
-// Where u has no fraction the pair's second pixel differs from the
-// reference's tap but carries weight 0, so the result is the same.
+// The same from a pair table of a repeating source: both row pairs from one
+// block. Where u or v has no fraction the block's second column or lower
+// row differs from the reference's tap but carries weight 0, so the result
+// is the same.
 struct TablePairs {
     const GridSampler *s;
     ZU_SSE2 void operator()(uint64_t u, uint64_t v, __m128i *upper, __m128i *lower) const
@@ -152,72 +154,39 @@ struct TablePairs {
         const GridPairTable *t = s->pairs;
         int64_t c0 = (static_cast<int64_t>(u) >> 16) & s->uMask;
         int64_t r0 = (static_cast<int64_t>(v) >> 16) & s->vMask;
-        int64_t r1 = (static_cast<int64_t>(v + 0xFFFF) >> 16) & s->vMask;
-        const int64_t w = t->width;
-        *upper = _mm_loadu_si128(reinterpret_cast<const __m128i *>(t->pair[r0 * w + c0]));
-        *lower = _mm_loadu_si128(reinterpret_cast<const __m128i *>(t->pair[r1 * w + c0]));
+        const WidePixel *block = t->quad[r0 * static_cast<int64_t>(t->width) + c0];
+        *upper = _mm_loadu_si128(reinterpret_cast<const __m128i *>(block));
+        *lower = _mm_loadu_si128(reinterpret_cast<const __m128i *>(block + 2));
     }
 };
 
-// a in lanes 0-3, b in lanes 4-7.
-ZU_SSE2 inline __m128i Halves(uint16_t a, uint16_t b)
-{
-    short as = static_cast<short>(a), bs = static_cast<short>(b);
-    return _mm_set_epi16(bs, bs, bs, bs, as, as, as, as);
-}
-
-// Bilinear samples two at a time: the fractions of both samples ride in the
-// two halves of one register (A low, B high), so the vertical step of both
-// runs in one set of instructions.
+// Bilinear samples two at a time (sampler_grid_sse2_core.h); an odd last
+// one takes the low half of a pair whose second sample repeats it.
 template <class Pairs>
 ZU_SSE2 void RunBilinearWith(GridSampler *s, WidePixel *out, int n, const Pairs &pairs)
 {
-    const __m128i max15 = _mm_set1_epi16(0x7FFF);
     uint64_t u = s->tapU[0], v = s->tapV[0];
-    const uint16_t su = s->fracStepU, sv = s->fracStepV;
-    __m128i accU = Halves(static_cast<uint16_t>(s->fracU + su), static_cast<uint16_t>(s->fracU + 2 * su));
-    __m128i accV = Halves(static_cast<uint16_t>(s->fracV + sv), static_cast<uint16_t>(s->fracV + 2 * sv));
-    const __m128i stepU = _mm_set1_epi16(static_cast<short>(2 * su));
-    const __m128i stepV = _mm_set1_epi16(static_cast<short>(2 * sv));
+    sse2::Fractions2 f(s);
     int i = 0;
     for (; i + 2 <= n; i += 2) {
         uint64_t uA = u + s->du, vA = v + s->dv;
         u = uA + s->du;
         v = vA + s->dv;
-        __m128i fu = _mm_srli_epi16(accU, 1), gu = _mm_sub_epi16(max15, fu);
-        __m128i fv = _mm_srli_epi16(accV, 1), gv = _mm_sub_epi16(max15, fv);
-        accU = _mm_add_epi16(accU, stepU);
-        accV = _mm_add_epi16(accV, stepV);
         __m128i upA, loA, upB, loB;
         pairs(uA, vA, &upA, &loA);
         pairs(u, v, &upB, &loB);
-        __m128i wA = _mm_unpacklo_epi64(gu, fu), wB = _mm_unpackhi_epi64(gu, fu);
-        __m128i tuA = _mm_mulhi_epu16(upA, wA), tlA = _mm_mulhi_epu16(loA, wA);
-        __m128i tuB = _mm_mulhi_epu16(upB, wB), tlB = _mm_mulhi_epu16(loB, wB);
-        // Top and bottom rows of A in the low half, of B in the high half.
-        __m128i top = _mm_add_epi16(_mm_unpacklo_epi64(tuA, tuB), _mm_unpackhi_epi64(tuA, tuB));
-        __m128i bottom = _mm_add_epi16(_mm_unpacklo_epi64(tlA, tlB), _mm_unpackhi_epi64(tlA, tlB));
-        __m128i r = _mm_adds_epu16(_mm_slli_epi16(_mm_mulhi_epu16(top, gv), 3),
-                                   _mm_slli_epi16(_mm_mulhi_epu16(bottom, fv), 3));
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(&out[i]), r);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(&out[i]),
+                         sse2::Bilinear2(&f, upA, loA, upB, loB));
     }
     if (i < n) {
         u += s->du;
         v += s->dv;
-        __m128i fu = _mm_srli_epi16(accU, 1), gu = _mm_sub_epi16(max15, fu);
-        __m128i fv = _mm_srli_epi16(accV, 1), gv = _mm_sub_epi16(max15, fv);
         __m128i up, lo;
         pairs(u, v, &up, &lo);
-        __m128i w = _mm_unpacklo_epi64(gu, fu);
-        __m128i tu = _mm_mulhi_epu16(up, w), tl = _mm_mulhi_epu16(lo, w);
-        __m128i top = _mm_add_epi16(tu, _mm_srli_si128(tu, 8));
-        __m128i bottom = _mm_add_epi16(tl, _mm_srli_si128(tl, 8));
-        __m128i r = _mm_adds_epu16(_mm_slli_epi16(_mm_mulhi_epu16(top, gv), 3),
-                                   _mm_slli_epi16(_mm_mulhi_epu16(bottom, fv), 3));
-        _mm_storel_epi64(reinterpret_cast<__m128i *>(&out[i]), r);
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(&out[i]), sse2::Bilinear2(&f, up, lo, up, lo));
     }
-    s->fracU = static_cast<uint16_t>(s->fracU + static_cast<uint32_t>(n) * su);
-    s->fracV = static_cast<uint16_t>(s->fracV + static_cast<uint32_t>(n) * sv);
+    s->fracU = static_cast<uint16_t>(s->fracU + static_cast<uint32_t>(n) * s->fracStepU);
+    s->fracV = static_cast<uint16_t>(s->fracV + static_cast<uint32_t>(n) * s->fracStepV);
     GridSettle(s, 4, n);
 }
 
@@ -261,7 +230,7 @@ ZU_SSE2 void GridRunPairsLinearUSse2(GridSampler *s, WidePixel *out, int n)
         acc = static_cast<uint16_t>(acc + step);
         const int64_t c0 = (static_cast<int64_t>(u) >> 16) & s->uMask;
         const int64_t r = (static_cast<int64_t>(v) >> 16) & s->vMask;
-        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i *>(t->pair[r * w + c0]));
+        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i *>(t->quad[r * w + c0]));
         const uint32_t f = acc >> 1;
         const __m128i x = _mm_slli_epi16(_mm_mulhi_epu16(p, Weights(0x7FFFu - f, f)), 2);
         _mm_storel_epi64(reinterpret_cast<__m128i *>(&out[i]), _mm_adds_epu16(x, _mm_srli_si128(x, 8)));
