@@ -8,7 +8,8 @@
 #     masks beside pixman and a streaming floor, and prints the ratios; then
 #     the whole 9-view job of zuinterlace (best of three runs, one thread and
 #     one per processor) against the time pixman's best route needs for the
-#     nine composites alone;
+#     nine composites alone, and zuinterlace's composite for every sample
+#     display and mask variant;
 #  3. measures where the interlacing composite puts each view of the 4K
 #     16-view sample display at 600 mm against a ray model of the optics
 #     (phase error and the share of sub-pixels showing the model's view),
@@ -124,6 +125,30 @@ if best:
         print("  %-12s %7.3f s   pixman %7.3f s   ratio %5.2f" % (name, seconds, nine,
               seconds / nine))
 EOF
+echo
+# The composite of zuinterlace for every sample display and mask variant,
+# one thread: masks of other sizes and layouts take other loops.
+python3 - "$out/bench/bin/zuinterlace" "$png" samples/displays/*.zudis <<'EOF2'
+import re, subprocess, sys
+tool, png, displays = sys.argv[1], sys.argv[2], sys.argv[3:]
+print("zuinterlace's composite per sample display and mask variant, one thread")
+print("(best of three runs), Mpixel/s of views composited")
+print("%-36s %8s %-34s %9s %9s" % ("display", "variant", "view mask", "ms", "Mpixel/s"))
+for d in displays:
+    for v in range(4):
+        best, mask, pixels = None, "?", 0
+        for _ in range(3):
+            r = subprocess.run([tool, "-d", d, "--variant", str(v), "--threads", "1", "-o", png],
+                               capture_output=True, text=True, check=True).stdout
+            mask = re.search(r"view mask: (\S+ x \S+) texels, ([^(]*)", r)
+            mask = "%s %s" % (mask.group(1), mask.group(2).strip()) if mask else "?"
+            size = re.search(r"\((\d+) x (\d+) pixels, (\d+) views", r)
+            pixels = int(size.group(1)) * int(size.group(2)) * int(size.group(3))
+            ms = int(re.search(r"composited in (\d+) ms", r).group(1))
+            best = ms if best is None else min(best, ms)
+        print("%-36s %8d %-34s %9d %9.0f" % (d.split("/")[-1], v, mask, best,
+                                             pixels / max(best, 1) / 1e3))
+EOF2
 echo
 "$out/bench/bin/view_accuracy"
 echo

@@ -62,7 +62,7 @@ ZU_SSE2 inline __m128i Composite2(int mode, const CompositeConstants &k, __m128i
     if (mode == kModeReplace || mode == kModeOpaqueReplace) {
         r = p2;
     } else if (mode == kModeAdd || mode == kModeOpaqueAdd) {
-        r = _mm_adds_epu16(_mm_slli_epi16(_mm_srli_epi16(d, 1), 1), p2);
+        r = _mm_adds_epu16(_mm_and_si128(d, _mm_set1_epi16(-2)), p2);   // d's low bit cleared
     } else {
         __m128i inv = _mm_sub_epi16(_mm_set1_epi16(0x7FFF), alpha);
         __m128i kept = _mm_slli_epi16(_mm_mulhi_epu16(_mm_srli_epi16(d, 1), inv), 1);
@@ -113,7 +113,7 @@ ZU_AVX2 inline __m256i Composite8(const Constants8 &k, __m256i a, __m256i b, __m
     if (Mode == kModeReplace || Mode == kModeOpaqueReplace) {
         r = p2;
     } else if (Mode == kModeAdd || Mode == kModeOpaqueAdd) {
-        r = _mm256_adds_epu16(_mm256_slli_epi16(_mm256_srli_epi16(d, 1), 1), p2);
+        r = _mm256_adds_epu16(_mm256_and_si256(d, _mm256_set1_epi16(-2)), p2);   // d's low bit cleared
     } else {
         __m256i inv = _mm256_sub_epi16(_mm256_set1_epi16(0x7FFF), alpha);
         __m256i kept = _mm256_slli_epi16(_mm256_mulhi_epu16(_mm256_srli_epi16(d, 1), inv), 1);

@@ -63,6 +63,23 @@ void SetImage(RastImage *img, uint32_t width, uint32_t height, const PixelLayout
     img->store = layout->store;
 }
 
+// The destination pixels inside the corners' bounding box, at most the
+// image's: as many as the call can draw.
+uint64_t PixelsCovered(const RastQuadGeometry &g, uint32_t width, uint32_t height)
+{
+    float x0 = g.x[0], x1 = g.x[0], y0 = g.y[0], y1 = g.y[0];
+    for (int i = 1; i < 4; ++i) {
+        x0 = std::fmin(x0, g.x[i]);
+        x1 = std::fmax(x1, g.x[i]);
+        y0 = std::fmin(y0, g.y[i]);
+        y1 = std::fmax(y1, g.y[i]);
+    }
+    // fmin and fmax drop NaN corners; the clamps keep infinities inside.
+    const double w = std::fmin(std::fmax(static_cast<double>(x1) - x0, 0.0), width);
+    const double h = std::fmin(std::fmax(static_cast<double>(y1) - y0, 0.0), height);
+    return static_cast<uint64_t>(w * h);
+}
+
 }  // namespace
 }  // namespace zu
 
@@ -135,10 +152,12 @@ extern "C" ZUAPI int ZUCALL ZuRastQuad(
     SetImage(&call.src1, s1.width, s1.height, l1, s1.pixels, s1.stride);
     SetImage(&call.src2, s2.width, s2.height, l2, s2.pixels, s2.stride);
 
-    // A small pattern is turned into ready-made pixel pairs once per call.
+    // A pattern is turned into ready-made pixel blocks once per call: a
+    // small one always, a larger one when the call draws enough pixels.
     GridPairTable pairs;
     call.pairs2 = GridPairTableBuild(&pairs, call.src2.pixels, s2.width, s2.height,
-                                     call.src2.bytes, call.src2.stride, call.src2.load)
+                                     call.src2.bytes, call.src2.stride, call.src2.load,
+                                     PixelsCovered(g, width, height))
                       ? &pairs
                       : nullptr;
 

@@ -25,21 +25,34 @@ typedef void (*NextSample)(void *record, WidePixel *out);
 // Mask value that turns wrapping off for an axis.
 constexpr uint32_t kNoWrap = 0xFFFFFFFFu;
 
-// The pixels of a small repeating source as ready-made 2 x 2 blocks: entry
+// The pixels of a repeating source as ready-made 2 x 2 blocks: block
 // r * width + c holds the pair of pixel (c, r) and pixel ((c + 1) mod width,
 // r), then the same pair of row (r + 1) mod height, each lane halved as the
 // filtered variants use it. A bilinear sample reads its four taps with one
-// load, a sample along u its two with half of it.
-constexpr uint32_t kPairTableMax = 1024;
+// load, a sample along u its two with half of it. The blocks of up to
+// kPairTableLocal pixels live in the record; those of larger sources, up to
+// kPairTableMax pixels (a wide view mask), on the heap.
+constexpr uint32_t kPairTableLocal = 1024;
+constexpr uint32_t kPairTableMax = 65536;
 struct GridPairTable {
-    uint32_t width, height;
-    alignas(32) WidePixel quad[kPairTableMax][4];   // no 32-byte block straddles a cache line
+    uint32_t width = 0, height = 0;
+    WidePixel (*quad)[4] = nullptr;   // the blocks, in local or on the heap
+    void *heap = nullptr;             // the allocation behind quad, or null
+    alignas(32) WidePixel local[kPairTableLocal][4];   // no 32-byte block straddles a cache line
+
+    GridPairTable() = default;
+    GridPairTable(const GridPairTable &) = delete;
+    GridPairTable &operator=(const GridPairTable &) = delete;
+    ~GridPairTable();
 };
 
-// Fills table from a repeating source; false when it has more than
-// kPairTableMax pixels.
+// Fills table from a repeating source. A source of more than
+// kPairTableLocal pixels is taken only when it has no more pixels than
+// worth, the number of destination pixels the table may serve (building it
+// must pay), and the heap has room; false when it is not taken.
 bool GridPairTableBuild(GridPairTable *table, const unsigned char *pixels, uint32_t width,
-                        uint32_t height, int32_t bytes, int32_t stride, PixelLoadRoutine load);
+                        uint32_t height, int32_t bytes, int32_t stride, PixelLoadRoutine load,
+                        uint64_t worth);
 
 // Which taps a grid sampler reads per sample.
 enum GridVariant { kGridNearest, kGridLinearU, kGridLinearV, kGridBilinear };

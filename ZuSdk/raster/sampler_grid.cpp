@@ -3,6 +3,8 @@
 // variants must give the same bytes.
 #include "raster/sampler.h"
 
+#include <cstdlib>
+
 #include "raster/rast_kernels.h"
 
 #include "raster/sampler_grid_taps.h"
@@ -76,11 +78,29 @@ void NextBilinear(void *record, WidePixel *out)
 
 }  // namespace
 
+GridPairTable::~GridPairTable() { std::free(heap); }
+
 bool GridPairTableBuild(GridPairTable *table, const unsigned char *pixels, uint32_t width,
-                        uint32_t height, int32_t bytes, int32_t stride, PixelLoadRoutine load)
+                        uint32_t height, int32_t bytes, int32_t stride, PixelLoadRoutine load,
+                        uint64_t worth)
 {
     if (width == 0 || height == 0 || width > kPairTableMax / height)
         return false;
+    const uint32_t count = width * height;
+    if (count <= kPairTableLocal) {
+        table->quad = table->local;
+    } else {
+        if (count > worth)
+            return false;
+        // Aligned to 32 bytes by hand: the C run-times differ in what they
+        // offer for it.
+        std::free(table->heap);
+        table->heap = std::malloc(static_cast<size_t>(count) * sizeof table->local[0] + 31);
+        if (!table->heap)
+            return false;
+        const uintptr_t at = (reinterpret_cast<uintptr_t>(table->heap) + 31) & ~uintptr_t(31);
+        table->quad = reinterpret_cast<WidePixel (*)[4]>(at);
+    }
     table->width = width;
     table->height = height;
     for (uint32_t r = 0; r < height; ++r) {

@@ -126,8 +126,15 @@ ZU_AVX2 int RunBilinear4(GridSampler *s, WidePixel *out, int n)
         return 0;
     avx2::Fractions f(s);
     Fetch fetch(s);
-    for (int i = 0; i < done; i += 4)
-        _mm256_storeu_si256(reinterpret_cast<__m256i *>(&out[i]), avx2::Bilinear4(&f, &fetch));
+    if (avx2::FractionsRepeat(*s)) {
+        const avx2::Weights4 w = avx2::WeightsOf(f);
+        for (int i = 0; i < done; i += 4)
+            _mm256_storeu_si256(reinterpret_cast<__m256i *>(&out[i]),
+                                avx2::Interpolate4(w, fetch.Next()));
+    } else {
+        for (int i = 0; i < done; i += 4)
+            _mm256_storeu_si256(reinterpret_cast<__m256i *>(&out[i]), avx2::Bilinear4(&f, &fetch));
+    }
     avx2::Advance(s, done);
     return done;
 }

@@ -121,25 +121,53 @@ struct Fractions {
     }
 };
 
-// The next four samples (A, B | C, D) of a bilinear walk.
-template <class Fetch>
-ZU_AVX2_INLINE inline __m256i Bilinear4(Fractions *f, Fetch *fetch)
+// The weights of four samples: horizontal ones laid out as the "A" and "B"
+// registers of a Quad hold their taps, vertical ones per sample.
+struct Weights4 {
+    __m256i wA, wB, gv, fv;
+};
+
+ZU_AVX2_INLINE inline Weights4 WeightsOf(const Fractions &f)
 {
     const __m256i max15 = _mm256_set1_epi16(0x7FFF);
-    __m256i fu = _mm256_srli_epi16(f->accU, 1), gu = _mm256_sub_epi16(max15, fu);
-    __m256i fv = _mm256_srli_epi16(f->accV, 1), gv = _mm256_sub_epi16(max15, fv);
-    f->accU = _mm256_add_epi16(f->accU, f->stepU);
-    f->accV = _mm256_add_epi16(f->accV, f->stepV);
-    Quad q = fetch->Next();
-    __m256i wA = _mm256_unpacklo_epi64(gu, fu), wB = _mm256_unpackhi_epi64(gu, fu);
-    __m256i tuA = _mm256_mulhi_epu16(q.upA, wA), tlA = _mm256_mulhi_epu16(q.loA, wA);
-    __m256i tuB = _mm256_mulhi_epu16(q.upB, wB), tlB = _mm256_mulhi_epu16(q.loB, wB);
+    const __m256i fu = _mm256_srli_epi16(f.accU, 1), gu = _mm256_sub_epi16(max15, fu);
+    Weights4 w;
+    w.fv = _mm256_srli_epi16(f.accV, 1);
+    w.gv = _mm256_sub_epi16(max15, w.fv);
+    w.wA = _mm256_unpacklo_epi64(gu, fu);
+    w.wB = _mm256_unpackhi_epi64(gu, fu);
+    return w;
+}
+
+// True when four steps bring both fractions back to where they were (as
+// for a 2x or 4x upscale along rows), so that every group of four samples
+// has the same weights.
+inline bool FractionsRepeat(const GridSampler &s)
+{
+    return static_cast<uint16_t>(4u * s.fracStepU) == 0 && static_cast<uint16_t>(4u * s.fracStepV) == 0;
+}
+
+// Four samples (A, B | C, D) from their pixels and weights.
+ZU_AVX2_INLINE inline __m256i Interpolate4(const Weights4 &w, const Quad &q)
+{
+    __m256i tuA = _mm256_mulhi_epu16(q.upA, w.wA), tlA = _mm256_mulhi_epu16(q.loA, w.wA);
+    __m256i tuB = _mm256_mulhi_epu16(q.upB, w.wB), tlB = _mm256_mulhi_epu16(q.loB, w.wB);
     __m256i top = _mm256_add_epi16(_mm256_unpacklo_epi64(tuA, tuB),
                                    _mm256_unpackhi_epi64(tuA, tuB));
     __m256i bottom = _mm256_add_epi16(_mm256_unpacklo_epi64(tlA, tlB),
                                       _mm256_unpackhi_epi64(tlA, tlB));
-    return _mm256_adds_epu16(_mm256_slli_epi16(_mm256_mulhi_epu16(top, gv), 3),
-                             _mm256_slli_epi16(_mm256_mulhi_epu16(bottom, fv), 3));
+    return _mm256_adds_epu16(_mm256_slli_epi16(_mm256_mulhi_epu16(top, w.gv), 3),
+                             _mm256_slli_epi16(_mm256_mulhi_epu16(bottom, w.fv), 3));
+}
+
+// The next four samples (A, B | C, D) of a bilinear walk.
+template <class Fetch>
+ZU_AVX2_INLINE inline __m256i Bilinear4(Fractions *f, Fetch *fetch)
+{
+    const Weights4 w = WeightsOf(*f);
+    f->accU = _mm256_add_epi16(f->accU, f->stepU);
+    f->accV = _mm256_add_epi16(f->accV, f->stepV);
+    return Interpolate4(w, fetch->Next());
 }
 
 // Moves the record on as done reference samples would.

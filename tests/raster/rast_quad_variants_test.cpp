@@ -161,9 +161,11 @@ TEST(RastQuadVariants, EveryLevelGivesTheReferenceBytes)
 
 // The loops that sample a repeating pattern and composite in the same pass:
 // a 32-bit source copied one to one (or, a third of the time, scaled) into a
-// 32-bit or 64-bit destination, times a pattern of any layout (up to 256 x 4 texels) walked in whole steps
-// (nearest), along u only (a slanted mask, v on a texel centre) or any way,
-// with every blend mode and alpha source and rows of any length.
+// 32-bit or 64-bit destination, times a pattern of any layout walked in
+// whole steps (nearest), along u only (a slanted mask, v on a texel centre)
+// or any way, with every blend mode and alpha source and rows of any length.
+// Patterns reach 2048 x 4 texels, so that some are kept as blocks on the
+// heap (more than 1024 texels, no more than the pixels drawn).
 std::vector<unsigned char> DrawPattern(uint64_t number, zu::RastLevel level)
 {
     Rng rng(number * 0x9E3779B97F4A7C15ull + 11);
@@ -172,7 +174,7 @@ std::vector<unsigned char> DrawPattern(uint64_t number, zu::RastLevel level)
     const unsigned w = 1 + rng.below(rng.below(4) ? 40 : 700), h = 1 + rng.below(12);
     const PixelFormat df = kDestinations[rng.below(3)], sf = kSources[rng.below(2)];
     const PixelFormat pf = kAllPixelFormats[rng.below(kAllPixelFormatCount)];
-    const unsigned w2 = 1u << rng.below(9), h2 = 1u << rng.below(3);
+    const unsigned w2 = 1u << rng.below(rng.below(4) ? 9 : 12), h2 = 1u << rng.below(3);
     const bool scaled = rng.below(3) == 0;
     const unsigned w1 = scaled ? 1 + rng.below(2 * w) : w, h1 = scaled ? 1 + rng.below(2 * h) : h;
     auto bytes = [&](PixelFormat f, unsigned width, unsigned height) {
