@@ -23,14 +23,11 @@ void NextBox(void *record, WidePixel *out)
     for (int64_t y = b.y0; y <= b.y1; ++y) {
         const unsigned char *p = s->pixels + static_cast<ptrdiff_t>(y) * s->stride +
                                  static_cast<ptrdiff_t>(b.x0) * s->bytes;
-        float dy = RoundF(RoundF(RoundF(static_cast<float>(y)) + 0.5f) - s->v);
-        float dy2 = RoundF(dy * dy);
+        const float dy2 = BoxRowDistance2(y, s->v);
         for (int64_t x = b.x0; x <= b.x1; ++x) {
             WidePixel w;
             p = load(p, &w);
-            float dx = RoundF(RoundF(RoundF(static_cast<float>(x)) + 0.5f) - s->u);
-            float d2 = RoundF(RoundF(dx * dx) + dy2);
-            float weight = RoundF(1.0f / (d2 > 0.25f ? d2 : 0.25f));
+            const float weight = BoxTapWeight(x, s->u, dy2);
             for (int l = 0; l < 4; ++l)
                 sum[l] = RoundF(sum[l] + RoundF(weight * static_cast<float>(w.lane[l])));
             weights = RoundF(weights + weight);

@@ -122,12 +122,17 @@ ZU_AVX2 inline __m256i Pick(int c)
                             b + 12, z, z);
 }
 
+ZU_AVX2_INLINE inline void StoreSamples8(const __m256 sums[4], __m256 factor, WidePixel *out,
+                                         int count);
+
 // Tap weights of the last uniform group, with the distances they came from:
 // a group whose distances are bitwise the same gets bitwise the same
 // weights, so it takes them from here instead of dividing again.
 constexpr int kCachedTaps = 64;
+constexpr int kCacheMisses = 4;
 struct WeightCache {
     int32_t nx = 0, ny = 0;
+    int32_t misses = 0;   // groups in a row that found other weights here
     __m256 dx[kCachedTaps];
     __m256 dy2[kCachedTaps];
     __m256 w[kCachedTaps];
@@ -156,7 +161,10 @@ ZU_AVX2 void UniformGroup(const unsigned char *first, int32_t stride, __m256i re
     const __m256i upper = _mm256_cmpgt_epi32(rel, _mm256_set1_epi32(7));
     __m256 sum0 = _mm256_setzero_ps(), sum1 = sum0, sum2 = sum0, sum3 = sum0, weights = sum0;
     // The distances of every column and row from the sample positions.
-    const bool cached = nx <= kCachedTaps && ny <= kCachedTaps && nx * ny <= kCachedTaps;
+    // A walk whose weights keep changing (steps off the pixel grid) stops
+    // comparing and storing them after a few groups.
+    const bool cached = cache->misses < kCacheMisses && nx <= kCachedTaps && ny <= kCachedTaps &&
+                        nx * ny <= kCachedTaps;
     bool reuse = cached && cache->nx == nx && cache->ny == ny;
     __m256 dxs[kCachedTaps], dy2s[kCachedTaps];
     if (cached) {
@@ -175,6 +183,7 @@ ZU_AVX2 void UniformGroup(const unsigned char *first, int32_t stride, __m256i re
             dy2s[ty] = _mm256_mul_ps(dy, dy);
             reuse = reuse && SameBits(dy2s[ty], cache->dy2[ty]);
         }
+        cache->misses = reuse ? 0 : cache->misses + 1;
         if (!reuse) {
             for (int32_t ty = 0; ty < ny; ++ty) {
                 for (int32_t tx = 0; tx < nx; ++tx) {
@@ -228,8 +237,16 @@ ZU_AVX2 void UniformGroup(const unsigned char *first, int32_t stride, __m256i re
     }
     __m256 positive = _mm256_cmp_ps(weights, _mm256_setzero_ps(), _CMP_GT_OQ);
     __m256 factor = _mm256_blendv_ps(one, _mm256_div_ps(one, weights), positive);
-    __m256i c[4];
     const __m256 sums[4] = {sum0, sum1, sum2, sum3};
+    StoreSamples8(sums, factor, out, count);
+}
+
+// The channel sums of eight samples (one sample per lane) times factor,
+// as 16-bit lanes into out.
+ZU_AVX2_INLINE inline void StoreSamples8(const __m256 sums[4], __m256 factor, WidePixel *out,
+                                         int count)
+{
+    __m256i c[4];
     for (int l = 0; l < 4; ++l) {
         // max first: a NaN product becomes 0 as in the reference.
         __m256 r = _mm256_max_ps(_mm256_mul_ps(sums[l], factor), _mm256_setzero_ps());
@@ -276,40 +293,167 @@ ZU_AVX2 inline bool Advance8(float *p, float step, __m256 *out)
     return true;
 }
 
+// The next count values of a position that advances one add at a time, as
+// Advance8 finds them or else add by add (lanes from count on repeat the
+// first); *p moves past them. A position that stands still stays as it is
+// (adding 0 changes only a -0).
+ZU_AVX2 inline __m256 Positions8(float *p, float step, int count)
+{
+    __m256 x;
+    if (step == 0.0f && *p != 0.0f)
+        return _mm256_set1_ps(*p);
+    if (count == 8 && Advance8(p, step, &x))
+        return x;
+    float lanes[8];
+    float q = *p;
+    for (int k = 0; k < 8; ++k) {
+        lanes[k] = k < count ? q : lanes[0];
+        if (k < count)
+            q = RoundF(q + step);
+    }
+    *p = q;
+    return _mm256_loadu_ps(lanes);
+}
+
+// Runs that halve their source along rows: two pixels per sample, the row
+// and the box size fixed. Every position is then an exact add away from the
+// last, so in each group of eight boxes that lie inside the image the
+// samples sit at the same distances from their taps: the weights and their
+// sum are worked out once, from the first such group, as the reference
+// works them out. The eight pixels of a tap are every other one of a
+// 16-pixel window: two loads and one shuffle, lanes in the order samples
+// 0, 1, 4, 5 | 2, 3, 6, 7, put right once at the end.
+constexpr int kHalvingTaps = 16;
+struct HalvingRun {
+    bool on = false, weighed = false;
+    int32_t nx = 0, ny = 0, y0 = 0;   // nx from the first group inside
+    __m256 w[kHalvingTaps];           // each tap's weight in every lane, row by row
+    __m256 factor;
+};
+
+inline bool IsFloat(double x) { return static_cast<double>(static_cast<float>(x)) == x; }
+
+ZU_AVX2 void HalvingSetup(const BoxSampler &s, int n, HalvingRun *h)
+{
+    h->on = false;
+    h->weighed = false;
+    h->factor = _mm256_set1_ps(1.0f);
+    if (s.du != 2.0f || s.dv != 0.0f || s.dhu != 0.0f || s.dhv != 0.0f || !(s.u >= 0.0f) ||
+        !(s.hu >= 0.0f) || !(s.hv >= 0.0f) || !(s.v == s.v))
+        return;
+    // Every position of the run and its box's edges are floats as they
+    // stand (the values between the ends need no more bits than those at
+    // the ends), and whole columns and their centres are floats too.
+    const double u = s.u, hu = s.hu, end = u + 2.0 * n;
+    if (!(end + hu < 4194304.0) || !IsFloat(end) || !IsFloat(u - hu) || !IsFloat(u + hu) ||
+        !IsFloat(end - 2.0 - hu) || !IsFloat(end - 2.0 + hu))
+        return;
+    const BoxBounds b = BoxBoundsAt(s);
+    h->y0 = b.y0;
+    h->ny = b.y1 - b.y0 + 1;
+    h->on = h->ny >= 1 && h->ny <= kHalvingTaps;
+}
+
+// The reference's weights for a sample at u whose box starts at column x0.
+ZU_AVX2 void HalvingWeigh(const BoxSampler &s, int32_t x0, HalvingRun *h)
+{
+    float weights = 0.0f;
+    for (int32_t ty = 0; ty < h->ny; ++ty) {
+        const float dy2 = BoxRowDistance2(h->y0 + ty, s.v);
+        for (int32_t tx = 0; tx < h->nx; ++tx) {
+            const float weight = BoxTapWeight(x0 + tx, s.u, dy2);
+            h->w[ty * h->nx + tx] = _mm256_set1_ps(weight);
+            weights = RoundF(weights + weight);
+        }
+    }
+    h->factor = _mm256_set1_ps(weights > 0.0f ? RoundF(1.0f / weights) : 1.0f);
+    h->weighed = true;
+}
+
+// The taps of a halving group whose first box starts at row (NX, NY: the
+// box's size fixed at compile time, or 0).
+template <int NX, int NY>
+ZU_AVX2_INLINE inline void HalvingTaps(const unsigned char *row, int32_t stride,
+                                       const HalvingRun &h, WidePixel *out)
+{
+    const int32_t nx = NX ? NX : h.nx, ny = NY ? NY : h.ny;
+    const __m256i pick0 = Pick(0), pick1 = Pick(1), pick2 = Pick(2), pick3 = Pick(3);
+    __m256 sum0 = _mm256_setzero_ps(), sum1 = sum0, sum2 = sum0, sum3 = sum0;
+    for (int32_t ty = 0; ty < ny; ++ty, row += stride) {
+        for (int32_t tx = 0; tx < nx; ++tx) {
+            const __m256 w = h.w[ty * nx + tx];
+            const float *at = reinterpret_cast<const float *>(row + 4 * tx);
+            const __m256i px = _mm256_castps_si256(
+                _mm256_shuffle_ps(_mm256_loadu_ps(at), _mm256_loadu_ps(at + 8), 0x88));
+            sum0 = _mm256_add_ps(sum0, _mm256_mul_ps(w, ChannelOf(px, pick0)));
+            sum1 = _mm256_add_ps(sum1, _mm256_mul_ps(w, ChannelOf(px, pick1)));
+            sum2 = _mm256_add_ps(sum2, _mm256_mul_ps(w, ChannelOf(px, pick2)));
+            sum3 = _mm256_add_ps(sum3, _mm256_mul_ps(w, ChannelOf(px, pick3)));
+        }
+    }
+    // Lanes back in sample order.
+    __m256 sums[4] = {sum0, sum1, sum2, sum3};
+    for (__m256 &v : sums)
+        v = _mm256_castpd_ps(_mm256_permute4x64_pd(_mm256_castps_pd(v), 0xD8));
+    StoreSamples8(sums, h.factor, out, 8);
+}
+
+// Eight samples of a halving run into out when their boxes lie inside the
+// image with room for the windows, advancing s past them; false, with s
+// untouched, otherwise.
+ZU_AVX2 bool HalvingGroup(BoxSampler *s, HalvingRun *h, WidePixel *out)
+{
+    // The first sample's box; sample k's lies 2k columns on, as long as
+    // its left edge is not below 0 (where truncation turns the other way).
+    // The windows of the last tap column (which hold the last sample's box)
+    // inside.
+    const float left = RoundF(s->u - s->hu);
+    if (!(left >= 0.0f))
+        return false;
+    const int64_t x0 = TruncSat(left);
+    const int64_t nx = TruncSat(RoundF(s->u + s->hu)) - x0 + 1;
+    if (nx < 1 || x0 + nx - 1 + 15 > s->maxX)
+        return false;
+    if (!h->weighed) {
+        if (nx * h->ny > kHalvingTaps)
+            return false;
+        h->nx = static_cast<int32_t>(nx);
+        HalvingWeigh(*s, static_cast<int32_t>(x0), h);
+    } else if (nx != h->nx) {
+        return false;
+    }
+    const unsigned char *row = s->pixels + static_cast<ptrdiff_t>(h->y0) * s->stride +
+                               static_cast<ptrdiff_t>(x0) * 4;
+    if (h->nx == 3 && h->ny == 3)
+        HalvingTaps<3, 3>(row, s->stride, *h, out);   // the box of an exact halving
+    else
+        HalvingTaps<0, 0>(row, s->stride, *h, out);
+    // As eight reference steps: u by exact adds, the standing values by
+    // adds of 0 (which only turn a -0 into 0).
+    s->u = RoundF(s->u + 16.0f);
+    s->v = RoundF(s->v + s->dv);
+    s->hu = RoundF(s->hu + s->dhu);
+    s->hv = RoundF(s->hv + s->dhv);
+    return true;
+}
+
 ZU_AVX2 void RunAvx2(BoxSampler *s, WidePixel *out, int n)
 {
     const __m256i lastX = _mm256_set1_epi32(s->maxX), lastY = _mm256_set1_epi32(s->maxY);
     const __m256i oneI = _mm256_set1_epi32(1);
     WeightCache cache;
+    HalvingRun halving;
+    HalvingSetup(*s, n, &halving);
     for (int i = 0; i < n; i += 8) {
         int count = n - i < 8 ? n - i : 8;
+        if (halving.on && count == 8 && HalvingGroup(s, &halving, out + i))
+            continue;
         // Positions advance one add at a time, as in the reference; lanes
         // from count on repeat lane 0.
-        BoxSampler start = *s;
-        __m256 u, v, hu, hv;
-        if (count < 8 || !Advance8(&s->u, s->du, &u) || !Advance8(&s->v, s->dv, &v) ||
-            !Advance8(&s->hu, s->dhu, &hu) || !Advance8(&s->hv, s->dhv, &hv)) {
-            *s = start;
-            float pu[8], pv[8], phu[8], phv[8];
-            for (int k = 0; k < 8; ++k) {
-                if (k < count) {
-                    pu[k] = s->u;
-                    pv[k] = s->v;
-                    phu[k] = s->hu;
-                    phv[k] = s->hv;
-                    BoxAdvance(s);
-                } else {
-                    pu[k] = pu[0];
-                    pv[k] = pv[0];
-                    phu[k] = phu[0];
-                    phv[k] = phv[0];
-                }
-            }
-            u = _mm256_loadu_ps(pu);
-            v = _mm256_loadu_ps(pv);
-            hu = _mm256_loadu_ps(phu);
-            hv = _mm256_loadu_ps(phv);
-        }
+        const BoxSampler start = *s;
+        const __m256 u = Positions8(&s->u, s->du, count), v = Positions8(&s->v, s->dv, count);
+        const __m256 hu = Positions8(&s->hu, s->dhu, count);
+        const __m256 hv = Positions8(&s->hv, s->dhv, count);
         __m256i x0 = EdgeIndex(_mm256_sub_ps(u, hu), lastX);
         __m256i x1 = EdgeIndex(_mm256_add_ps(u, hu), lastX);
         __m256i y0 = EdgeIndex(_mm256_sub_ps(v, hv), lastY);

@@ -28,6 +28,22 @@ inline BoxBounds BoxBoundsAt(const BoxSampler &s)
     return b;
 }
 
+// The squared distance of row y's centre from v, and the weight of the tap
+// at column x's centre for a sample at u on a row at that squared distance:
+// inverse square, the distance at least half a pixel.
+inline float BoxRowDistance2(int64_t y, float v)
+{
+    float dy = RoundF(RoundF(RoundF(static_cast<float>(y)) + 0.5f) - v);
+    return RoundF(dy * dy);
+}
+
+inline float BoxTapWeight(int64_t x, float u, float dy2)
+{
+    float dx = RoundF(RoundF(RoundF(static_cast<float>(x)) + 0.5f) - u);
+    float d2 = RoundF(RoundF(dx * dx) + dy2);
+    return RoundF(1.0f / (d2 > 0.25f ? d2 : 0.25f));
+}
+
 inline void BoxAdvance(BoxSampler *s)
 {
     s->u = RoundF(s->u + s->du);

@@ -257,7 +257,7 @@ TEST(BoxSampler, RunsAtEveryLevelGiveTheReferenceSamples)
 {
     // 32-bit BGRA noise, sampled in runs along walks that keep, change or
     // break the box sizes and the distance pattern between samples.
-    const int w = 40, h = 30;
+    const int w = 100, h = 30;
     std::vector<unsigned char> px(static_cast<size_t>(w) * h * 4);
     uint32_t seed = 12345;
     for (unsigned char &b : px) {
@@ -266,6 +266,9 @@ TEST(BoxSampler, RunsAtEveryLevelGiveTheReferenceSamples)
     }
     struct Walk { float u, du, hu, dhu, v, dv, hv, dhv; } walks[] = {
         {1.0f, 2.0f, 1.0f, 0.0f, 5.0f, 0.0f, 1.0f, 0.0f},      // exactly half size
+        {1.25f, 2.0f, 1.0f, 0.0f, 5.0f, 0.0f, 1.0f, 0.0f},     // half size off the pixel grid
+        {0.5f, 2.0f, 1.0f, 0.0f, 0.5f, 0.0f, 1.0f, 0.0f},      // half size from the corner
+        {3.0f, 2.0f, 1.6f, 0.0f, 7.0f, 0.0f, 0.4f, 0.0f},      // half steps, other boxes
         {1.5f, 2.3f, 1.0f, 0.0f, 5.0f, 0.0f, 1.0f, 0.0f},      // eight samples over 17 columns
         {1.0f, 2.0f, 1.0f, 0.0f, 3.0f, 0.3f, 1.0f, 0.0f},      // same columns, rows move
         {0.7f, 0.55f, 0.8f, 0.0f, 4.3f, 0.1f, 1.3f, 0.0f},     // fractional steps
