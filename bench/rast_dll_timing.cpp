@@ -7,7 +7,10 @@
 //   b: as a with the source upscaled 2x (bilinear);
 //   c: as a with the source downscaled 2x (box filter);
 //   d: a plain one-to-one replace with no second source;
-//   e: as a with blend instead of add.
+//   e: as a with blend instead of add;
+//   f, g: as b and c with the source mapped as the interlacing tool maps a
+//      view of another size (its outermost pixel centres onto the
+//      destination's edges), which takes steps off the pixel grid.
 // No benchmark framework, so that the same program builds for Windows.
 // Usage: rast_dll_timing [seconds per case, default 0.5]
 #include <chrono>
@@ -48,13 +51,16 @@ struct Composite {
     int scale;  // 0: source of the destination's size; 1: half; 2: double
     bool pattern;
     unsigned flags;
+    bool inset;  // outermost source pixel centres onto the destination's edges
 };
 const Composite kComposites[] = {
-    {"a add pattern", 0, true, ZU_RAST_ADD},
-    {"b upscale 2x", 1, true, ZU_RAST_ADD},
-    {"c downscale 2x", 2, true, ZU_RAST_ADD},
-    {"d copy", 0, false, 0},
-    {"e blend pattern", 0, true, ZU_RAST_BLEND},
+    {"a add pattern", 0, true, ZU_RAST_ADD, false},
+    {"b upscale 2x", 1, true, ZU_RAST_ADD, false},
+    {"c downscale 2x", 2, true, ZU_RAST_ADD, false},
+    {"d copy", 0, false, 0, false},
+    {"e blend pattern", 0, true, ZU_RAST_BLEND, false},
+    {"f upscale inset", 1, true, ZU_RAST_ADD, true},
+    {"g downscale inset", 2, true, ZU_RAST_ADD, true},
 };
 
 }  // namespace
@@ -66,7 +72,7 @@ int main(int argc, char **argv)
         seconds = 0.5;
     std::printf("ZuRastQuad through the shared library, %s, %.2f s per case\n",
                 sizeof(void *) == 4 ? "32-bit" : "64-bit", seconds);
-    std::printf("%-12s %-16s %10s %12s %14s\n", "size", "composite", "ms/call", "Mpixel/s",
+    std::printf("%-12s %-18s %10s %12s %14s\n", "size", "composite", "ms/call", "Mpixel/s",
                 "time/memcpy");
     const int sizes[2][2] = {{1920, 1080}, {3840, 2160}};
     const std::vector<uint32_t> pat = Pattern();
@@ -79,7 +85,7 @@ int main(int argc, char **argv)
         });
         char size[32];
         std::snprintf(size, sizeof size, "%dx%d", w, h);
-        std::printf("%-12s %-16s %10.3f %12.1f %14s\n", size, "memcpy", memcpyMs,
+        std::printf("%-12s %-18s %10.3f %12.1f %14s\n", size, "memcpy", memcpyMs,
                     w * static_cast<double>(h) / memcpyMs / 1000.0, "1.00");
         float q2[8];
         PatternQuad(w, h, q2);
@@ -87,19 +93,21 @@ int main(int argc, char **argv)
             int sw = c.scale == 1 ? w / 2 : (c.scale == 2 ? w * 2 : w);
             int sh = c.scale == 1 ? h / 2 : (c.scale == 2 ? h * 2 : h);
             std::vector<uint32_t> src = Noise(sw, sh, 1);
+            const float x0 = 0.5f / sw, x1 = 1.0f - x0, y0 = 0.5f / sh, y1 = 1.0f - y0;
+            const float inset[8] = {x0, y0, x1, y0, x0, y1, x1, y1};
             int ok = 1;
             double ms = Time(seconds, [&] {
                 ok &= ZuRastQuad(w, h, PxfBgra32, dst.data(), w * 4, nullptr, sw, sh, PxfBgra32,
-                                 src.data(), sw * 4, nullptr, c.pattern ? kPat : 0,
-                                 c.pattern ? kPat : 0, PxfBgra32,
+                                 src.data(), sw * 4, c.inset ? inset : nullptr,
+                                 c.pattern ? kPat : 0, c.pattern ? kPat : 0, PxfBgra32,
                                  c.pattern ? pat.data() : nullptr, kPat * 4, q2, c.flags);
             });
             if (!ok) {
-                std::printf("%-12s %-16s failed\n", size, c.name);
+                std::printf("%-12s %-18s failed\n", size, c.name);
                 ++failures;
                 continue;
             }
-            std::printf("%-12s %-16s %10.3f %12.1f %14.2f\n", size, c.name, ms,
+            std::printf("%-12s %-18s %10.3f %12.1f %14.2f\n", size, c.name, ms,
                         w * static_cast<double>(h) / ms / 1000.0, ms / memcpyMs);
         }
     }

@@ -113,7 +113,8 @@ ZU_AVX2 inline __m256i Composite8(const Constants8 &k, __m256i a, __m256i b, __m
     if (Mode == kModeReplace || Mode == kModeOpaqueReplace) {
         r = p2;
     } else if (Mode == kModeAdd || Mode == kModeOpaqueAdd) {
-        r = _mm256_adds_epu16(_mm256_and_si256(d, _mm256_set1_epi16(-2)), p2);   // d's low bit cleared
+        // d with its low bit cleared
+        r = _mm256_adds_epu16(_mm256_and_si256(d, _mm256_set1_epi16(-2)), p2);
     } else {
         __m256i inv = _mm256_sub_epi16(_mm256_set1_epi16(0x7FFF), alpha);
         __m256i kept = _mm256_slli_epi16(_mm256_mulhi_epu16(_mm256_srli_epi16(d, 1), inv), 1);

@@ -135,7 +135,8 @@ ZU_AVX2 int ByKind(const Constants8 &k, Source1 s1, GridSampler *s2, unsigned ch
 {
     switch (s2->variant) {
     case kGridLinearU: return Run<Mode, Dst, Swap1, kLinear4, FromSamples>(k, s1, s2, dst, count);
-    case kGridBilinear: return Run<Mode, Dst, Swap1, kBilinear4, FromSamples>(k, s1, s2, dst, count);
+    case kGridBilinear:
+        return Run<Mode, Dst, Swap1, kBilinear4, FromSamples>(k, s1, s2, dst, count);
     default: return Run<Mode, Dst, Swap1, kNearest4, FromSamples>(k, s1, s2, dst, count);
     }
 }
@@ -173,11 +174,21 @@ ZU_AVX2 int RastPatternAvx2(const RastCompositor &c, PixelFormat s1Format,
     const Source1 s1 = {s1Bytes, s1Samples};
     int done;
     switch (ModeOf(c)) {
-    case kModeReplace: done = ByFormats<kModeReplace>(k, s1Format, s1, s2, dstFormat, dst, count); break;
-    case kModeAdd: done = ByFormats<kModeAdd>(k, s1Format, s1, s2, dstFormat, dst, count); break;
-    case kModeBlend: done = ByFormats<kModeBlend>(k, s1Format, s1, s2, dstFormat, dst, count); break;
-    case kModeOpaqueReplace: done = ByFormats<kModeOpaqueReplace>(k, s1Format, s1, s2, dstFormat, dst, count); break;
-    default: done = ByFormats<kModeOpaqueAdd>(k, s1Format, s1, s2, dstFormat, dst, count); break;
+    case kModeReplace:
+        done = ByFormats<kModeReplace>(k, s1Format, s1, s2, dstFormat, dst, count);
+        break;
+    case kModeAdd:
+        done = ByFormats<kModeAdd>(k, s1Format, s1, s2, dstFormat, dst, count);
+        break;
+    case kModeBlend:
+        done = ByFormats<kModeBlend>(k, s1Format, s1, s2, dstFormat, dst, count);
+        break;
+    case kModeOpaqueReplace:
+        done = ByFormats<kModeOpaqueReplace>(k, s1Format, s1, s2, dstFormat, dst, count);
+        break;
+    default:
+        done = ByFormats<kModeOpaqueAdd>(k, s1Format, s1, s2, dstFormat, dst, count);
+        break;
     }
     if (done < count) {
         const ptrdiff_t bytes = dstFormat == PxfBgra32 ? 4 : 8;

@@ -159,7 +159,8 @@ ZU_SSE2 int ByKind(const CompositeConstants &k, Source1 s1, GridSampler *s2, uns
 {
     switch (s2->variant) {
     case kGridLinearU: return Run<Mode, Dst, Swap1, kLinear2, FromSamples>(k, s1, s2, dst, count);
-    case kGridBilinear: return Run<Mode, Dst, Swap1, kBilinear2, FromSamples>(k, s1, s2, dst, count);
+    case kGridBilinear:
+        return Run<Mode, Dst, Swap1, kBilinear2, FromSamples>(k, s1, s2, dst, count);
     default: return Run<Mode, Dst, Swap1, kNearest2, FromSamples>(k, s1, s2, dst, count);
     }
 }
@@ -196,11 +197,16 @@ ZU_SSE2 int RastPatternSse2(const RastCompositor &c, PixelFormat s1Format,
     const CompositeConstants k = Constants(c);
     const Source1 s1 = {s1Bytes, s1Samples};
     switch (ModeOf(c)) {
-    case kModeReplace: return ByFormats<kModeReplace>(k, s1Format, s1, s2, dstFormat, dst, count);
-    case kModeAdd: return ByFormats<kModeAdd>(k, s1Format, s1, s2, dstFormat, dst, count);
-    case kModeBlend: return ByFormats<kModeBlend>(k, s1Format, s1, s2, dstFormat, dst, count);
-    case kModeOpaqueReplace: return ByFormats<kModeOpaqueReplace>(k, s1Format, s1, s2, dstFormat, dst, count);
-    default: return ByFormats<kModeOpaqueAdd>(k, s1Format, s1, s2, dstFormat, dst, count);
+    case kModeReplace:
+        return ByFormats<kModeReplace>(k, s1Format, s1, s2, dstFormat, dst, count);
+    case kModeAdd:
+        return ByFormats<kModeAdd>(k, s1Format, s1, s2, dstFormat, dst, count);
+    case kModeBlend:
+        return ByFormats<kModeBlend>(k, s1Format, s1, s2, dstFormat, dst, count);
+    case kModeOpaqueReplace:
+        return ByFormats<kModeOpaqueReplace>(k, s1Format, s1, s2, dstFormat, dst, count);
+    default:
+        return ByFormats<kModeOpaqueAdd>(k, s1Format, s1, s2, dstFormat, dst, count);
     }
 }
 

@@ -134,6 +134,28 @@ ZU_SSE2 inline bool Advance4(float *p, float step, __m128 *out)
     return true;
 }
 
+// The next count values of a position that advances one add at a time, as
+// Advance4 finds them or else add by add (lanes from count on repeat the
+// first); *p moves past them. A position that stands still stays as it is
+// (adding 0 changes only a -0).
+ZU_SSE2 inline __m128 Positions4(float *p, float step, int count)
+{
+    __m128 x;
+    if (step == 0.0f && *p != 0.0f)
+        return _mm_set1_ps(*p);
+    if (count == 4 && Advance4(p, step, &x))
+        return x;
+    float lanes[4];
+    float q = *p;
+    for (int k = 0; k < 4; ++k) {
+        lanes[k] = k < count ? q : lanes[0];
+        if (k < count)
+            q = RoundF(q + step);
+    }
+    *p = q;
+    return _mm_loadu_ps(lanes);
+}
+
 // Column or row index of the box edge at f, as the reference's
 // ClampI64(TruncSat(f), 0, last).
 ZU_SSE2 inline __m128i EdgeIndex(__m128 f, __m128i last)
@@ -153,8 +175,10 @@ ZU_SSE2 inline bool SameBits(__m128 a, __m128 b)
 // Tap weights of the last group of equal boxes, with the distances they came
 // from: bitwise the same distances give bitwise the same weights.
 constexpr int kCachedTaps = 64;
+constexpr int kCacheMisses = 4;
 struct WeightCache {
     int32_t nx = 0, ny = 0;
+    int32_t misses = 0;   // groups in a row that found other weights here
     __m128 dx[kCachedTaps];
     __m128 dy2[kCachedTaps];
     __m128 w[kCachedTaps];
@@ -166,7 +190,10 @@ ZU_SSE2 void UniformGroup(const BoxSampler &s, __m128 u, __m128 v, __m128i x0, _
                           WeightCache *cache, WidePixel *out, int count)
 {
     const __m128 half = _mm_set1_ps(0.5f), quarter = _mm_set1_ps(0.25f), one = _mm_set1_ps(1.0f);
-    const bool cached = nx <= kCachedTaps && ny <= kCachedTaps && nx * ny <= kCachedTaps;
+    // A walk whose weights keep changing (steps off the pixel grid) stops
+    // comparing and storing them after a few groups.
+    const bool cached = cache->misses < kCacheMisses && nx <= kCachedTaps && ny <= kCachedTaps &&
+                        nx * ny <= kCachedTaps;
     if (cached) {
         bool reuse = cache->nx == nx && cache->ny == ny;
         __m128 dxs[kCachedTaps], dy2s[kCachedTaps];
@@ -181,6 +208,7 @@ ZU_SSE2 void UniformGroup(const BoxSampler &s, __m128 u, __m128 v, __m128i x0, _
             dy2s[ty] = _mm_mul_ps(dy, dy);
             reuse = reuse && SameBits(dy2s[ty], cache->dy2[ty]);
         }
+        cache->misses = reuse ? 0 : cache->misses + 1;
         if (!reuse) {
             for (int32_t ty = 0; ty < ny; ++ty) {
                 for (int32_t tx = 0; tx < nx; ++tx) {
@@ -242,10 +270,13 @@ ZU_SSE2 void BoxRunSse2(BoxSampler *s, WidePixel *out, int n)
     WeightCache cache;
     for (int i = 0; i < n; i += 4) {
         int count = n - i < 4 ? n - i : 4;
-        BoxSampler start = *s;
-        __m128 u, v, hu, hv;
-        if (count == 4 && Advance4(&s->u, s->du, &u) && Advance4(&s->v, s->dv, &v) &&
-            Advance4(&s->hu, s->dhu, &hu) && Advance4(&s->hv, s->dhv, &hv)) {
+        // Positions advance one add at a time, as in the reference; lanes
+        // from count on repeat lane 0.
+        const BoxSampler start = *s;
+        const __m128 u = Positions4(&s->u, s->du, count), v = Positions4(&s->v, s->dv, count);
+        const __m128 hu = Positions4(&s->hu, s->dhu, count);
+        const __m128 hv = Positions4(&s->hv, s->dhv, count);
+        {
             __m128i x0 = EdgeIndex(_mm_sub_ps(u, hu), lastX);
             __m128i x1 = EdgeIndex(_mm_add_ps(u, hu), lastX);
             __m128i y0 = EdgeIndex(_mm_sub_ps(v, hv), lastY);
@@ -264,8 +295,8 @@ ZU_SSE2 void BoxRunSse2(BoxSampler *s, WidePixel *out, int n)
                 continue;
             }
         }
-        // Boxes of different sizes, or positions that the four-at-once
-        // adds do not reproduce: the lane-by-lane walk from the same start.
+        // Boxes of different sizes: the lane-by-lane walk from the same
+        // start.
         *s = start;
         BoxLanes<4> g;
         BoxLanesFill(s, &g, count);

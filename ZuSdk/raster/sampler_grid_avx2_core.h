@@ -144,7 +144,8 @@ ZU_AVX2_INLINE inline Weights4 WeightsOf(const Fractions &f)
 // has the same weights.
 inline bool FractionsRepeat(const GridSampler &s)
 {
-    return static_cast<uint16_t>(4u * s.fracStepU) == 0 && static_cast<uint16_t>(4u * s.fracStepV) == 0;
+    return static_cast<uint16_t>(4u * s.fracStepU) == 0 &&
+           static_cast<uint16_t>(4u * s.fracStepV) == 0;
 }
 
 // Four samples (A, B | C, D) from their pixels and weights.

@@ -27,8 +27,9 @@ struct Fractions2 {
     ZU_SSE2 explicit Fractions2(const GridSampler *s)
     {
         const uint16_t su = s->fracStepU, sv = s->fracStepV;
-        accU = Halves(static_cast<uint16_t>(s->fracU + su), static_cast<uint16_t>(s->fracU + 2 * su));
-        accV = Halves(static_cast<uint16_t>(s->fracV + sv), static_cast<uint16_t>(s->fracV + 2 * sv));
+        const uint16_t u = s->fracU, v = s->fracV;
+        accU = Halves(static_cast<uint16_t>(u + su), static_cast<uint16_t>(u + 2 * su));
+        accV = Halves(static_cast<uint16_t>(v + sv), static_cast<uint16_t>(v + 2 * sv));
         stepU = _mm_set1_epi16(static_cast<short>(2 * su));
         stepV = _mm_set1_epi16(static_cast<short>(2 * sv));
     }
