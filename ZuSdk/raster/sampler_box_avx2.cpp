@@ -304,15 +304,17 @@ ZU_AVX2 inline __m256 Positions8(float *p, float step, int count)
         return _mm256_set1_ps(*p);
     if (count == 8 && Advance8(p, step, &x))
         return x;
-    float lanes[8];
-    float q = *p;
+    // Lanes in registers: a vector load of eight lane stores would wait for
+    // them to reach the cache.
+    float q = *p, l[8];
+#pragma GCC unroll 8
     for (int k = 0; k < 8; ++k) {
-        lanes[k] = k < count ? q : lanes[0];
+        l[k] = k < count ? q : l[0];
         if (k < count)
             q = RoundF(q + step);
     }
     *p = q;
-    return _mm256_loadu_ps(lanes);
+    return _mm256_setr_ps(l[0], l[1], l[2], l[3], l[4], l[5], l[6], l[7]);
 }
 
 // Runs that halve their source along rows: two pixels per sample, the row

@@ -145,15 +145,17 @@ ZU_SSE2 inline __m128 Positions4(float *p, float step, int count)
         return _mm_set1_ps(*p);
     if (count == 4 && Advance4(p, step, &x))
         return x;
-    float lanes[4];
-    float q = *p;
+    // Lanes in registers: a vector load of four lane stores would wait for
+    // them to reach the cache.
+    float q = *p, l[4];
+#pragma GCC unroll 4
     for (int k = 0; k < 4; ++k) {
-        lanes[k] = k < count ? q : lanes[0];
+        l[k] = k < count ? q : l[0];
         if (k < count)
             q = RoundF(q + step);
     }
     *p = q;
-    return _mm_loadu_ps(lanes);
+    return _mm_setr_ps(l[0], l[1], l[2], l[3]);
 }
 
 // Column or row index of the box edge at f, as the reference's
