@@ -34,8 +34,11 @@ constexpr bool ModeReadsDestination(int mode)
 constexpr bool ModeIsOpaque(int mode) { return mode >= kModeOpaqueReplace; }
 
 // The product's alpha lane when both alphas are forced: each 0xFFFF halved,
-// multiplied (high half) and doubled, 0x3FFF * 2.
+// multiplied (high half) and doubled, 0x3FFF * 2. The product (at most
+// 0x3FFF before its doubling) doubled and multiplied by it is the product
+// multiplied by twice it, which spares the doubling.
 constexpr short kOpaqueAlpha = 0x7FFE;
+constexpr short kOpaqueAlphaTwice = static_cast<short>(0xFFFC);
 
 struct CompositeConstants {
     __m128i force;      // alpha lanes forced to 0xFFFF, per source
@@ -47,17 +50,19 @@ struct CompositeConstants {
 ZU_SSE2 inline __m128i Composite2(int mode, const CompositeConstants &k, __m128i a, __m128i b,
                                   __m128i d)
 {
-    __m128i alpha;
+    __m128i alpha, p2;
     if (ModeIsOpaque(mode)) {
+        // The product halved, times the doubled constant alpha.
         alpha = _mm_set1_epi16(kOpaqueAlpha);
+        const __m128i half = _mm_mulhi_epu16(_mm_srli_epi16(a, 1), _mm_srli_epi16(b, 1));
+        p2 = _mm_slli_epi16(_mm_mulhi_epu16(half, _mm_set1_epi16(kOpaqueAlphaTwice)), 2);
     } else {
         a = _mm_or_si128(a, k.force);
         b = _mm_or_si128(b, k.force2);
-    }
-    __m128i c = _mm_slli_epi16(_mm_mulhi_epu16(_mm_srli_epi16(a, 1), _mm_srli_epi16(b, 1)), 1);
-    if (!ModeIsOpaque(mode))
+        __m128i c = _mm_slli_epi16(_mm_mulhi_epu16(_mm_srli_epi16(a, 1), _mm_srli_epi16(b, 1)), 1);
         alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(c, 0xFF), 0xFF);
-    __m128i p2 = _mm_slli_epi16(_mm_mulhi_epu16(c, alpha), 2);
+        p2 = _mm_slli_epi16(_mm_mulhi_epu16(c, alpha), 2);
+    }
     __m128i r;
     if (mode == kModeReplace || mode == kModeOpaqueReplace) {
         r = p2;
@@ -97,18 +102,21 @@ struct Constants8 {
 template <int Mode>
 ZU_AVX2 inline __m256i Composite8(const Constants8 &k, __m256i a, __m256i b, __m256i d)
 {
-    __m256i alpha;
+    __m256i alpha, p2;
     if (ModeIsOpaque(Mode)) {
+        // The product halved, times the doubled constant alpha.
         alpha = _mm256_set1_epi16(kOpaqueAlpha);
+        const __m256i half =
+            _mm256_mulhi_epu16(_mm256_srli_epi16(a, 1), _mm256_srli_epi16(b, 1));
+        p2 = _mm256_slli_epi16(_mm256_mulhi_epu16(half, _mm256_set1_epi16(kOpaqueAlphaTwice)), 2);
     } else {
         a = _mm256_or_si256(a, k.force1);
         b = _mm256_or_si256(b, k.force2);
-    }
-    __m256i c = _mm256_slli_epi16(
-        _mm256_mulhi_epu16(_mm256_srli_epi16(a, 1), _mm256_srli_epi16(b, 1)), 1);
-    if (!ModeIsOpaque(Mode))
+        __m256i c = _mm256_slli_epi16(
+            _mm256_mulhi_epu16(_mm256_srli_epi16(a, 1), _mm256_srli_epi16(b, 1)), 1);
         alpha = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(c, 0xFF), 0xFF);
-    __m256i p2 = _mm256_slli_epi16(_mm256_mulhi_epu16(c, alpha), 2);
+        p2 = _mm256_slli_epi16(_mm256_mulhi_epu16(c, alpha), 2);
+    }
     __m256i r;
     if (Mode == kModeReplace || Mode == kModeOpaqueReplace) {
         r = p2;

@@ -128,6 +128,8 @@ ZU_AVX2_INLINE inline void StoreSamples8(const __m256 sums[4], __m256 factor, Wi
 // Tap weights of the last uniform group, with the distances they came from:
 // a group whose distances are bitwise the same gets bitwise the same
 // weights, so it takes them from here instead of dividing again.
+// Bytes ahead of a box row that its loops ask the cache for.
+constexpr int kPrefetchAhead = 512;
 constexpr int kCachedTaps = 64;
 constexpr int kCacheMisses = 4;
 struct WeightCache {
@@ -199,6 +201,8 @@ ZU_AVX2 void UniformGroup(const unsigned char *first, int32_t stride, __m256i re
         }
     }
     for (int32_t ty = 0; ty < ny; ++ty, first += stride) {
+        if (Window)
+            _mm_prefetch(reinterpret_cast<const char *>(first + kPrefetchAhead), _MM_HINT_T0);
         __m256 dy2 = _mm256_setzero_ps();
         if (!cached) {
             __m256 dy = _mm256_sub_ps(
@@ -382,6 +386,9 @@ ZU_AVX2_INLINE inline void HalvingTaps(const unsigned char *row, int32_t stride,
     const __m256i pick0 = Pick(0), pick1 = Pick(1), pick2 = Pick(2), pick3 = Pick(3);
     __m256 sum0 = _mm256_setzero_ps(), sum1 = sum0, sum2 = sum0, sum3 = sum0;
     for (int32_t ty = 0; ty < ny; ++ty, row += stride) {
+        // The rows are read in parallel streams, which the processor's own
+        // prefetching serves less well than one.
+        _mm_prefetch(reinterpret_cast<const char *>(row + kPrefetchAhead), _MM_HINT_T0);
         for (int32_t tx = 0; tx < nx; ++tx) {
             const __m256 w = h.w[ty * nx + tx];
             const float *at = reinterpret_cast<const float *>(row + 4 * tx);
