@@ -200,6 +200,15 @@ ZU_AVX2 void UniformGroup(const unsigned char *first, int32_t stride, __m256i re
             cache->ny = ny;
         }
     }
+    // Without the cache, each column's squared distance once for all rows.
+    __m256 dx2s[kCachedTaps];
+    const bool hoisted = !cached && nx <= kCachedTaps;
+    for (int32_t tx = 0; hoisted && tx < nx; ++tx) {
+        __m256 dx = _mm256_sub_ps(
+            _mm256_add_ps(_mm256_cvtepi32_ps(_mm256_add_epi32(x0, _mm256_set1_epi32(tx))), half),
+            u);
+        dx2s[tx] = _mm256_mul_ps(dx, dx);
+    }
     for (int32_t ty = 0; ty < ny; ++ty, first += stride) {
         if (Window)
             _mm_prefetch(reinterpret_cast<const char *>(first + kPrefetchAhead), _MM_HINT_T0);
@@ -216,12 +225,17 @@ ZU_AVX2 void UniformGroup(const unsigned char *first, int32_t stride, __m256i re
             if (cached) {
                 w = cache->w[ty * nx + tx];
             } else {
-                __m256 dx = _mm256_sub_ps(
-                    _mm256_add_ps(
-                        _mm256_cvtepi32_ps(_mm256_add_epi32(x0, _mm256_set1_epi32(tx))), half),
-                    u);
-                __m256 d2 = _mm256_add_ps(_mm256_mul_ps(dx, dx), dy2);
-                w = _mm256_div_ps(one, _mm256_max_ps(d2, quarter));
+                __m256 dx2;
+                if (hoisted) {
+                    dx2 = dx2s[tx];
+                } else {
+                    __m256 dx = _mm256_sub_ps(
+                        _mm256_add_ps(
+                            _mm256_cvtepi32_ps(_mm256_add_epi32(x0, _mm256_set1_epi32(tx))), half),
+                        u);
+                    dx2 = _mm256_mul_ps(dx, dx);
+                }
+                w = _mm256_div_ps(one, _mm256_max_ps(_mm256_add_ps(dx2, dy2), quarter));
             }
             __m256i px;
             if (Window) {

@@ -225,6 +225,14 @@ ZU_SSE2 void UniformGroup(const BoxSampler &s, __m128 u, __m128 v, __m128i x0, _
             cache->ny = ny;
         }
     }
+    // Without the cache, each column's squared distance once for all rows.
+    __m128 dx2s[kCachedTaps];
+    const bool hoisted = !cached && nx <= kCachedTaps;
+    for (int32_t tx = 0; hoisted && tx < nx; ++tx) {
+        __m128 dx = _mm_sub_ps(
+            _mm_add_ps(_mm_cvtepi32_ps(_mm_add_epi32(x0, _mm_set1_epi32(tx))), half), u);
+        dx2s[tx] = _mm_mul_ps(dx, dx);
+    }
     const unsigned char *row[4];
     for (int k = 0; k < 4; ++k)
         row[k] = s.pixels + static_cast<ptrdiff_t>(ay[k]) * s.stride +
@@ -242,10 +250,16 @@ ZU_SSE2 void UniformGroup(const BoxSampler &s, __m128 u, __m128 v, __m128i x0, _
             if (cached) {
                 w = cache->w[ty * nx + tx];
             } else {
-                __m128 dx = _mm_sub_ps(
-                    _mm_add_ps(_mm_cvtepi32_ps(_mm_add_epi32(x0, _mm_set1_epi32(tx))), half), u);
-                __m128 d2 = _mm_add_ps(_mm_mul_ps(dx, dx), dy2);
-                w = _mm_div_ps(one, _mm_max_ps(d2, quarter));
+                __m128 dx2;
+                if (hoisted) {
+                    dx2 = dx2s[tx];
+                } else {
+                    __m128 dx = _mm_sub_ps(
+                        _mm_add_ps(_mm_cvtepi32_ps(_mm_add_epi32(x0, _mm_set1_epi32(tx))), half),
+                        u);
+                    dx2 = _mm_mul_ps(dx, dx);
+                }
+                w = _mm_div_ps(one, _mm_max_ps(_mm_add_ps(dx2, dy2), quarter));
             }
             __m128i px = _mm_set_epi32(static_cast<int>(Load32(row[3] + 4 * tx)),
                                        static_cast<int>(Load32(row[2] + 4 * tx)),
