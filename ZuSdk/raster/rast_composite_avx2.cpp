@@ -96,13 +96,9 @@ ZU_AVX2 int RastFusedPairsAvx2(const RastCompositor &c, const unsigned char *s1B
     if (s2->variant != kGridBilinear || !GridPairTableCovers(*s2))
         return 0;
     Constants8 k = MakeConstants(c);
-    switch (ModeOf(c)) {
-    case kModeReplace: return FusedRun<kModeReplace>(k, s1Bytes, s1, s2, dst, count);
-    case kModeAdd: return FusedRun<kModeAdd>(k, s1Bytes, s1, s2, dst, count);
-    case kModeBlend: return FusedRun<kModeBlend>(k, s1Bytes, s1, s2, dst, count);
-    case kModeOpaqueReplace: return FusedRun<kModeOpaqueReplace>(k, s1Bytes, s1, s2, dst, count);
-    default: return FusedRun<kModeOpaqueAdd>(k, s1Bytes, s1, s2, dst, count);
-    }
+    return WithMode(c, [&](auto mode) {
+        return FusedRun<decltype(mode)::value>(k, s1Bytes, s1, s2, dst, count);
+    });
 }
 
 // Eight pixels at a time, the SSE2 loop for the rest.
@@ -111,14 +107,9 @@ ZU_AVX2 void RastDirectAvx2(const RastCompositor &c, const unsigned char *s1Byte
                             int count)
 {
     Constants8 k = MakeConstants(c);
-    int done;
-    switch (ModeOf(c)) {
-    case kModeReplace: done = Run<kModeReplace>(k, s1Bytes, s1, s2, dst, count); break;
-    case kModeAdd: done = Run<kModeAdd>(k, s1Bytes, s1, s2, dst, count); break;
-    case kModeBlend: done = Run<kModeBlend>(k, s1Bytes, s1, s2, dst, count); break;
-    case kModeOpaqueReplace: done = Run<kModeOpaqueReplace>(k, s1Bytes, s1, s2, dst, count); break;
-    default: done = Run<kModeOpaqueAdd>(k, s1Bytes, s1, s2, dst, count); break;
-    }
+    const int done = WithMode(c, [&](auto mode) {
+        return Run<decltype(mode)::value>(k, s1Bytes, s1, s2, dst, count);
+    });
     if (done < count)
         RastDirectSse2(c, s1Bytes ? s1Bytes + 4 * done : nullptr, s1 ? s1 + done : nullptr,
                        s2 + done, dst + 4 * done, count - done);

@@ -4,6 +4,8 @@
 // that composite sample runs and those that sample source 2 in the same loop.
 #pragma once
 
+#include <type_traits>
+
 #include "platform/simd.h"
 #include "raster/rast_quad.h"
 
@@ -32,6 +34,20 @@ constexpr bool ModeReadsDestination(int mode)
 }
 
 constexpr bool ModeIsOpaque(int mode) { return mode >= kModeOpaqueReplace; }
+
+// Calls f with the mode of c as a compile-time constant
+// (std::integral_constant), so that one line picks a loop's instantiation.
+template <class F>
+inline auto WithMode(const RastCompositor &c, F &&f)
+{
+    switch (ModeOf(c)) {
+    case kModeReplace: return f(std::integral_constant<int, kModeReplace>());
+    case kModeAdd: return f(std::integral_constant<int, kModeAdd>());
+    case kModeBlend: return f(std::integral_constant<int, kModeBlend>());
+    case kModeOpaqueReplace: return f(std::integral_constant<int, kModeOpaqueReplace>());
+    default: return f(std::integral_constant<int, kModeOpaqueAdd>());
+    }
+}
 
 // The product's alpha lane when both alphas are forced: each 0xFFFF halved,
 // multiplied (high half) and doubled, 0x3FFF * 2. The product (at most

@@ -105,13 +105,9 @@ ZU_SSE2 void RastDirectSse2(const RastCompositor &c, const unsigned char *s1Byte
                             int count)
 {
     CompositeConstants k = Constants(c);
-    switch (ModeOf(c)) {
-    case kModeReplace: DirectRun<kModeReplace>(k, s1Bytes, s1, s2, dst, count); return;
-    case kModeAdd: DirectRun<kModeAdd>(k, s1Bytes, s1, s2, dst, count); return;
-    case kModeBlend: DirectRun<kModeBlend>(k, s1Bytes, s1, s2, dst, count); return;
-    case kModeOpaqueReplace: DirectRun<kModeOpaqueReplace>(k, s1Bytes, s1, s2, dst, count); return;
-    default: DirectRun<kModeOpaqueAdd>(k, s1Bytes, s1, s2, dst, count); return;
-    }
+    WithMode(c, [&](auto mode) {
+        DirectRun<decltype(mode)::value>(k, s1Bytes, s1, s2, dst, count);
+    });
 }
 
 // Into a 64-bit destination whose words are the lanes themselves (Swap:
@@ -139,13 +135,7 @@ ZU_SSE2 void Direct64Blend(const RastCompositor &c, const WidePixel *s1, const W
                            unsigned char *dst, int count)
 {
     const CompositeConstants k = Constants(c);
-    switch (ModeOf(c)) {
-    case kModeReplace: Direct64<kModeReplace, Swap>(k, s1, s2, dst, count); return;
-    case kModeAdd: Direct64<kModeAdd, Swap>(k, s1, s2, dst, count); return;
-    case kModeBlend: Direct64<kModeBlend, Swap>(k, s1, s2, dst, count); return;
-    case kModeOpaqueReplace: Direct64<kModeOpaqueReplace, Swap>(k, s1, s2, dst, count); return;
-    default: Direct64<kModeOpaqueAdd, Swap>(k, s1, s2, dst, count); return;
-    }
+    WithMode(c, [&](auto mode) { Direct64<decltype(mode)::value, Swap>(k, s1, s2, dst, count); });
 }
 
 ZU_SSE2 unsigned char *RastCompositeRunSse2(const RastCompositor &c, const RastImage &dst,

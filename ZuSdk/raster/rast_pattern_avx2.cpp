@@ -172,24 +172,9 @@ ZU_AVX2 int RastPatternAvx2(const RastCompositor &c, PixelFormat s1Format,
 {
     const Constants8 k = MakeConstants(c);
     const Source1 s1 = {s1Bytes, s1Samples};
-    int done;
-    switch (ModeOf(c)) {
-    case kModeReplace:
-        done = ByFormats<kModeReplace>(k, s1Format, s1, s2, dstFormat, dst, count);
-        break;
-    case kModeAdd:
-        done = ByFormats<kModeAdd>(k, s1Format, s1, s2, dstFormat, dst, count);
-        break;
-    case kModeBlend:
-        done = ByFormats<kModeBlend>(k, s1Format, s1, s2, dstFormat, dst, count);
-        break;
-    case kModeOpaqueReplace:
-        done = ByFormats<kModeOpaqueReplace>(k, s1Format, s1, s2, dstFormat, dst, count);
-        break;
-    default:
-        done = ByFormats<kModeOpaqueAdd>(k, s1Format, s1, s2, dstFormat, dst, count);
-        break;
-    }
+    int done = WithMode(c, [&](auto mode) {
+        return ByFormats<decltype(mode)::value>(k, s1Format, s1, s2, dstFormat, dst, count);
+    });
     if (done < count) {
         const ptrdiff_t bytes = dstFormat == PxfBgra32 ? 4 : 8;
         done += RastPatternSse2(c, s1Format, s1Bytes ? s1Bytes + 4 * done : nullptr,

@@ -196,18 +196,9 @@ ZU_SSE2 int RastPatternSse2(const RastCompositor &c, PixelFormat s1Format,
 {
     const CompositeConstants k = Constants(c);
     const Source1 s1 = {s1Bytes, s1Samples};
-    switch (ModeOf(c)) {
-    case kModeReplace:
-        return ByFormats<kModeReplace>(k, s1Format, s1, s2, dstFormat, dst, count);
-    case kModeAdd:
-        return ByFormats<kModeAdd>(k, s1Format, s1, s2, dstFormat, dst, count);
-    case kModeBlend:
-        return ByFormats<kModeBlend>(k, s1Format, s1, s2, dstFormat, dst, count);
-    case kModeOpaqueReplace:
-        return ByFormats<kModeOpaqueReplace>(k, s1Format, s1, s2, dstFormat, dst, count);
-    default:
-        return ByFormats<kModeOpaqueAdd>(k, s1Format, s1, s2, dstFormat, dst, count);
-    }
+    return WithMode(c, [&](auto mode) {
+        return ByFormats<decltype(mode)::value>(k, s1Format, s1, s2, dstFormat, dst, count);
+    });
 }
 
 }  // namespace zu

@@ -118,6 +118,19 @@ void ClickAt(HWND dialog, POINT at)
     PostMessageW(dialog, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
 }
 
+// Opens the calibration window from the dialog, keeps where it lies in
+// *where, closes it and then the dialog.
+void CalibrateAndClose(HWND dialog, RECT *where)
+{
+    Press(dialog, MAKEWPARAM(ZU_IDC_CALIBRATE, BN_CLICKED));
+    HWND window = WaitForWindow(kCalibrationTitle);
+    ASSERT_NE(window, nullptr);
+    GetWindowRect(window, where);
+    Press(window, IDCANCEL);
+    ASSERT_TRUE(WaitWindowGone(window));
+    Press(dialog, IDCANCEL);
+}
+
 // What the error dialog showed.
 struct ErrorShown {
     std::string capture = "error";  // the file name of its screenshot
@@ -301,13 +314,7 @@ TEST_F(ConfigDialogTest, ASpannedDesktopStartsOnTheRightTileAndAClickMovesIt)
         ScreenCapture after = SchematicShot(dialog, "spanned-left");
         leftAfter = CountColour(after, 0, middle, 44, 55, 188);
 
-        Press(dialog, MAKEWPARAM(ZU_IDC_CALIBRATE, BN_CLICKED));
-        HWND window = WaitForWindow(kCalibrationTitle);
-        ASSERT_NE(window, nullptr);
-        GetWindowRect(window, &calibration);
-        Press(window, IDCANCEL);
-        ASSERT_TRUE(WaitWindowGone(window));
-        Press(dialog, IDCANCEL);
+        CalibrateAndClose(dialog, &calibration);
     });
     EXPECT_GT(rightHatch, 1000);
     EXPECT_EQ(leftHatch, 0);
@@ -378,13 +385,7 @@ TEST_F(ConfigDialogTest, OnTwoMonitorsOnlyTheFittingOneTakesTheDisplay)
         SchematicShot(dialog, "two-monitors");
         ClickAt(dialog, DrawnAt(dialog, {0, 0, 2880, 1200}, {640, 512}));  // the first
         SchematicShot(dialog, "two-monitors-clicked");
-        Press(dialog, MAKEWPARAM(ZU_IDC_CALIBRATE, BN_CLICKED));
-        HWND window = WaitForWindow(kCalibrationTitle);
-        ASSERT_NE(window, nullptr);
-        GetWindowRect(window, &calibration);
-        Press(window, IDCANCEL);
-        ASSERT_TRUE(WaitWindowGone(window));
-        Press(dialog, IDCANCEL);
+        CalibrateAndClose(dialog, &calibration);
     });
     EXPECT_EQ(result, 1);
     EXPECT_EQ(calibration.left, 1280);
