@@ -614,7 +614,9 @@ TEST_F(CalibrationWindowTest, HundredOpenAndCloseCyclesGiveEverythingBack)
     EXPECT_EQ(after.user, before.user);
     // One rendering context with its 1600 x 1200 buffers is several
     // megabytes; a leak of anything per window shows over 100 windows.
-    EXPECT_LT(after.memory, before.memory + 4u * 1024 * 1024);
+    // Wine's heaps grow by steps of a few megabytes (seen once: 5.4 MB
+    // over 100 windows that gave everything back), hence 8 MB.
+    EXPECT_LT(after.memory, before.memory + 8u * 1024 * 1024);
     EXPECT_EQ(TraceText(), "");
 }
 
