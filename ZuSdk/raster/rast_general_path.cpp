@@ -9,6 +9,7 @@
 #include "raster/rast_run.h"
 #include "raster/rast_span_table.h"
 #include "raster/sampler.h"
+#include "raster/sampler_grid_rows.h"
 #include "raster/sampler_math.h"
 
 namespace zu {
@@ -137,6 +138,7 @@ int RastDrawGeneral(const RastCall &call)
     int a = 0, b = 0;
     bool onSegment = false;
     RastRunBuffers buf;
+    GridRowCache rows(dst.width);
     const bool direct = dst.format == PxfBgra32;
     for (int64_t row = row0; row < rowEnd; ++row, dstRow += dst.stride) {
         float yc = RoundF(RoundF(static_cast<float>(row)) + 0.5f);
@@ -217,7 +219,7 @@ int RastDrawGeneral(const RastCall &call)
             if (box) {
                 BoxSampleRun(&box1, buf.s1, n);
             } else {
-                GridSampleRun(&grid1, buf.s1, n);
+                GridSampleRunRows(&grid1, &rows, static_cast<int>(done / kRastRun), buf.s1, n);
             }
             int fused = direct ? RastCompositeFusedBgra32(call.comp, nullptr, buf.s1, &grid2, d, n)
                                : 0;

@@ -35,30 +35,30 @@ const GridKernels kGrid[] = {
     {{GridSampleRunReference, GridSampleRunReference, GridSampleRunReference,
       GridSampleRunReference, GridSampleRunReference, GridSampleRunReference,
       GridSampleRunReference},
-     nullptr},
+     nullptr, nullptr, nullptr},
 #if defined(ZU_SIMD_SSE2)
     {{GridRunStill, GridRunPairsSse2, GridRunPairsLinearUSse2, GridRunWrapSse2,
       GridRunInsideSse2, GridRunClampSse2, GridSampleRunReference},
-     SwapRedBlueRunSse2},
+     SwapRedBlueRunSse2, GridRowLerpSse2, GridRowBlendSse2},
 #else
     {{GridSampleRunReference, GridSampleRunReference, GridSampleRunReference,
       GridSampleRunReference, GridSampleRunReference, GridSampleRunReference,
       GridSampleRunReference},
-     nullptr},
+     nullptr, nullptr, nullptr},
 #endif
 #if defined(ZU_SIMD_RAST_AVX2)
     {{GridRunStill, GridRunPairsAvx2, GridRunPairsLinearUSse2, GridRunWrapSse2,
       GridRunInsideAvx2, GridRunClampSse2, GridSampleRunReference},
-     SwapRedBlueRunSse2},
+     SwapRedBlueRunSse2, GridRowLerpAvx2, GridRowBlendAvx2},
 #elif defined(ZU_SIMD_SSE2)
     {{GridRunStill, GridRunPairsSse2, GridRunPairsLinearUSse2, GridRunWrapSse2,
       GridRunInsideSse2, GridRunClampSse2, GridSampleRunReference},
-     SwapRedBlueRunSse2},
+     SwapRedBlueRunSse2, GridRowLerpSse2, GridRowBlendSse2},
 #else
     {{GridSampleRunReference, GridSampleRunReference, GridSampleRunReference,
       GridSampleRunReference, GridSampleRunReference, GridSampleRunReference,
       GridSampleRunReference},
-     nullptr},
+     nullptr, nullptr, nullptr},
 #endif
 };
 

@@ -31,12 +31,25 @@ typedef void (*GridRunFunction)(GridSampler *s, WidePixel *out, int n);
 
 typedef void (*SwapRunFunction)(WidePixel *p, int n);
 
+// Along one row of a 32-bit image read as BGRA: the upper-row blends of the
+// bilinear samples at 16.16 positions u + du, u + 2 du, ... (n of them),
+// every sample's column and the next lying inside the row.
+typedef void (*GridRowLerpFunction)(const unsigned char *row, uint64_t u, uint64_t du,
+                                    WidePixel *out, int n);
+// The vertical step of n bilinear samples from the blends of their upper and
+// lower rows, with the vertical fraction fracV.
+typedef void (*GridRowBlendFunction)(const WidePixel *top, const WidePixel *bottom,
+                                     uint16_t fracV, WidePixel *out, int n);
+
 // The 32-bit shapes read every pixel as BGRA; for a red-first source the
 // samples' lanes 0 and 2 are exchanged afterwards by swapRedBlue (null where
-// the level has no such loops and every shape takes the reference).
+// the level has no such loops and every shape takes the reference). The
+// kept-row loops of sampler_grid_rows.h are null where the level has none.
 struct GridKernels {
     GridRunFunction run[kGridShapes];
     SwapRunFunction swapRedBlue;
+    GridRowLerpFunction rowLerp;
+    GridRowBlendFunction rowBlend;
 };
 
 // The shape of the next n samples of s.
@@ -97,6 +110,12 @@ void GridRunInsideSse2(GridSampler *s, WidePixel *out, int n);
 void GridRunClampSse2(GridSampler *s, WidePixel *out, int n);
 void GridRunPairsAvx2(GridSampler *s, WidePixel *out, int n);
 void GridRunInsideAvx2(GridSampler *s, WidePixel *out, int n);
+void GridRowLerpSse2(const unsigned char *row, uint64_t u, uint64_t du, WidePixel *out, int n);
+void GridRowLerpAvx2(const unsigned char *row, uint64_t u, uint64_t du, WidePixel *out, int n);
+void GridRowBlendSse2(const WidePixel *top, const WidePixel *bottom, uint16_t fracV,
+                      WidePixel *out, int n);
+void GridRowBlendAvx2(const WidePixel *top, const WidePixel *bottom, uint16_t fracV,
+                      WidePixel *out, int n);
 
 void BoxRunSse2(BoxSampler *s, WidePixel *out, int n);
 void BoxRunAvx2(BoxSampler *s, WidePixel *out, int n);
