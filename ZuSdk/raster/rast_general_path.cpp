@@ -9,6 +9,7 @@
 #include "raster/rast_run.h"
 #include "raster/rast_span_table.h"
 #include "raster/sampler.h"
+#include "raster/sampler_box_rows.h"
 #include "raster/sampler_grid_rows.h"
 #include "raster/sampler_math.h"
 
@@ -101,6 +102,19 @@ bool ClipToSource(float lx, float rx, float left, float right, float size, float
     return !(right < lo || right > hi);
 }
 
+// The most destination pixels a row of the span table can cover: what the
+// row caches are sized for.
+uint32_t WidestSpan(const SpanTable &table, uint32_t width)
+{
+    float lo = table.row[0].xMin, hi = table.row[0].xMax;
+    for (int i = 1; i < table.count; ++i) {
+        lo = AtMost(lo, table.row[i].xMin);
+        hi = AtLeast(hi, table.row[i].xMax);
+    }
+    const int64_t span = CeilSat(hi) - FloorSat(lo) + 1;
+    return span < 0 ? 0 : (span > width ? width : static_cast<uint32_t>(span));
+}
+
 }  // namespace
 
 int RastDrawGeneral(const RastCall &call)
@@ -138,7 +152,8 @@ int RastDrawGeneral(const RastCall &call)
     int a = 0, b = 0;
     bool onSegment = false;
     RastRunBuffers buf;
-    GridRowCache rows(dst.width);
+    GridRowCache rows(WidestSpan(table, dst.width));
+    BoxRowCache boxRows(WidestSpan(table, dst.width));
     const bool direct = dst.format == PxfBgra32;
     for (int64_t row = row0; row < rowEnd; ++row, dstRow += dst.stride) {
         float yc = RoundF(RoundF(static_cast<float>(row)) + 0.5f);
@@ -199,6 +214,7 @@ int RastDrawGeneral(const RastCall &call)
                                     at.a[kAttrV1], step.a[kAttrV1], at.a[kAttrHv],
                                     step.a[kAttrHv], static_cast<int32_t>(src1.height - 1),
                                     src1.stride, src1.pixels, *src1.layout);
+            box1.alphaUnused = call.comp.forceAlpha1;
         } else {
             next1 = GridSamplerSetup(&grid1, at.a[kAttrU1], step.a[kAttrU1], kNoWrap,
                                      at.a[kAttrV1], step.a[kAttrV1], kNoWrap, src1.stride,
@@ -216,10 +232,11 @@ int RastDrawGeneral(const RastCall &call)
         unsigned char *d = dstRow + static_cast<ptrdiff_t>(first) * dst.bytes;
         for (int64_t done = 0; done < count;) {
             int n = count - done < kRastRun ? static_cast<int>(count - done) : kRastRun;
+            const int slot = static_cast<int>(done / kRastRun);
             if (box) {
-                BoxSampleRun(&box1, buf.s1, n);
+                BoxSampleRunRows(&box1, &boxRows, slot, buf.s1, n);
             } else {
-                GridSampleRunRows(&grid1, &rows, static_cast<int>(done / kRastRun), buf.s1, n);
+                GridSampleRunRows(&grid1, &rows, slot, buf.s1, n);
             }
             int fused = direct ? RastCompositeFusedBgra32(call.comp, nullptr, buf.s1, &grid2, d, n)
                                : 0;

@@ -63,18 +63,18 @@ const GridKernels kGrid[] = {
 };
 
 const BoxKernels kBox[] = {
-    {BoxSampleRunReference, nullptr},
+    {BoxSampleRunReference, nullptr, nullptr},
 #if defined(ZU_SIMD_SSE2)
-    {BoxRunSse2, SwapRedBlueRunSse2},
+    {BoxRunSse2, SwapRedBlueRunSse2, nullptr},
 #else
-    {BoxSampleRunReference, nullptr},
+    {BoxSampleRunReference, nullptr, nullptr},
 #endif
 #if defined(ZU_SIMD_RAST_AVX2)
-    {BoxRunAvx2, SwapRedBlueRunSse2},
+    {BoxRunAvx2, SwapRedBlueRunSse2, BoxRunRowsAvx2},
 #elif defined(ZU_SIMD_SSE2)
-    {BoxRunSse2, SwapRedBlueRunSse2},
+    {BoxRunSse2, SwapRedBlueRunSse2, nullptr},
 #else
-    {BoxSampleRunReference, nullptr},
+    {BoxSampleRunReference, nullptr, nullptr},
 #endif
 };
 

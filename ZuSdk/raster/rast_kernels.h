@@ -61,10 +61,15 @@ const GridKernels &GridKernelsInUse();
 // lanes exchanged afterwards where swapRedBlue is set (others take the
 // reference).
 typedef void (*BoxRunFunction)(BoxSampler *s, WidePixel *out, int n);
+// The same keeping the rows of halving runs (sampler_box_rows.h).
+struct BoxRowCache;
+typedef void (*BoxRowsRunFunction)(BoxSampler *s, BoxRowCache *cache, int slot, WidePixel *out,
+                                   int n);
 
 struct BoxKernels {
     BoxRunFunction bgra32;
     SwapRunFunction swapRedBlue;
+    BoxRowsRunFunction bgra32Rows;   // null where the level keeps no rows
 };
 
 const BoxKernels &BoxKernelsInUse();
@@ -119,6 +124,7 @@ void GridRowBlendAvx2(const WidePixel *top, const WidePixel *bottom, uint16_t fr
 
 void BoxRunSse2(BoxSampler *s, WidePixel *out, int n);
 void BoxRunAvx2(BoxSampler *s, WidePixel *out, int n);
+void BoxRunRowsAvx2(BoxSampler *s, BoxRowCache *cache, int slot, WidePixel *out, int n);
 
 unsigned char *RastCompositeRunSse2(const RastCompositor &c, const RastImage &dst,
                                     const WidePixel *s1, const WidePixel *s2,

@@ -101,13 +101,15 @@ struct BoxSampler {
     int32_t stride;
     const unsigned char *pixels;
     int32_t maxX, maxY;           // last column and row
+    bool alphaUnused;             // lane 3 is not wanted: runs may leave it 0
 };
 
 // Sets up a box sampler: each sample averages the pixels in the box of
 // half-size (hu, hv) around (u, v), weighted by inverse squared distance,
 // clamped to columns 0..maxX and rows 0..maxY; layout is the source's and
-// must outlive the record (the entries of the layout table do).
-// Never fails.
+// must outlive the record (the entries of the layout table do). Every lane
+// is wanted until the caller sets alphaUnused (a compositor that takes the
+// source's alpha as full never reads lane 3). Never fails.
 NextSample BoxSamplerSetup(BoxSampler *s, float u, float du, float hu,
                            float dhu, int32_t maxX, float v, float dv,
                            float hv, float dhv, int32_t maxY, int32_t stride,

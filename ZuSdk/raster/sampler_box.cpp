@@ -69,6 +69,7 @@ NextSample BoxSamplerSetup(BoxSampler *s, float u, float du, float hu,
     s->pixels = static_cast<const unsigned char *>(pixels);
     s->maxX = maxX < 0 ? 0 : maxX;
     s->maxY = maxY < 0 ? 0 : maxY;
+    s->alphaUnused = false;
     return NextBox;
 }
 

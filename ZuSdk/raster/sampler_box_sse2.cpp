@@ -186,7 +186,9 @@ struct WeightCache {
     __m128 w[kCachedTaps];
 };
 
-// Four samples whose boxes all have nx (>= 1) columns and ny (>= 1) rows.
+// Four samples whose boxes all have nx (>= 1) columns and ny (>= 1) rows;
+// the alpha channel's sums only when Alpha.
+template <bool Alpha>
 ZU_SSE2 void UniformGroup(const BoxSampler &s, __m128 u, __m128 v, __m128i x0, __m128i y0,
                           const int32_t ax[4], const int32_t ay[4], int32_t nx, int32_t ny,
                           WeightCache *cache, WidePixel *out, int count)
@@ -268,7 +270,8 @@ ZU_SSE2 void UniformGroup(const BoxSampler &s, __m128 u, __m128 v, __m128i x0, _
             sum0 = _mm_add_ps(sum0, _mm_mul_ps(w, Channel(px, 0)));
             sum1 = _mm_add_ps(sum1, _mm_mul_ps(w, Channel(px, 8)));
             sum2 = _mm_add_ps(sum2, _mm_mul_ps(w, Channel(px, 16)));
-            sum3 = _mm_add_ps(sum3, _mm_mul_ps(w, Channel(px, 24)));
+            if (Alpha)
+                sum3 = _mm_add_ps(sum3, _mm_mul_ps(w, Channel(px, 24)));
             weights = _mm_add_ps(weights, w);
         }
         for (int k = 0; k < 4; ++k)
@@ -277,9 +280,8 @@ ZU_SSE2 void UniformGroup(const BoxSampler &s, __m128 u, __m128 v, __m128i x0, _
     BoxFinish(sum0, sum1, sum2, sum3, weights, out, count);
 }
 
-}  // namespace
-
-ZU_SSE2 void BoxRunSse2(BoxSampler *s, WidePixel *out, int n)
+template <bool Alpha>
+ZU_SSE2 void RunSse2(BoxSampler *s, WidePixel *out, int n)
 {
     const __m128i lastX = _mm_set1_epi32(s->maxX), lastY = _mm_set1_epi32(s->maxY);
     const __m128i oneI = _mm_set1_epi32(1);
@@ -307,7 +309,8 @@ ZU_SSE2 void BoxRunSse2(BoxSampler *s, WidePixel *out, int n)
             __m128i same = _mm_and_si128(_mm_cmpeq_epi32(nx, _mm_set1_epi32(anx[0])),
                                          _mm_cmpeq_epi32(ny, _mm_set1_epi32(any[0])));
             if (_mm_movemask_epi8(same) == 0xFFFF && anx[0] > 0 && any[0] > 0) {
-                UniformGroup(*s, u, v, x0, y0, ax, ay, anx[0], any[0], &cache, out + i, count);
+                UniformGroup<Alpha>(*s, u, v, x0, y0, ax, ay, anx[0], any[0], &cache, out + i,
+                                    count);
                 continue;
             }
         }
@@ -318,6 +321,16 @@ ZU_SSE2 void BoxRunSse2(BoxSampler *s, WidePixel *out, int n)
         BoxLanesFill(s, &g, count);
         BoxGroup(*s, g, out + i, count);
     }
+}
+
+}  // namespace
+
+ZU_SSE2 void BoxRunSse2(BoxSampler *s, WidePixel *out, int n)
+{
+    if (s->alphaUnused)
+        RunSse2<false>(s, out, n);
+    else
+        RunSse2<true>(s, out, n);
 }
 
 }  // namespace zu

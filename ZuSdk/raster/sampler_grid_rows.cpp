@@ -95,6 +95,11 @@ bool Allocate(GridRowCache *cache)
 
 }  // namespace
 
+GridRowCache::GridRowCache(uint32_t widest)
+    : slots(static_cast<int>((static_cast<uint64_t>(widest) + kRastRun - 1) / kRastRun))
+{
+}
+
 GridRowCache::~GridRowCache() { std::free(lines); }
 
 void GridSampleRunRows(GridSampler *s, GridRowCache *cache, int slot, WidePixel *out, int n)

@@ -28,11 +28,11 @@ struct GridRowLine {
 // The lines are allocated when a walk first qualifies; without room, the
 // runs take the plain loops.
 struct GridRowCache {
-    int slots = 0;                  // run positions along the widest span
+    int slots;                  // run positions along the widest span
     GridRowLine (*lines)[2] = nullptr;
     bool failed = false;            // allocation failed: never try again
 
-    explicit GridRowCache(uint32_t widest) : slots(static_cast<int>((widest + kRastRun - 1) / kRastRun)) {}
+    explicit GridRowCache(uint32_t widest);   // widest: the longest span it serves
     GridRowCache(const GridRowCache &) = delete;
     GridRowCache &operator=(const GridRowCache &) = delete;
     ~GridRowCache();

@@ -77,6 +77,11 @@ void RandomQuads(Rng &rng, const Img &dst, const Img &s1, float *q, float *q1)
         if (rng.below(2)) {
             x0 = std::floor(x0) + (rng.below(2) ? 0.0f : 0.5f);
             Rectangle(q, x0, y0, x0 + s1.w * 0.5f, y0 + s1.h * 0.5f);
+            if (rng.below(3) == 0) {  // slanted: each row's boxes start elsewhere
+                const float slant = rng.uniform(-8.0f, 8.0f);
+                q[4] += slant;
+                q[6] += slant;
+            }
         } else {
             Rectangle(q, x0, y0, x0 + s1.w * rng.uniform(0.2f, 0.8f),
                       y0 + s1.h * rng.uniform(0.2f, 0.8f));
@@ -245,6 +250,54 @@ TEST(RastQuadVariants, PatternLoopsGiveTheReferenceBytes)
                 << "case " << n << " level " << level;
         }
     }
+}
+
+// Sources scaled without rotation keep what they share between destination
+// rows: an upscale its rows' blends, a halving its rows converted to float.
+// Wide frames of several runs, as rectangles and as parallelograms whose
+// rows start elsewhere, with the source's alpha forced and taken.
+std::vector<unsigned char> DrawScaled(bool halving, float slant, unsigned flags,
+                                      zu::RastLevel level)
+{
+    Rng rng(halving ? 71 : 72);
+    const unsigned w = 700, h = 24, across = w - 8;
+    const unsigned sw = halving ? 2 * across : 230, sh = halving ? 2 * h : 19;
+    std::vector<unsigned char> src(size_t(sw) * sh * 4), dst(size_t(w) * h * 4);
+    for (unsigned char &b : src)
+        b = static_cast<unsigned char>(rng.next());
+    for (unsigned char &b : dst)
+        b = static_cast<unsigned char>(rng.next());
+    const float x0 = halving ? 0.5f : 3.25f;
+    float q[8];
+    Rectangle(q, x0, 0.0f, x0 + static_cast<float>(across), static_cast<float>(h));
+    q[4] += slant;
+    q[6] += slant;
+    zu::RastSetLevelCap(level);
+    const int result = ZuRastQuad(w, h, PxfBgra32, dst.data(), static_cast<int>(w) * 4, q, sw, sh,
+                                  PxfBgra32, src.data(), static_cast<int>(sw) * 4, nullptr, 0, 0,
+                                  PxfBgra32, nullptr, 0, nullptr, flags);
+    zu::RastSetLevelCap(zu::kRastTopLevel);
+    EXPECT_EQ(result, 1);
+    return dst;
+}
+
+TEST(RastQuadVariants, ScaledSourcesKeepTheirRowsAndGiveTheReferenceBytes)
+{
+    for (bool halving : {false, true})
+        for (float slant : {0.0f, 5.5f, -13.0f})
+            for (unsigned flags : {ZU_RAST_ADD, ZU_RAST_ADD | ZU_RAST_ALPHA_SOURCE1}) {
+                std::vector<unsigned char> reference =
+                    DrawScaled(halving, slant, flags, zu::kRastReference);
+                for (int level = zu::kRastSse2; level <= zu::kRastTopLevel; ++level) {
+                    zu::RastSetLevelCap(static_cast<zu::RastLevel>(level));
+                    if (zu::RastLevelInUse() != level)
+                        break;
+                    EXPECT_EQ(reference,
+                              DrawScaled(halving, slant, flags, static_cast<zu::RastLevel>(level)))
+                        << (halving ? "halving" : "upscale") << " slant " << slant << " flags "
+                        << flags << " level " << level;
+                }
+            }
 }
 
 }  // namespace

@@ -281,10 +281,12 @@ TEST(BoxSampler, RunsAtEveryLevelGiveTheReferenceSamples)
     const PixelLayout &bgra32 = *FindPixelLayout(PxfBgra32);
     for (const Walk &k : walks) {
         for (int n : {64, 13}) {
-            BoxSampler ref;
+            // Records copied byte for byte, padding and all, so that they
+            // compare with memcmp.
+            BoxSampler ref, again;
             BoxSamplerSetup(&ref, k.u, k.du, k.hu, k.dhu, w - 1, k.v, k.dv, k.hv, k.dhv, h - 1,
                             w * 4, px.data(), bgra32);
-            BoxSampler again = ref;
+            std::memcpy(&again, &ref, sizeof ref);
             WidePixel want[64], got[64];
             BoxSampleRunReference(&ref, want, n);
             BoxSampleRunReference(&ref, want + n, n < 32 ? n : 0);
@@ -292,7 +294,8 @@ TEST(BoxSampler, RunsAtEveryLevelGiveTheReferenceSamples)
                 RastSetLevelCap(static_cast<RastLevel>(level));
                 if (RastLevelInUse() != level)
                     break;
-                BoxSampler s = again;
+                BoxSampler s;
+                std::memcpy(&s, &again, sizeof s);
                 BoxSampleRun(&s, got, n);
                 BoxSampleRun(&s, got + n, n < 32 ? n : 0);
                 EXPECT_EQ(std::memcmp(want, got, sizeof(WidePixel) * (n < 32 ? 2 * n : n)), 0)
