@@ -6,13 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "big_buffer.h"
+
 namespace zutool {
 
 // An 8-bit RGBA picture, rows top to bottom, 4 bytes a pixel, no padding.
 struct Picture {
     unsigned width = 0;
     unsigned height = 0;
-    std::vector<unsigned char> rgba;
+    BigVector<unsigned char> rgba;
 };
 
 // The widest and tallest image read.

@@ -20,7 +20,7 @@ namespace zi {
 struct Accumulator {
     unsigned width = 0;
     unsigned height = 0;
-    std::vector<uint16_t> rgba;
+    zutool::BigVector<uint16_t> rgba;
 
     Accumulator(unsigned w, unsigned h)
         : width(w), height(h), rgba(static_cast<size_t>(w) * h * 4, 0) {}

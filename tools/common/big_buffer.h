@@ -1,0 +1,42 @@
+// Memory for picture-sized buffers. Writing tens of megabytes of fresh
+// memory costs a page fault for every 4 KiB page, which in the interlacing
+// job took more time than the composite itself; where the system can back
+// memory with huge pages on request (Linux), large buffers ask for them.
+#pragma once
+
+#include <cstddef>
+#include <new>
+#include <vector>
+
+namespace zutool {
+
+// bytes of uninitialised memory, or null; give it back with BigFree.
+void *BigAllocate(std::size_t bytes);
+void BigFree(void *memory);
+
+template <class T>
+struct BigAllocator {
+    using value_type = T;
+    BigAllocator() = default;
+    template <class U>
+    BigAllocator(const BigAllocator<U> &) {}
+    T *allocate(std::size_t n)
+    {
+        if (n > static_cast<std::size_t>(-1) / sizeof(T))
+            throw std::bad_array_new_length();
+        void *p = BigAllocate(n * sizeof(T));
+        if (!p)
+            throw std::bad_alloc();
+        return static_cast<T *>(p);
+    }
+    void deallocate(T *p, std::size_t) { BigFree(p); }
+};
+template <class T, class U>
+bool operator==(const BigAllocator<T> &, const BigAllocator<U> &) { return true; }
+template <class T, class U>
+bool operator!=(const BigAllocator<T> &, const BigAllocator<U> &) { return false; }
+
+template <class T>
+using BigVector = std::vector<T, BigAllocator<T>>;
+
+}  // namespace zutool
