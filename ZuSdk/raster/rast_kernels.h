@@ -33,9 +33,10 @@ typedef void (*SwapRunFunction)(WidePixel *p, int n);
 
 // Along one row of a 32-bit image read as BGRA: the upper-row blends of the
 // bilinear samples at 16.16 positions u + du, u + 2 du, ... (n of them),
-// every sample's column and the next lying inside the row.
+// every sample's column and the next lying inside the row, whose last column
+// is last.
 typedef void (*GridRowLerpFunction)(const unsigned char *row, uint64_t u, uint64_t du,
-                                    WidePixel *out, int n);
+                                    int64_t last, WidePixel *out, int n);
 // The vertical step of n bilinear samples from the blends of their upper and
 // lower rows, with the vertical fraction fracV.
 typedef void (*GridRowBlendFunction)(const WidePixel *top, const WidePixel *bottom,
@@ -115,8 +116,10 @@ void GridRunInsideSse2(GridSampler *s, WidePixel *out, int n);
 void GridRunClampSse2(GridSampler *s, WidePixel *out, int n);
 void GridRunPairsAvx2(GridSampler *s, WidePixel *out, int n);
 void GridRunInsideAvx2(GridSampler *s, WidePixel *out, int n);
-void GridRowLerpSse2(const unsigned char *row, uint64_t u, uint64_t du, WidePixel *out, int n);
-void GridRowLerpAvx2(const unsigned char *row, uint64_t u, uint64_t du, WidePixel *out, int n);
+void GridRowLerpSse2(const unsigned char *row, uint64_t u, uint64_t du, int64_t last,
+                     WidePixel *out, int n);
+void GridRowLerpAvx2(const unsigned char *row, uint64_t u, uint64_t du, int64_t last,
+                     WidePixel *out, int n);
 void GridRowBlendSse2(const WidePixel *top, const WidePixel *bottom, uint16_t fracV,
                       WidePixel *out, int n);
 void GridRowBlendAvx2(const WidePixel *top, const WidePixel *bottom, uint16_t fracV,

@@ -4,7 +4,6 @@
 #include "raster/sampler_grid_rows.h"
 
 #include <cstdlib>
-#include <cstring>
 
 #include "raster/rast_kernels.h"
 #include "raster/sampler_grid_taps.h"
@@ -66,7 +65,8 @@ void FillLine(const GridSampler &s, const GridKernels &k, const unsigned char *r
     for (int i = 1; i < first; ++i)
         RowLerpAt(s, row, u + du * static_cast<uint64_t>(i), &line->h[i - 1]);
     if (end > first)
-        k.rowLerp(row, u + du * static_cast<uint64_t>(first - 1), du, &line->h[first - 1], end - first);
+        k.rowLerp(row, u + du * static_cast<uint64_t>(first - 1), du, s.uLast, &line->h[first - 1],
+                  end - first);
     for (int i = end; i <= n; ++i)
         RowLerpAt(s, row, u + du * static_cast<uint64_t>(i), &line->h[i - 1]);
 }

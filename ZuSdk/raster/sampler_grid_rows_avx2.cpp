@@ -19,9 +19,52 @@ ZU_AVX2_INLINE inline __m128i PairAt(const unsigned char *row, uint64_t p)
 
 }  // namespace
 
-ZU_AVX2 void GridRowLerpAvx2(const unsigned char *row, uint64_t u, uint64_t du, WidePixel *out,
-                             int n)
+// Exact 4x and 2x upscales: every group of four samples has the same
+// fractions and reads its pairs from the same places of a four-pixel window,
+// which moves on by the same whole number of pixels: one load and one
+// permutation per group, the weights worked out once. Stops where the next
+// window would reach past column last; returns the samples done.
+ZU_AVX2 int RepeatingLerp(const unsigned char *row, uint64_t u, uint64_t du, int64_t last,
+                          WidePixel *out, int n)
 {
+    if (du != 0x8000 && du != 0x4000)
+        return 0;
+    const int64_t first = static_cast<int64_t>(u + du) >> 16;
+    int32_t at[8];
+    uint16_t f[4];
+    for (int k = 0; k < 4; ++k) {
+        const uint64_t p = u + du * static_cast<uint64_t>(k + 1);
+        at[2 * k] = static_cast<int32_t>((static_cast<int64_t>(p) >> 16) - first);
+        at[2 * k + 1] = at[2 * k] + 1;
+        f[k] = static_cast<uint16_t>(p);
+    }
+    const __m256i pick = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(at));
+    const __m256i acc = avx2::Quarters(f[0], f[1], f[2], f[3]);
+    const __m256i fu = _mm256_srli_epi16(acc, 1);
+    const __m256i gu = _mm256_sub_epi16(_mm256_set1_epi16(0x7FFF), fu);
+    const __m256i wA = _mm256_unpacklo_epi64(gu, fu), wB = _mm256_unpackhi_epi64(gu, fu);
+    const int64_t advance = static_cast<int64_t>(4 * du) >> 16;
+    int i = 0;
+    for (int64_t c = first; i + 4 <= n && c + 3 <= last; i += 4, c += advance) {
+        const __m128i window = _mm_loadu_si128(reinterpret_cast<const __m128i *>(row + 4 * c));
+        const __m256i pairs = _mm256_permutevar8x32_epi32(_mm256_castsi128_si256(window), pick);
+        const __m256i pairsA = _mm256_srli_epi16(_mm256_unpacklo_epi8(pairs, pairs), 1);
+        const __m256i pairsB = _mm256_srli_epi16(_mm256_unpackhi_epi8(pairs, pairs), 1);
+        const __m256i tA = _mm256_mulhi_epu16(pairsA, wA), tB = _mm256_mulhi_epu16(pairsB, wB);
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(&out[i]),
+                            _mm256_add_epi16(_mm256_unpacklo_epi64(tA, tB),
+                                             _mm256_unpackhi_epi64(tA, tB)));
+    }
+    return i;
+}
+
+ZU_AVX2 void GridRowLerpAvx2(const unsigned char *row, uint64_t u, uint64_t du, int64_t last,
+                             WidePixel *out, int n)
+{
+    const int done = RepeatingLerp(row, u, du, last, out, n);
+    out += done;
+    n -= done;
+    u += du * static_cast<uint64_t>(done);
     const uint16_t f0 = static_cast<uint16_t>(u), fs = static_cast<uint16_t>(du);
     __m256i acc = avx2::Quarters(static_cast<uint16_t>(f0 + fs), static_cast<uint16_t>(f0 + 2 * fs),
                                  static_cast<uint16_t>(f0 + 3 * fs), static_cast<uint16_t>(f0 + 4 * fs));
@@ -46,7 +89,7 @@ ZU_AVX2 void GridRowLerpAvx2(const unsigned char *row, uint64_t u, uint64_t du, 
         acc = _mm256_add_epi16(acc, step);
     }
     if (i < n)
-        GridRowLerpSse2(row, u, du, out + i, n - i);
+        GridRowLerpSse2(row, u, du, last, out + i, n - i);
 }
 
 ZU_AVX2 void GridRowBlendAvx2(const WidePixel *top, const WidePixel *bottom, uint16_t fracV,

@@ -30,8 +30,8 @@ ZU_SSE2 inline __m128i Blend2(__m128i pairA, __m128i pairB, __m128i acc)
 
 }  // namespace
 
-ZU_SSE2 void GridRowLerpSse2(const unsigned char *row, uint64_t u, uint64_t du, WidePixel *out,
-                             int n)
+ZU_SSE2 void GridRowLerpSse2(const unsigned char *row, uint64_t u, uint64_t du, int64_t,
+                             WidePixel *out, int n)
 {
     const uint16_t f0 = static_cast<uint16_t>(u), fs = static_cast<uint16_t>(du);
     __m128i acc = sse2::Halves(static_cast<uint16_t>(f0 + fs), static_cast<uint16_t>(f0 + 2 * fs));

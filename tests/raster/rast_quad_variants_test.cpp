@@ -254,20 +254,23 @@ TEST(RastQuadVariants, PatternLoopsGiveTheReferenceBytes)
 
 // Sources scaled without rotation keep what they share between destination
 // rows: an upscale its rows' blends, a halving its rows converted to float.
-// Wide frames of several runs, as rectangles and as parallelograms whose
-// rows start elsewhere, with the source's alpha forced and taken.
-std::vector<unsigned char> DrawScaled(bool halving, float slant, unsigned flags,
+// Wide frames of several runs, scaled up by an odd factor, by exactly 2 and
+// down by exactly 2, as rectangles and as parallelograms whose rows start
+// elsewhere, with the source's alpha forced and taken.
+enum Scaling { kUpOdd, kUpDouble, kDownHalf };
+std::vector<unsigned char> DrawScaled(Scaling scaling, float slant, unsigned flags,
                                       zu::RastLevel level)
 {
-    Rng rng(halving ? 71 : 72);
+    Rng rng(71 + scaling);
     const unsigned w = 700, h = 24, across = w - 8;
-    const unsigned sw = halving ? 2 * across : 230, sh = halving ? 2 * h : 19;
+    static const unsigned kSourceSizes[3][2] = {{230, 19}, {across / 2, h / 2}, {2 * across, 2 * h}};
+    const unsigned sw = kSourceSizes[scaling][0], sh = kSourceSizes[scaling][1];
     std::vector<unsigned char> src(size_t(sw) * sh * 4), dst(size_t(w) * h * 4);
     for (unsigned char &b : src)
         b = static_cast<unsigned char>(rng.next());
     for (unsigned char &b : dst)
         b = static_cast<unsigned char>(rng.next());
-    const float x0 = halving ? 0.5f : 3.25f;
+    const float x0 = scaling == kUpOdd ? 3.25f : 0.5f;
     float q[8];
     Rectangle(q, x0, 0.0f, x0 + static_cast<float>(across), static_cast<float>(h));
     q[4] += slant;
@@ -283,19 +286,19 @@ std::vector<unsigned char> DrawScaled(bool halving, float slant, unsigned flags,
 
 TEST(RastQuadVariants, ScaledSourcesKeepTheirRowsAndGiveTheReferenceBytes)
 {
-    for (bool halving : {false, true})
+    for (Scaling scaling : {kUpOdd, kUpDouble, kDownHalf})
         for (float slant : {0.0f, 5.5f, -13.0f})
             for (unsigned flags : {ZU_RAST_ADD, ZU_RAST_ADD | ZU_RAST_ALPHA_SOURCE1}) {
                 std::vector<unsigned char> reference =
-                    DrawScaled(halving, slant, flags, zu::kRastReference);
+                    DrawScaled(scaling, slant, flags, zu::kRastReference);
                 for (int level = zu::kRastSse2; level <= zu::kRastTopLevel; ++level) {
                     zu::RastSetLevelCap(static_cast<zu::RastLevel>(level));
                     if (zu::RastLevelInUse() != level)
                         break;
                     EXPECT_EQ(reference,
-                              DrawScaled(halving, slant, flags, static_cast<zu::RastLevel>(level)))
-                        << (halving ? "halving" : "upscale") << " slant " << slant << " flags "
-                        << flags << " level " << level;
+                              DrawScaled(scaling, slant, flags, static_cast<zu::RastLevel>(level)))
+                        << "scaling " << scaling << " slant " << slant << " flags " << flags
+                        << " level " << level;
                 }
             }
 }
