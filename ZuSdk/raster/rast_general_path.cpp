@@ -152,8 +152,9 @@ int RastDrawGeneral(const RastCall &call)
     int a = 0, b = 0;
     bool onSegment = false;
     RastRunBuffers buf;
-    GridRowCache rows(WidestSpan(table, dst.width));
-    BoxRowCache boxRows(WidestSpan(table, dst.width));
+    const uint32_t widest = WidestSpan(table, dst.width);
+    GridRowCache rows(widest);
+    BoxRowCache boxRows(widest);
     const bool direct = dst.format == PxfBgra32;
     for (int64_t row = row0; row < rowEnd; ++row, dstRow += dst.stride) {
         float yc = RoundF(RoundF(static_cast<float>(row)) + 0.5f);

@@ -30,7 +30,7 @@ struct GridRowLine {
 struct GridRowCache {
     int slots;                  // run positions along the widest span
     GridRowLine (*lines)[2] = nullptr;
-    bool failed = false;            // allocation failed: never try again
+    bool failed = false;        // allocation failed: never try again
 
     explicit GridRowCache(uint32_t widest);   // widest: the longest span it serves
     GridRowCache(const GridRowCache &) = delete;
