@@ -67,7 +67,7 @@ ZU_AVX2 int Run(const Constants8 &k, const unsigned char *s1Bytes, const WidePix
 
 // Source 2 sampled bilinearly from its pair table eight pixels at a time and
 // composited at once, the samples never leaving the registers.
-template <int Mode>
+template <int Mode, bool OneRow>
 ZU_AVX2 int FusedRun(const Constants8 &k, const unsigned char *s1Bytes, const WidePixel *s1,
                      GridSampler *s2, unsigned char *dst, int count)
 {
@@ -75,7 +75,7 @@ ZU_AVX2 int FusedRun(const Constants8 &k, const unsigned char *s1Bytes, const Wi
     if (done == 0)
         return 0;
     avx2::Fractions f(s2);
-    avx2::TableFetch fetch(s2);
+    avx2::TableFetchOf<OneRow> fetch(s2);
     for (int i = 0; i < done; i += 8, dst += 32) {
         __m256i first = avx2::Bilinear4(&f, &fetch);    // samples 0, 1 | 2, 3
         __m256i second = avx2::Bilinear4(&f, &fetch);   // samples 4, 5 | 6, 7
@@ -96,8 +96,10 @@ ZU_AVX2 int RastFusedPairsAvx2(const RastCompositor &c, const unsigned char *s1B
     if (s2->variant != kGridBilinear || !GridPairTableCovers(*s2))
         return 0;
     Constants8 k = MakeConstants(c);
+    const bool oneRow = s2->pairs->entryShift == 1;
     return WithMode(c, [&](auto mode) {
-        return FusedRun<decltype(mode)::value>(k, s1Bytes, s1, s2, dst, count);
+        return oneRow ? FusedRun<decltype(mode)::value, true>(k, s1Bytes, s1, s2, dst, count)
+                      : FusedRun<decltype(mode)::value, false>(k, s1Bytes, s1, s2, dst, count);
     });
 }
 

@@ -69,15 +69,16 @@ struct Source1 {
 
 // Four bilinear samples from the pair table, as the sampler's own AVX2 run
 // computes them.
+template <bool OneRow>
 struct Bilinear4Sampler {
     avx2::Fractions f;
-    avx2::TableFetch fetch;
+    avx2::TableFetchOf<OneRow> fetch;
     ZU_AVX2 explicit Bilinear4Sampler(const GridSampler *s) : f(s), fetch(s) {}
     ZU_AVX2_INLINE __m256i Next() { return avx2::Bilinear4(&f, &fetch); }
 };
 
 enum DstKind { kDst32, kDst64, kDst64Swapped };
-enum SampleKind { kNearest4, kLinear4, kBilinear4 };
+enum SampleKind { kNearest4, kLinear4, kBilinear4, kBilinearOneRow4 };
 
 template <int Kind>
 struct SamplerOf {
@@ -85,7 +86,11 @@ struct SamplerOf {
 };
 template <>
 struct SamplerOf<kBilinear4> {
-    typedef Bilinear4Sampler Type;
+    typedef Bilinear4Sampler<false> Type;
+};
+template <>
+struct SamplerOf<kBilinearOneRow4> {
+    typedef Bilinear4Sampler<true> Type;
 };
 
 // Pixels i to i + 3: source 1 with the samples b of source 2 into d.
@@ -136,7 +141,9 @@ ZU_AVX2 int ByKind(const Constants8 &k, Source1 s1, GridSampler *s2, unsigned ch
     switch (s2->variant) {
     case kGridLinearU: return Run<Mode, Dst, Swap1, kLinear4, FromSamples>(k, s1, s2, dst, count);
     case kGridBilinear:
-        return Run<Mode, Dst, Swap1, kBilinear4, FromSamples>(k, s1, s2, dst, count);
+        return s2->pairs->entryShift == 1
+                   ? Run<Mode, Dst, Swap1, kBilinearOneRow4, FromSamples>(k, s1, s2, dst, count)
+                   : Run<Mode, Dst, Swap1, kBilinear4, FromSamples>(k, s1, s2, dst, count);
     default: return Run<Mode, Dst, Swap1, kNearest4, FromSamples>(k, s1, s2, dst, count);
     }
 }

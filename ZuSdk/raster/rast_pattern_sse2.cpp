@@ -65,7 +65,7 @@ struct BilinearSampler2 {
     {
         const WidePixel *a = walk.Next();
         const WidePixel *b = n >= 2 ? walk.Next() : a;
-        return sse2::Bilinear2(&f, Load(a), Load(a + 2), Load(b), Load(b + 2));
+        return sse2::Bilinear2(&f, Load(a), Load(a + walk.lower), Load(b), Load(b + walk.lower));
     }
     ZU_SSE2 static __m128i Load(const WidePixel *pair)
     {

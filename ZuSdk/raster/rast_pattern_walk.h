@@ -13,32 +13,40 @@
 namespace zu {
 
 struct PatternWalk {
-    const WidePixel (*quad)[4];
-    const WidePixel (*row)[4];   // the one row read while v stands still
-    uint32_t u, v, du, dv, uMask, vMask;
-    int widthShift;
+    const WidePixel *entries;
+    const WidePixel *row;   // the one row read while v stands still
+    uint32_t u, v, du, dv, vMask;
+    // A column's entry lies (u >> columnShift) & columnMask WidePixels into
+    // its row, a row's entry rowShift bits up: the entry index shifted in
+    // the same instructions that mask it.
+    uint32_t columnMask;
+    int columnShift, rowShift;
+    int lower;              // WidePixels from an entry to its lower row's pair
     bool still;
 
     explicit PatternWalk(const GridSampler *s)
-        : quad(s->pairs->quad), u(static_cast<uint32_t>(s->tapU[0])),
+        : entries(s->pairs->entries), u(static_cast<uint32_t>(s->tapU[0])),
           v(static_cast<uint32_t>(s->tapV[0])), du(static_cast<uint32_t>(s->du)),
-          dv(static_cast<uint32_t>(s->dv)), uMask(s->uMask), vMask(s->vMask), widthShift(0)
+          dv(static_cast<uint32_t>(s->dv)), vMask(s->vMask),
+          columnMask(s->uMask << s->pairs->entryShift), columnShift(16 - s->pairs->entryShift),
+          rowShift(s->pairs->entryShift), lower(s->pairs->entryShift == 2 ? 2 : 0)
     {
-        while ((1u << widthShift) < s->pairs->width)
-            ++widthShift;
+        while ((1u << (rowShift - s->pairs->entryShift)) < s->pairs->width)
+            ++rowShift;
         still = dv == 0 || vMask == 0;
-        row = quad + (((v >> 16) & vMask) << widthShift);
+        row = entries + (((v >> 16) & vMask) << rowShift);
     }
 
-    // The pair of the next sample: its pixel (halved) and the next column's,
-    // the first half of its block.
+    // The entry of the next sample: the pair of its pixel (halved) and the
+    // next column's, then, in blocks, the lower row's pair.
     const WidePixel *Next()
     {
         u += du;
+        const uint32_t column = (u >> columnShift) & columnMask;
         if (still)
-            return row[(u >> 16) & uMask];
+            return row + column;
         v += dv;
-        return quad[(((v >> 16) & vMask) << widthShift) + ((u >> 16) & uMask)];
+        return entries + (((v >> 16) & vMask) << rowShift) + column;
     }
 };
 

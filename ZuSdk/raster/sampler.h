@@ -29,15 +29,19 @@ constexpr uint32_t kNoWrap = 0xFFFFFFFFu;
 // r * width + c holds the pair of pixel (c, r) and pixel ((c + 1) mod width,
 // r), then the same pair of row (r + 1) mod height, each lane halved as the
 // filtered variants use it. A bilinear sample reads its four taps with one
-// load, a sample along u its two with half of it. The blocks of up to
-// kPairTableLocal pixels live in the record; those of larger sources, up to
-// kPairTableMax pixels (a wide view mask), on the heap.
+// load, a sample along u its two with half of it. A source of one row (a
+// view mask) keeps only the pairs: its lower row is its only row, and the
+// table takes half the memory, which keeps wide masks in the first-level
+// cache. The entries of up to kPairTableLocal pixels (twice as many for one
+// row) live in the record; those of larger sources, up to kPairTableMax
+// pixels, on the heap.
 constexpr uint32_t kPairTableLocal = 1024;
 constexpr uint32_t kPairTableMax = 65536;
 struct GridPairTable {
     uint32_t width = 0, height = 0;
-    WidePixel (*quad)[4] = nullptr;   // the blocks, in local or on the heap
-    void *heap = nullptr;             // the allocation behind quad, or null
+    WidePixel *entries = nullptr;     // entry k at entries + (k << entryShift), local or heap
+    int entryShift = 2;               // 2: 2 x 2 blocks; 1: pairs of a one-row source
+    void *heap = nullptr;             // the allocation behind entries, or null
     alignas(32) WidePixel local[kPairTableLocal][4];   // no 32-byte block straddles a cache line
 
     GridPairTable() = default;
@@ -45,6 +49,16 @@ struct GridPairTable {
     GridPairTable &operator=(const GridPairTable &) = delete;
     ~GridPairTable();
 };
+
+// The pair of entry k, and the lower row's pair of an entry.
+inline const WidePixel *GridPairEntry(const GridPairTable &t, size_t k)
+{
+    return t.entries + (k << t.entryShift);
+}
+inline const WidePixel *GridPairLower(const GridPairTable &t, const WidePixel *entry)
+{
+    return t.entryShift == 2 ? entry + 2 : entry;
+}
 
 // Fills table from a repeating source. A source of more than
 // kPairTableLocal pixels is taken only when it has no more pixels than

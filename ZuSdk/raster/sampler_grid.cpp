@@ -87,36 +87,45 @@ bool GridPairTableBuild(GridPairTable *table, const unsigned char *pixels, uint3
     if (width == 0 || height == 0 || width > kPairTableMax / height)
         return false;
     const uint32_t count = width * height;
-    if (count <= kPairTableLocal) {
-        table->quad = table->local;
+    const int shift = height == 1 ? 1 : 2;
+    const uint32_t localCount = kPairTableLocal << (2 - shift);
+    if (count <= localCount) {
+        table->entries = table->local[0];
     } else {
         if (count > worth)
             return false;
         // Aligned to 32 bytes by hand: the C run-times differ in what they
         // offer for it.
         std::free(table->heap);
-        table->heap = std::malloc(static_cast<size_t>(count) * sizeof table->local[0] + 31);
+        table->heap = std::malloc((static_cast<size_t>(count) << shift) * sizeof(WidePixel) + 31);
         if (!table->heap)
             return false;
         const uintptr_t at = (reinterpret_cast<uintptr_t>(table->heap) + 31) & ~uintptr_t(31);
-        table->quad = reinterpret_cast<WidePixel (*)[4]>(at);
+        table->entries = reinterpret_cast<WidePixel *>(at);
     }
     table->width = width;
     table->height = height;
+    table->entryShift = shift;
+    const size_t size = size_t(1) << shift;   // WidePixels per entry
     for (uint32_t r = 0; r < height; ++r) {
-        for (uint32_t c = 0; c < width; ++c) {
+        const unsigned char *at = pixels + static_cast<ptrdiff_t>(r) * stride;
+        WidePixel *own = table->entries + (static_cast<size_t>(r) * width << shift);
+        WidePixel *up = table->entries + (static_cast<size_t>(r == 0 ? height - 1 : r - 1) * width << shift);
+        for (uint32_t c = 0; c < width; ++c, at += bytes) {
             WidePixel p;
-            load(pixels + static_cast<ptrdiff_t>(r) * stride + static_cast<ptrdiff_t>(c) * bytes, &p);
+            load(at, &p);
             for (int l = 0; l < 4; ++l)
                 p.lane[l] = static_cast<uint16_t>(p.lane[l] >> 1);
-            // p is the first pixel of its own block, the second of the one
-            // to its left, and the lower row of the two above those.
-            const uint32_t left = (c + width - 1) % width;
-            const uint32_t above = (r + height - 1) % height;
-            table->quad[r * width + c][0] = p;
-            table->quad[r * width + left][1] = p;
-            table->quad[above * width + c][2] = p;
-            table->quad[above * width + left][3] = p;
+            // p is the first pixel of its own entry and the second of the
+            // one to its left; in blocks also the lower row of the two above
+            // those.
+            const uint32_t left = c == 0 ? width - 1 : c - 1;
+            own[c * size] = p;
+            own[left * size + 1] = p;
+            if (shift == 2) {
+                up[c * size + 2] = p;
+                up[left * size + 3] = p;
+            }
         }
     }
     return true;

@@ -144,7 +144,8 @@ ZU_AVX2 int RunBilinear4(GridSampler *s, WidePixel *out, int n)
 // Four samples at a time; the SSE2 run takes the rest.
 ZU_AVX2 void GridRunPairsAvx2(GridSampler *s, WidePixel *out, int n)
 {
-    const int done = RunBilinear4<TableFetch>(s, out, n);
+    const int done = s->pairs->entryShift == 1 ? RunBilinear4<avx2::TableFetchOf<true>>(s, out, n)
+                                               : RunBilinear4<TableFetch>(s, out, n);
     if (done < n)
         GridRunPairsSse2(s, out + done, n - done);
 }

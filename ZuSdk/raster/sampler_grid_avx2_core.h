@@ -44,17 +44,19 @@ struct Quad {
 // positions' low halves), and the blocks' byte offsets are worked out in the
 // same lanes. While v stands still the row is fixed and only the columns
 // change per sample. The offsets of a group of four are worked out one group
-// ahead, so that its loads need not wait for the arithmetic.
-struct TableFetch {
+// ahead, so that its loads need not wait for the arithmetic. A one-row
+// table (OneRow) holds only the pairs, each its own lower row's too.
+template <bool OneRow>
+struct TableFetchOf {
     const unsigned char *blocks;
     bool still;
     __m128i uMask, vMask, shift, pu, pv, stepPu, stepPv;
     __m128i rowAt;   // the first entry of the row while v stands still
     alignas(16) int32_t at[4];   // byte offsets of the next group's blocks
 
-    ZU_AVX2 explicit TableFetch(const GridSampler *s)
+    ZU_AVX2 explicit TableFetchOf(const GridSampler *s)
     {
-        blocks = reinterpret_cast<const unsigned char *>(s->pairs->quad);
+        blocks = reinterpret_cast<const unsigned char *>(s->pairs->entries);
         int widthShift = 0;
         while ((1u << widthShift) < s->pairs->width)
             ++widthShift;
@@ -86,14 +88,18 @@ struct TableFetch {
             pv = _mm_add_epi32(pv, stepPv);
             entry = _mm_add_epi32(_mm_sll_epi32(row, shift), entry);
         }
-        _mm_store_si128(reinterpret_cast<__m128i *>(at), _mm_slli_epi32(entry, 5));
+        _mm_store_si128(reinterpret_cast<__m128i *>(at), _mm_slli_epi32(entry, OneRow ? 4 : 5));
+    }
+    // Both row pairs of the entry at byte offset offset.
+    ZU_AVX2_INLINE __m256i Block(int32_t offset) const
+    {
+        const unsigned char *p = blocks + offset;
+        return OneRow ? _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p)))
+                      : _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p));
     }
     ZU_AVX2_INLINE Quad Next()
     {
-        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(blocks + at[0]));
-        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(blocks + at[1]));
-        const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(blocks + at[2]));
-        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(blocks + at[3]));
+        const __m256i a = Block(at[0]), b = Block(at[1]), c = Block(at[2]), d = Block(at[3]);
         Plan();
         Quad q;
         q.upA = _mm256_permute2x128_si256(a, c, 0x20);
@@ -103,6 +109,8 @@ struct TableFetch {
         return q;
     }
 };
+
+using TableFetch = TableFetchOf<false>;
 
 // The fraction registers of a bilinear walk, four samples at a time.
 struct Fractions {

@@ -154,9 +154,10 @@ struct TablePairs {
         const GridPairTable *t = s->pairs;
         int64_t c0 = (static_cast<int64_t>(u) >> 16) & s->uMask;
         int64_t r0 = (static_cast<int64_t>(v) >> 16) & s->vMask;
-        const WidePixel *block = t->quad[r0 * static_cast<int64_t>(t->width) + c0];
+        const WidePixel *block =
+            GridPairEntry(*t, static_cast<size_t>(r0 * static_cast<int64_t>(t->width) + c0));
         *upper = _mm_loadu_si128(reinterpret_cast<const __m128i *>(block));
-        *lower = _mm_loadu_si128(reinterpret_cast<const __m128i *>(block + 2));
+        *lower = _mm_loadu_si128(reinterpret_cast<const __m128i *>(GridPairLower(*t, block)));
     }
 };
 
@@ -230,7 +231,8 @@ ZU_SSE2 void GridRunPairsLinearUSse2(GridSampler *s, WidePixel *out, int n)
         acc = static_cast<uint16_t>(acc + step);
         const int64_t c0 = (static_cast<int64_t>(u) >> 16) & s->uMask;
         const int64_t r = (static_cast<int64_t>(v) >> 16) & s->vMask;
-        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i *>(t->quad[r * w + c0]));
+        const __m128i p = _mm_loadu_si128(
+            reinterpret_cast<const __m128i *>(GridPairEntry(*t, static_cast<size_t>(r * w + c0))));
         const uint32_t f = acc >> 1;
         const __m128i x = _mm_slli_epi16(_mm_mulhi_epu16(p, Weights(0x7FFFu - f, f)), 2);
         _mm_storel_epi64(reinterpret_cast<__m128i *>(&out[i]), _mm_adds_epu16(x, _mm_srli_si128(x, 8)));
