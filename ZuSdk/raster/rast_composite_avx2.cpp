@@ -67,7 +67,7 @@ ZU_AVX2 int Run(const Constants8 &k, const unsigned char *s1Bytes, const WidePix
 
 // Source 2 sampled bilinearly from its pair table eight pixels at a time and
 // composited at once, the samples never leaving the registers.
-template <int Mode, bool OneRow>
+template <int Mode, bool OneRow, bool StillV>
 ZU_AVX2 int FusedRun(const Constants8 &k, const unsigned char *s1Bytes, const WidePixel *s1,
                      GridSampler *s2, unsigned char *dst, int count)
 {
@@ -77,8 +77,8 @@ ZU_AVX2 int FusedRun(const Constants8 &k, const unsigned char *s1Bytes, const Wi
     avx2::Fractions f(s2);
     avx2::TableFetchOf<OneRow> fetch(s2);
     for (int i = 0; i < done; i += 8, dst += 32) {
-        __m256i first = avx2::Bilinear4(&f, &fetch);    // samples 0, 1 | 2, 3
-        __m256i second = avx2::Bilinear4(&f, &fetch);   // samples 4, 5 | 6, 7
+        __m256i first = avx2::Bilinear4<StillV>(&f, &fetch);    // samples 0, 1 | 2, 3
+        __m256i second = avx2::Bilinear4<StillV>(&f, &fetch);   // samples 4, 5 | 6, 7
         __m256i b0 = _mm256_permute2x128_si256(first, second, 0x20);
         __m256i b1 = _mm256_permute2x128_si256(first, second, 0x31);
         Step8<Mode>(k, s1Bytes, s1, i, b0, b1, dst);
@@ -96,10 +96,14 @@ ZU_AVX2 int RastFusedPairsAvx2(const RastCompositor &c, const unsigned char *s1B
     if (s2->variant != kGridBilinear || !GridPairTableCovers(*s2))
         return 0;
     Constants8 k = MakeConstants(c);
-    const bool oneRow = s2->pairs->entryShift == 1;
+    const bool oneRow = s2->pairs->entryShift == 1, stillV = s2->fracStepV == 0;
     return WithMode(c, [&](auto mode) {
-        return oneRow ? FusedRun<decltype(mode)::value, true>(k, s1Bytes, s1, s2, dst, count)
-                      : FusedRun<decltype(mode)::value, false>(k, s1Bytes, s1, s2, dst, count);
+        constexpr int m = decltype(mode)::value;
+        if (oneRow)
+            return stillV ? FusedRun<m, true, true>(k, s1Bytes, s1, s2, dst, count)
+                          : FusedRun<m, true, false>(k, s1Bytes, s1, s2, dst, count);
+        return stillV ? FusedRun<m, false, true>(k, s1Bytes, s1, s2, dst, count)
+                      : FusedRun<m, false, false>(k, s1Bytes, s1, s2, dst, count);
     });
 }
 

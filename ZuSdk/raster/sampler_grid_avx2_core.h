@@ -169,13 +169,16 @@ ZU_AVX2_INLINE inline __m256i Interpolate4(const Weights4 &w, const Quad &q)
                              _mm256_slli_epi16(_mm256_mulhi_epu16(bottom, w.fv), 3));
 }
 
-// The next four samples (A, B | C, D) of a bilinear walk.
-template <class Fetch>
+// The next four samples (A, B | C, D) of a bilinear walk. StillV: the walk's
+// v fraction has no step (a row of a pattern mapped without rotation), so
+// its vertical weights stay where they are and a loop works them out once.
+template <bool StillV = false, class Fetch>
 ZU_AVX2_INLINE inline __m256i Bilinear4(Fractions *f, Fetch *fetch)
 {
     const Weights4 w = WeightsOf(*f);
     f->accU = _mm256_add_epi16(f->accU, f->stepU);
-    f->accV = _mm256_add_epi16(f->accV, f->stepV);
+    if (!StillV)
+        f->accV = _mm256_add_epi16(f->accV, f->stepV);
     return Interpolate4(w, fetch->Next());
 }
 
