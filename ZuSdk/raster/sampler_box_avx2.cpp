@@ -123,6 +123,7 @@ ZU_AVX2 inline __m256i Pick(int c)
                             b + 12, z, z);
 }
 
+template <bool Alpha = true>
 ZU_AVX2_INLINE inline void StoreSamples8(const __m256 sums[4], __m256 factor, WidePixel *out,
                                          int count);
 
@@ -258,17 +259,19 @@ ZU_AVX2 void UniformGroup(const unsigned char *first, int32_t stride, __m256i re
     __m256 positive = _mm256_cmp_ps(weights, _mm256_setzero_ps(), _CMP_GT_OQ);
     __m256 factor = _mm256_blendv_ps(one, _mm256_div_ps(one, weights), positive);
     const __m256 sums[4] = {sum0, sum1, sum2, sum3};
-    StoreSamples8(sums, factor, out, count);
+    StoreSamples8<Alpha>(sums, factor, out, count);
 }
 
 // The channel sums of eight samples (one sample per lane) times factor,
-// as 16-bit lanes into out.
+// as 16-bit lanes into out; lane 3 left 0 unless Alpha.
+template <bool Alpha>
 ZU_AVX2_INLINE inline void StoreSamples8(const __m256 sums[4], __m256 factor, WidePixel *out,
                                          int count)
 {
     __m256i c[4];
+    c[3] = _mm256_setzero_si256();
 #pragma GCC unroll 4
-    for (int l = 0; l < 4; ++l) {
+    for (int l = 0; l < (Alpha ? 4 : 3); ++l) {
         // max first: a NaN product becomes 0 as in the reference.
         __m256 r = _mm256_max_ps(_mm256_mul_ps(sums[l], factor), _mm256_setzero_ps());
         c[l] = _mm256_cvttps_epi32(_mm256_min_ps(r, _mm256_set1_ps(65535.0f)));
@@ -422,12 +425,13 @@ ZU_AVX2_INLINE inline void HalvingPrefetch(const unsigned char *row)
 }
 
 // The sums of a halving group into out, lanes back in sample order.
+template <bool Alpha>
 ZU_AVX2_INLINE inline void HalvingStore(__m256 sum[4], __m256 factor, WidePixel *out)
 {
 #pragma GCC unroll 4
     for (int l = 0; l < 4; ++l)
         sum[l] = _mm256_castpd_ps(_mm256_permute4x64_pd(_mm256_castps_pd(sum[l]), 0xD8));
-    StoreSamples8(sum, factor, out, 8);
+    StoreSamples8<Alpha>(sum, factor, out, 8);
 }
 
 // The taps of a halving group whose first box starts at row: the 3 x 3 box
@@ -458,7 +462,7 @@ ZU_AVX2 inline void HalvingTaps3x3(const unsigned char *row, int32_t stride, con
             total = _mm256_add_ps(total, _mm256_mul_ps(h.w[k], ChannelOf(px[k], pick)));
         sum[c] = total;
     }
-    HalvingStore(sum, h.factor, out);
+    HalvingStore<Alpha>(sum, h.factor, out);
 }
 
 template <bool Alpha>
@@ -472,7 +476,7 @@ ZU_AVX2 inline void HalvingTapsAny(const unsigned char *row, int32_t stride, con
         for (int32_t tx = 0; tx < h.nx; ++tx)
             HalvingTap<Alpha>(row + 4 * tx, h.w[ty * h.nx + tx], sum);
     }
-    HalvingStore(sum, h.factor, out);
+    HalvingStore<Alpha>(sum, h.factor, out);
 }
 
 // The stretch of a halving run whose groups have 3 x 3 boxes inside the
@@ -605,7 +609,7 @@ ZU_AVX2 inline void HalvingPlanes3x3(const HalvingLines &lines, ptrdiff_t at, co
         }
         sum[c] = total;
     }
-    StoreSamples8(sum, h.factor, out, 8);
+    StoreSamples8<Alpha>(sum, h.factor, out, 8);
 }
 
 // Eight samples of a halving run into out when their boxes lie inside the
