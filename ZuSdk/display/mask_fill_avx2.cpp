@@ -1,19 +1,23 @@
 // The mask fill with AVX2, for processors (and systems) that have it; the
 // same bytes as the scalar fill. Each row is split into runs (see
 // mask_fill_runs.h): a run in which every lane is constant is one repeated
-// pixel written with wide stores, streamed past the caches when the mask is
-// large; in the other runs only the lanes on a ramp are evaluated, eight
-// columns at a time in double precision (for gentle 5- and 6-bit ramps only
-// where eight columns do not narrow alike), and packed into the buffer
-// format directly. Masks narrower than 64 texels are evaluated whole.
+// pixel, written with the string store where it is long and its pixel a
+// 16- or 32-bit word, else with wide stores (streamed past the caches when
+// the mask is large). In the other runs only the lanes on a ramp are
+// evaluated, eight columns at a time in double precision, and packed into
+// the buffer format directly; gentle ramps of 5- and 6-bit formats become
+// runs of one pixel each (mask_fill_levels.h). Masks narrower than 64
+// texels are evaluated whole.
 #include "display/mask_fill.h"
 
 #include <cstring>
 
+#include "display/mask_fill_levels.h"
 #include "display/mask_fill_pack.h"
 #include "display/mask_fill_runs.h"
 #include "platform/fpu_precision.h"
 #include "platform/simd.h"
+#include "platform/string_store.h"
 
 #if defined(ZU_SIMD_MASK_AVX2)
 
@@ -41,10 +45,27 @@ ZU_AVX2 inline __m256i PatternAt(const MaskPattern &pt, size_t offset)
         reinterpret_cast<const __m256i *>(pt.bytes + offset % pt.period));
 }
 
-// n bytes of the current pattern at d, which starts on a pixel.
-ZU_AVX2 void ConstantRun(const Fill &f, unsigned char *d, size_t n)
+// Runs of 16- and 32-bit pixels at least this long (in bytes) take the
+// string store: below it, its start-up costs more than the vector stores.
+constexpr size_t kStringStoreBytes = 1024;
+
+// n bytes of the pixel p repeated at d, which starts on a pixel.
+ZU_AVX2 void ConstantRun(Fill *f, const WidePixel &p, unsigned char *d, size_t n)
 {
-    const MaskPattern &pt = f.pattern;
+    if (n >= kStringStoreBytes && (f->bytes == 2 || f->bytes == 4)) {
+        unsigned char one[8];
+        f->store(one, p);
+        if (f->bytes == 2)
+            std::memcpy(one + 2, one, 2);
+        uint32_t word;
+        std::memcpy(&word, one, 4);
+        PlatStoreRepeat32(d, word, n / 4);
+        if (n % 4 != 0)
+            std::memcpy(d + n - 2, one, 2);
+        return;
+    }
+    MaskPatternSet(&f->pattern, p, *f->plan, 32);
+    const MaskPattern &pt = f->pattern;
     if (n <= 64) {
         std::memcpy(d, pt.bytes, n);
         return;
@@ -53,12 +74,12 @@ ZU_AVX2 void ConstantRun(const Fill &f, unsigned char *d, size_t n)
     _mm256_storeu_si256(reinterpret_cast<__m256i *>(d + 32), PatternAt(pt, 32));
     // From the first aligned address on, aligned stores; the two stores above
     // cover everything before it.
-    const size_t align = f.stream ? 64 : 32;
+    const size_t align = f->stream ? 64 : 32;
     size_t o = align - (reinterpret_cast<uintptr_t>(d) & (align - 1));
     const __m256i r0 = PatternAt(pt, o);
     const __m256i r1 = PatternAt(pt, o + 32);
     const __m256i r2 = PatternAt(pt, o + 64);
-    if (f.stream) {
+    if (f->stream) {
         for (; o + 96 <= n; o += 96) {
             _mm256_stream_si256(reinterpret_cast<__m256i *>(d + o), r0);
             _mm256_stream_si256(reinterpret_cast<__m256i *>(d + o + 32), r1);
@@ -209,124 +230,82 @@ ZU_AVX2 inline void Put8(const Fill &f, unsigned char *d, __m256i vb, __m256i vg
     }
 }
 
-// For 5- and 6-bit channels most groups of eight ramp columns narrow to one
-// pixel. Along a ramp the value is monotonic in the column as long as the
-// phase keeps its sign, so where the narrowed values of a group's first and
-// last column agree in every evaluated lane and the phase keeps its sign, all
-// eight columns give the first one's pixel (alpha is constant: a lane on a
-// ramp is never 0). Takes 64 columns at a time; evaluates only the groups
-// that differ. Returns the next column; phase and d follow it.
-template <MaskPack pack>
-ZU_AVX2 uint32_t CoarseRamp16(const Fill &f, const MaskRun &run, __m256i *phase,
-                              const __m256i *fixed, const bool *ramp, __m256d scale, __m256d c,
-                              __m256i coverage, unsigned char **cursor)
+// One lane's values for a group; a lane on a ramp advances its phase.
+template <bool ramp>
+ZU_AVX2_INLINE inline __m256i LaneValues(__m256i *phase, __m256i fixed, __m256i advance,
+                                         __m256d scale, __m256d c)
 {
-    const uint32_t s = f.plan->step;
-    const __m256i groups = _mm256_mullo_epi32(_mm256_setr_epi32(0, 8, 16, 24, 32, 40, 48, 56),
-                                              _mm256_set1_epi32(static_cast<int>(s)));
-    const __m256i lastOffset = _mm256_set1_epi32(static_cast<int>(7 * s));
-    const __m256i advance64 = _mm256_set1_epi32(static_cast<int>(64 * s));
-    const __m256i zero = _mm256_setzero_si256();
-    unsigned char *d = *cursor;
-    uint32_t col = run.begin;
-    for (; run.end - col >= 64; col += 64) {
-        __m256i v[3];
-        __m256i same = _mm256_set1_epi32(-1);
-        for (int lane = 0; lane < 3; ++lane) {
-            if (!ramp[lane]) {
-                v[lane] = fixed[lane];
-                continue;
-            }
-            // phase[lane] holds columns col to col + 7; the group starts are
-            // col, col + 8, ..., col + 56.
-            const __m256i first = _mm256_add_epi32(
-                _mm256_broadcastd_epi32(_mm256_castsi256_si128(phase[lane])), groups);
-            const __m256i last = _mm256_add_epi32(first, lastOffset);
-            v[lane] = RampValues(first, scale, c);
-            const __m256i w = RampValues(last, scale, c);
-            const LaneNarrowing narrow =
-                pack == MaskPack::k565 && lane == kLaneGreen ? kNarrow6 : kNarrow5;
-            const __m256i keepsSign = _mm256_cmpgt_epi32(
-                _mm256_xor_si256(first, last), _mm256_set1_epi32(-1));
-            same = _mm256_and_si256(same, _mm256_and_si256(
-                keepsSign, _mm256_cmpeq_epi32(Narrow(v[lane], narrow), Narrow(w, narrow))));
-        }
-        const __m256i lit = _mm256_andnot_si256(
-            _mm256_cmpeq_epi32(_mm256_or_si256(_mm256_or_si256(v[0], v[1]), v[2]), zero),
-            coverage);
-        // The first pixel of each group, as eight words.
-        alignas(16) unsigned char firsts[16];
-        Put8<pack>(f, firsts, v[0], v[1], v[2], lit);
-        const __m128i words = _mm_load_si128(reinterpret_cast<const __m128i *>(firsts));
-        const unsigned uniform = static_cast<unsigned>(
-            _mm256_movemask_ps(_mm256_castsi256_ps(same)));
-        for (int g = 0; g < 8; ++g, d += 16) {
-            if (uniform & (1u << g)) {
-                const __m128i pick = _mm_set1_epi16(static_cast<short>(0x0100 + 0x0202 * g));
-                _mm_storeu_si128(reinterpret_cast<__m128i *>(d), _mm_shuffle_epi8(words, pick));
-                continue;
-            }
-            const __m256i step8 = _mm256_set1_epi32(static_cast<int>(8u * g * s));
-            __m256i p[3];
-            for (int lane = 0; lane < 3; ++lane)
-                p[lane] = _mm256_add_epi32(phase[lane], step8);
-            const __m256i vb = ramp[0] ? RampValues(p[0], scale, c) : fixed[0];
-            const __m256i vg = ramp[1] ? RampValues(p[1], scale, c) : fixed[1];
-            const __m256i vr = ramp[2] ? RampValues(p[2], scale, c) : fixed[2];
-            const __m256i litg = _mm256_andnot_si256(
-                _mm256_cmpeq_epi32(_mm256_or_si256(_mm256_or_si256(vb, vg), vr), zero),
-                coverage);
-            Put8<pack>(f, d, vb, vg, vr, litg);
-        }
-        for (int lane = 0; lane < 3; ++lane)
-            phase[lane] = _mm256_add_epi32(phase[lane], advance64);
-    }
-    *cursor = d;
-    return col;
+    if (!ramp)
+        return fixed;
+    const __m256i v = RampValues(*phase, scale, c);
+    *phase = _mm256_add_epi32(*phase, advance);
+    return v;
 }
 
-// Columns run.begin to run.end - 1 of a run in which some lane is on a ramp.
+// The columns of a run, evaluated eight at a time; the set bits of lanes (1
+// blue, 2 green, 4 red) are the lanes on a ramp, the others hold fixed
+// values. A lane on a ramp is never 0, so alpha is the coverage flag.
+template <MaskPack pack, unsigned lanes>
+ZU_AVX2 void RampColumns(const Fill &f, const MaskRun &run, __m256i *phase, const __m256i *fixed,
+                         __m256d scale, __m256d c, __m256i lit, unsigned char *d)
+{
+    const __m256i advance = _mm256_set1_epi32(static_cast<int>(8 * f.plan->step));
+    const size_t bytes = f.bytes;
+    uint32_t col = run.begin;
+    for (; run.end - col >= 8; col += 8, d += 8 * bytes) {
+        const __m256i vb = LaneValues<(lanes & 1) != 0>(&phase[0], fixed[0], advance, scale, c);
+        const __m256i vg = LaneValues<(lanes & 2) != 0>(&phase[1], fixed[1], advance, scale, c);
+        const __m256i vr = LaneValues<(lanes & 4) != 0>(&phase[2], fixed[2], advance, scale, c);
+        Put8<pack>(f, d, vb, vg, vr, lit);
+    }
+    if (col < run.end) {
+        // The last few columns: the pixels after them are not ours.
+        const __m256i vb = LaneValues<(lanes & 1) != 0>(&phase[0], fixed[0], advance, scale, c);
+        const __m256i vg = LaneValues<(lanes & 2) != 0>(&phase[1], fixed[1], advance, scale, c);
+        const __m256i vr = LaneValues<(lanes & 4) != 0>(&phase[2], fixed[2], advance, scale, c);
+        alignas(32) unsigned char t[8 * 8];
+        Put8<pack>(f, t, vb, vg, vr, lit);
+        std::memcpy(d, t, (run.end - col) * bytes);
+    }
+}
+
+// The columns of a run in which some lane is on a ramp.
 template <MaskPack pack>
-ZU_AVX2 void RampRun(const Fill &f, const MaskRun &run, double centre, unsigned char *rowStart)
+ZU_AVX2 void RampRun(const Fill &f, const MaskRun &run, const MaskRowConstants &row,
+                     unsigned char *rowStart)
 {
     const MaskFillPlan &plan = *f.plan;
+    if ((pack == MaskPack::k555 || pack == MaskPack::k565) && MaskCoarseWorthIt(plan)) {
+        MaskLevelRunAvx2(plan, pack, run, row, rowStart);
+        return;
+    }
     const uint32_t s = plan.step;
     const __m256d scale = _mm256_set1_pd(plan.ampScaled);
-    const __m256d c = _mm256_set1_pd(centre);
+    const __m256d c = _mm256_set1_pd(row.centre);
     const __m256i columns = _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7),
                                                _mm256_set1_epi32(static_cast<int>(s)));
-    const __m256i advance = _mm256_set1_epi32(static_cast<int>(8 * s));
     __m256i phase[3];
     __m256i fixed[3];
-    bool ramp[3];
+    unsigned lanes = 0;
     for (int lane = 0; lane < 3; ++lane) {
         phase[lane] = _mm256_add_epi32(
             _mm256_set1_epi32(static_cast<int>(plan.start[lane] + run.begin * s)), columns);
-        ramp[lane] = run.value[lane] == kMaskRunEvaluate;
-        fixed[lane] = _mm256_set1_epi32(ramp[lane] ? 0 : run.value[lane]);
+        const bool ramp = run.value[lane] == kMaskRunEvaluate;
+        lanes |= ramp ? 1u << lane : 0u;
+        fixed[lane] = _mm256_set1_epi32(ramp ? 0 : run.value[lane]);
     }
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i coverage = plan.coverageAlpha ? _mm256_set1_epi32(-1) : zero;
+    const __m256i lit = plan.coverageAlpha ? _mm256_set1_epi32(-1) : _mm256_setzero_si256();
     unsigned char *d = rowStart + run.begin * f.bytes;
-    uint32_t col = run.begin;
-    if ((pack == MaskPack::k555 || pack == MaskPack::k565) && MaskCoarseWorthIt(plan))
-        col = CoarseRamp16<pack>(f, run, phase, fixed, ramp, scale, c, coverage, &d);
-    for (; col < run.end; col += 8, d += 8 * f.bytes) {
-        const __m256i vb = ramp[0] ? RampValues(phase[0], scale, c) : fixed[0];
-        const __m256i vg = ramp[1] ? RampValues(phase[1], scale, c) : fixed[1];
-        const __m256i vr = ramp[2] ? RampValues(phase[2], scale, c) : fixed[2];
-        for (int lane = 0; lane < 3; ++lane)
-            phase[lane] = _mm256_add_epi32(phase[lane], advance);
-        const __m256i lit = _mm256_andnot_si256(
-            _mm256_cmpeq_epi32(_mm256_or_si256(_mm256_or_si256(vb, vg), vr), zero), coverage);
-        if (run.end - col >= 8) {
-            Put8<pack>(f, d, vb, vg, vr, lit);
-        } else {
-            // The last few columns: the pixels after them are not ours.
-            alignas(32) unsigned char t[8 * 8];
-            Put8<pack>(f, t, vb, vg, vr, lit);
-            std::memcpy(d, t, (run.end - col) * f.bytes);
-        }
+    // One loop for each set of lanes on a ramp, so that the fixed lanes'
+    // narrowing and packing leave the loop.
+    switch (lanes) {
+    case 1: RampColumns<pack, 1>(f, run, phase, fixed, scale, c, lit, d); break;
+    case 2: RampColumns<pack, 2>(f, run, phase, fixed, scale, c, lit, d); break;
+    case 3: RampColumns<pack, 3>(f, run, phase, fixed, scale, c, lit, d); break;
+    case 4: RampColumns<pack, 4>(f, run, phase, fixed, scale, c, lit, d); break;
+    case 5: RampColumns<pack, 5>(f, run, phase, fixed, scale, c, lit, d); break;
+    case 6: RampColumns<pack, 6>(f, run, phase, fixed, scale, c, lit, d); break;
+    default: RampColumns<pack, 7>(f, run, phase, fixed, scale, c, lit, d); break;
     }
 }
 
@@ -400,11 +379,11 @@ ZU_AVX2 void FillRows(Fill *f, unsigned char *first, ptrdiff_t pitch)
             const MaskRun &run = runs.run[i];
             if (run.value[0] == kMaskRunEvaluate || run.value[1] == kMaskRunEvaluate ||
                 run.value[2] == kMaskRunEvaluate) {
-                RampRun<pack>(*f, run, row.centre, rowStart);
+                RampRun<pack>(*f, run, row, rowStart);
                 continue;
             }
-            MaskPatternSet(&f->pattern, MaskRunPixel(plan, run), plan, 32);
-            ConstantRun(*f, rowStart + run.begin * f->bytes, (run.end - run.begin) * f->bytes);
+            ConstantRun(f, MaskRunPixel(plan, run), rowStart + run.begin * f->bytes,
+                        (run.end - run.begin) * f->bytes);
         }
     }
     if (f->stream)

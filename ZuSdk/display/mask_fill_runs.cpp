@@ -20,8 +20,9 @@ inline uint32_t PhaseMagnitude(uint32_t phase)
 // that magnitude 0 reaches it. Values never rise with the magnitude, so a
 // binary search over the exact per-texel evaluation finds it. It starts from
 // a narrow bracket around where the unrounded ramp centre - a * amp + 0.5
-// crosses level, and widens to the whole range when the bracket does not
-// hold the answer.
+// crosses level (the evaluation's roundings move that by far less than one
+// unit of magnitude), and widens to the whole range when the bracket does
+// not hold the answer.
 uint32_t LastMagnitudeAtLeast(const MaskRowConstants &row, double ampScaled, uint32_t level)
 {
     uint32_t lo = 0;
@@ -31,7 +32,7 @@ uint32_t LastMagnitudeAtLeast(const MaskRowConstants &row, double ampScaled, uin
     const double guess = (row.centre + 0.5 - level) / ampScaled;
     if (guess > 64.0 && guess < 2147483000.0) {
         const uint32_t g = static_cast<uint32_t>(guess);
-        const uint32_t margin = 32 + (g >> 16);
+        const uint32_t margin = 4;
         if (MaskTexelValue(row, ampScaled, g - margin) >= level &&
             MaskTexelValue(row, ampScaled, g + margin) < level) {
             lo = g - margin;

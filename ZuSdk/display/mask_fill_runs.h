@@ -40,9 +40,9 @@ bool MaskRunsUsable(const MaskFillPlan &plan);
 // plans that MaskRunsUsable accepts.
 void MaskRowRunsFind(const MaskFillPlan &plan, const MaskRowConstants &row, MaskRowRuns *runs);
 
-// True when ramps are gentle enough that groups of eight columns mostly
-// narrow to one 5-bit value: a ramp climbs less than half of such a step
-// (2048 of 65535) over eight columns.
+// True when ramps are gentle enough that a 5- or 6-bit level mostly lasts
+// over many columns: a ramp climbs less than half of a 5-bit step (2048 of
+// 65535) over eight columns.
 inline bool MaskCoarseWorthIt(const MaskFillPlan &plan)
 {
     return plan.ampScaled * plan.step * 8.0 < 1024.0;
