@@ -73,6 +73,27 @@ uint32_t FirstFar(uint32_t lo, uint32_t hi, Far far)
     return hi;
 }
 
+// The levels of columns c0 and c1, both on the lane's ramp, evaluated
+// together as MaskTexelValue evaluates each: on a ramp neither clamp applies.
+ZU_AVX2 inline void RampLevels(const LevelLane &lane, uint32_t c0, uint32_t c1, uint32_t *l0,
+                               uint32_t *l1)
+{
+    const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFFll));
+    const __m128i phase = _mm_setr_epi32(static_cast<int>(lane.Phase(c0)),
+                                         static_cast<int>(lane.Phase(c1)), 0, 0);
+    const __m128d a = _mm_and_pd(_mm_cvtepi32_pd(phase), magnitude);
+    const __m128d v = _mm_add_pd(
+        _mm_sub_pd(_mm_set1_pd(lane.row.centre), _mm_mul_pd(a, _mm_set1_pd(lane.plan->ampScaled))),
+        _mm_set1_pd(0.5));
+    const LaneNarrowing n = lane.narrow;
+    const __m128i level = _mm_min_epi32(
+        _mm_srli_epi32(_mm_add_epi32(_mm_cvttpd_epi32(v), _mm_set1_epi32(static_cast<int>(n.add))),
+                       static_cast<int>(n.shift)),
+        _mm_set1_epi32(static_cast<int>(n.limit)));
+    *l0 = static_cast<uint32_t>(_mm_cvtsi128_si32(level));
+    *l1 = static_cast<uint32_t>(_mm_extract_epi32(level, 1));
+}
+
 // A change found from the straight ramp is taken as it stands when it lies
 // at least this far (in columns) from a column. The evaluation's roundings
 // move a change by far less than a millionth of a column.
@@ -87,11 +108,10 @@ constexpr double kLevelGuard = 1.0 / 256;
 ZU_AVX2 void PieceLevels(const LevelLane &lane, uint32_t begin, uint32_t end, bool rising,
                          LaneLevels *out)
 {
-    const uint32_t first = lane.Level(begin);
+    uint32_t first;
+    uint32_t last;
+    RampLevels(lane, begin, end - 1, &first, &last);
     out->Add(begin, first);
-    if (end - begin < 2)
-        return;
-    const uint32_t last = lane.Level(end - 1);
     if (first == last)
         return;
     const MaskFillPlan &plan = *lane.plan;
@@ -142,10 +162,20 @@ ZU_AVX2 void PieceLevels(const LevelLane &lane, uint32_t begin, uint32_t end, bo
             if (good & (1u << j))
                 continue;
             const uint32_t kj = static_cast<uint32_t>(k0 + dk * (i + j));
-            column[j] = FirstFar(begin, end - 1, [&](uint32_t col) {
+            const auto far = [&](uint32_t col) {
                 const uint32_t l = lane.Level(col);
                 return falling ? l < kj : l >= kj;
-            });
+            };
+            // The change is next to the straight ramp's column; the whole
+            // piece is searched only if it is not.
+            uint32_t lo = begin;
+            uint32_t hi = end - 1;
+            const uint32_t near = column[j];
+            if (near >= begin + 2 && near + 1 < end && !far(near - 2) && far(near + 1)) {
+                lo = near - 2;
+                hi = near + 1;
+            }
+            column[j] = FirstFar(lo, hi, far);
         }
     }
     out->count = at + n;
