@@ -95,8 +95,9 @@ ZU_AVX2 inline void RampLevels(const LevelLane &lane, uint32_t c0, uint32_t c1, 
 }
 
 // A change found from the straight ramp is taken as it stands when it lies
-// at least this far (in columns) from a column. The evaluation's roundings
-// move a change by far less than a millionth of a column.
+// at least this far (in columns) from a column. Its magnitudes stay below
+// 2^32 units of phase, so the roundings of the evaluation and of the
+// straight ramp's columns move a change by less than 2^-18 of a column.
 constexpr double kLevelGuard = 1.0 / 256;
 
 // The level changes of one lane over columns [begin, end), in which the
@@ -105,104 +106,151 @@ constexpr double kLevelGuard = 1.0 / 256;
 // that is while the magnitude is at most about (centre + 0.5 - t) / scale.
 // Changes that land too near a column for that to decide are searched among
 // the exact values.
-ZU_AVX2 void PieceLevels(const LevelLane &lane, uint32_t begin, uint32_t end, bool rising,
-                         LaneLevels *out)
-{
-    uint32_t first;
+class PieceChanges {
+public:
+    ZU_AVX2 PieceChanges(const LevelLane &lane, uint32_t begin, uint32_t end, bool rising)
+        : lane_(lane), begin_(begin), end_(end)
+    {
+        RampLevels(lane, begin, end - 1, &first, &last);
+        falling_ = last < first;
+        count = static_cast<int>(falling_ ? first - last : last - first);
+        if (count == 0)
+            return;
+        const MaskFillPlan &plan = *lane.plan;
+        const uint32_t p = lane.Phase(begin);
+        const double a = static_cast<int32_t>(p) < 0 ? 4294967296.0 - p : static_cast<double>(p);
+        const double sgn = rising ? 1.0 : -1.0;
+        // In columns: the change to level k (rising levels) or from level k
+        // (falling) comes just after est0 + k * estK.
+        est0_ = begin + sgn * ((lane.row.centre + 0.5 + lane.narrow.add) / plan.ampScaled - a) /
+                            plan.step;
+        estK_ = -sgn * static_cast<double>(1u << lane.narrow.shift) / (plan.ampScaled * plan.step);
+        dk_ = falling_ ? -1 : 1;
+        k0_ = static_cast<int>(falling_ ? first : first + 1);
+    }
+
+    uint32_t first;  // the levels of the first and the last column
     uint32_t last;
-    RampLevels(lane, begin, end - 1, &first, &last);
-    out->Add(begin, first);
-    if (first == last)
-        return;
-    const MaskFillPlan &plan = *lane.plan;
-    const bool falling = last < first;  // the levels
-    const uint32_t p = lane.Phase(begin);
-    const double a = static_cast<int32_t>(p) < 0 ? 4294967296.0 - p : static_cast<double>(p);
-    const double sgn = rising ? 1.0 : -1.0;
-    // In columns: the change to level k (rising levels) or from level k
-    // (falling) comes just after est0 + k * estK.
-    const double est0 = begin + sgn * ((lane.row.centre + 0.5 + lane.narrow.add) /
-                                           plan.ampScaled - a) / plan.step;
-    const double estK = -sgn * static_cast<double>(1u << lane.narrow.shift) /
-                        (plan.ampScaled * plan.step);
-    const int n = static_cast<int>(falling ? first - last : last - first);
-    const int dk = falling ? -1 : 1;
-    const int k0 = static_cast<int>(falling ? first : first + 1);
-    const __m256d guardLow = _mm256_set1_pd(kLevelGuard);
-    const __m256d guardHigh = _mm256_set1_pd(1.0 - kLevelGuard);
-    const __m256d lowest = _mm256_set1_pd(begin);
-    const __m256d highest = _mm256_set1_pd(end - 2.0);
-    const __m128i kSteps = _mm_mullo_epi32(_mm_setr_epi32(0, 1, 2, 3), _mm_set1_epi32(dk));
-    const __m128i levelOffset = _mm_set1_epi32(falling ? -1 : 0);
-    const int at = out->count;
-    // Changes come at least a column apart and each moves one level: they
-    // go in as they are, four at a time.
-    for (int i = 0; i < n; i += 4) {
-        const __m128i k = _mm_add_epi32(_mm_set1_epi32(k0 + dk * i), kSteps);
+    int count;       // changes: one per level between them
+
+    // Changes i to i + 3 (as far as there are): the columns at which they
+    // come, and the levels from there on. Changes come at least a column
+    // apart and each moves one level.
+    ZU_AVX2_INLINE void Group(int i, uint32_t *column, __m128i *level) const
+    {
+        const __m128i k = _mm_add_epi32(
+            _mm_set1_epi32(k0_ + dk_ * i),
+            _mm_mullo_epi32(_mm_setr_epi32(0, 1, 2, 3), _mm_set1_epi32(dk_)));
         const __m256d est = _mm256_add_pd(
-            _mm256_set1_pd(est0), _mm256_mul_pd(_mm256_cvtepi32_pd(k), _mm256_set1_pd(estK)));
+            _mm256_set1_pd(est0_), _mm256_mul_pd(_mm256_cvtepi32_pd(k), _mm256_set1_pd(estK_)));
         const __m256d whole = _mm256_floor_pd(est);
         const __m256d frac = _mm256_sub_pd(est, whole);
         const __m256d ok = _mm256_and_pd(
-            _mm256_and_pd(_mm256_cmp_pd(frac, guardLow, _CMP_GT_OQ),
-                          _mm256_cmp_pd(frac, guardHigh, _CMP_LT_OQ)),
-            _mm256_and_pd(_mm256_cmp_pd(whole, lowest, _CMP_GE_OQ),
-                          _mm256_cmp_pd(whole, highest, _CMP_LE_OQ)));
-        uint32_t *column = out->column + at + i;
+            _mm256_and_pd(_mm256_cmp_pd(frac, _mm256_set1_pd(kLevelGuard), _CMP_GT_OQ),
+                          _mm256_cmp_pd(frac, _mm256_set1_pd(1.0 - kLevelGuard), _CMP_LT_OQ)),
+            _mm256_and_pd(_mm256_cmp_pd(whole, _mm256_set1_pd(begin_), _CMP_GE_OQ),
+                          _mm256_cmp_pd(whole, _mm256_set1_pd(end_ - 2.0), _CMP_LE_OQ)));
         _mm_storeu_si128(reinterpret_cast<__m128i *>(column),
                          _mm_add_epi32(_mm256_cvttpd_epi32(whole), _mm_set1_epi32(1)));
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(out->level + at + i),
-                         _mm_add_epi32(k, levelOffset));
-        const int count = n - i < 4 ? n - i : 4;
-        const unsigned wanted = (1u << count) - 1;
+        *level = _mm_add_epi32(k, _mm_set1_epi32(falling_ ? -1 : 0));
+        const int n = count - i < 4 ? count - i : 4;
+        const unsigned wanted = (1u << n) - 1;
         const unsigned good = static_cast<unsigned>(_mm256_movemask_pd(ok)) & wanted;
-        if (good == wanted)
-            continue;
-        for (int j = 0; j < count; ++j) {
+        if (good != wanted)
+            Search(i, good, n, column);
+    }
+
+private:
+    ZU_AVX2 void Search(int i, unsigned good, int n, uint32_t *column) const
+    {
+        for (int j = 0; j < n; ++j) {
             if (good & (1u << j))
                 continue;
-            const uint32_t kj = static_cast<uint32_t>(k0 + dk * (i + j));
+            const uint32_t k = static_cast<uint32_t>(k0_ + dk_ * (i + j));
+            const bool falling = falling_;
+            const LevelLane &lane = lane_;
             const auto far = [&](uint32_t col) {
                 const uint32_t l = lane.Level(col);
-                return falling ? l < kj : l >= kj;
+                return falling ? l < k : l >= k;
             };
             // The change is next to the straight ramp's column; the whole
             // piece is searched only if it is not.
-            uint32_t lo = begin;
-            uint32_t hi = end - 1;
+            uint32_t lo = begin_;
+            uint32_t hi = end_ - 1;
             const uint32_t near = column[j];
-            if (near >= begin + 2 && near + 1 < end && !far(near - 2) && far(near + 1)) {
+            if (near >= begin_ + 2 && near + 1 < end_ && !far(near - 2) && far(near + 1)) {
                 lo = near - 2;
                 hi = near + 1;
             }
             column[j] = FirstFar(lo, hi, far);
         }
     }
-    out->count = at + n;
-}
 
-// The levels of one lane on its ramp over a run, piece by piece.
+    const LevelLane &lane_;
+    uint32_t begin_;
+    uint32_t end_;
+    bool falling_;
+    double est0_ = 0.0;
+    double estK_ = 0.0;
+    int dk_ = 0;
+    int k0_ = 0;
+};
+
+// The pieces of a run in which one lane's magnitude moves one way, in
+// column order.
+class Pieces {
+public:
+    Pieces(const LevelLane &lane, const MaskRun &run) : lane_(lane), col_(run.begin), end_(run.end)
+    {
+    }
+
+    // The next piece: columns [*begin, *end), rising or falling.
+    bool Next(uint32_t *begin, uint32_t *end, bool *rising)
+    {
+        if (col_ >= end_)
+            return false;
+        // The magnitude rises while the phase is below 2^31 and falls while
+        // it is above: the piece lasts until the phase crosses 2^31 or 2^32.
+        const uint32_t p = lane_.Phase(col_);
+        const bool negative = static_cast<int32_t>(p) < 0;
+        const uint64_t bound = negative ? uint64_t(1) << 32 : uint64_t(1) << 31;
+        const uint64_t steps = (bound - p + lane_.plan->step - 1) >> lane_.stepShift;
+        const uint64_t left = end_ - col_;
+        *begin = col_;
+        *end = col_ + static_cast<uint32_t>(steps < left ? steps : left);
+        *rising = !negative;
+        col_ = *end;
+        return true;
+    }
+
+private:
+    const LevelLane &lane_;
+    uint32_t col_;
+    uint32_t end_;
+};
+
+// The levels of one lane on its ramp over a run.
 ZU_AVX2 void LaneLevelsFind(const LevelLane &lane, const MaskRun &run, LaneLevels *out)
 {
     out->count = 0;
-    uint32_t col = run.begin;
-    while (col < run.end) {
-        // The magnitude rises while the phase is below 2^31 and falls while
-        // it is above: the piece lasts until the phase crosses 2^31 or 2^32.
-        const uint32_t p = lane.Phase(col);
-        const bool negative = static_cast<int32_t>(p) < 0;
-        const uint64_t bound = negative ? uint64_t(1) << 32 : uint64_t(1) << 31;
-        const uint64_t steps = (bound - p + lane.plan->step - 1) >> lane.stepShift;
-        const uint64_t left = run.end - col;
-        const uint32_t end = col + static_cast<uint32_t>(steps < left ? steps : left);
-        PieceLevels(lane, col, end, !negative, out);
-        col = end;
+    uint32_t begin, end;
+    bool rising;
+    for (Pieces pieces(lane, run); pieces.Next(&begin, &end, &rising);) {
+        const PieceChanges changes(lane, begin, end, rising);
+        out->Add(begin, changes.first);
+        for (int i = 0; i < changes.count; i += 4) {
+            const int at = out->count;
+            __m128i level;
+            changes.Group(i, out->column + at, &level);
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(out->level + at), level);
+            out->count = at + (changes.count - i < 4 ? changes.count - i : 4);
+        }
     }
     out->column[out->count] = run.end;
 }
 
 // n bytes (even) of the 16-bit pattern v at d.
-ZU_AVX2 inline void Repeat16(unsigned char *d, size_t n, __m256i v)
+ZU_AVX2_INLINE inline void Repeat16(unsigned char *d, size_t n, __m256i v)
 {
     if (n - 32 <= 96) {
         // 32 to 128 bytes: four stores, the later ones moved back to end at n.
@@ -225,6 +273,12 @@ ZU_AVX2 inline void Repeat16(unsigned char *d, size_t n, __m256i v)
     _mm256_storeu_si256(reinterpret_cast<__m256i *>(d + n - 32), v);
 }
 
+// The pixel p from column from to column to of a row at rowStart.
+ZU_AVX2_INLINE inline void Pixels16(unsigned char *rowStart, uint32_t from, uint32_t to, uint32_t p)
+{
+    Repeat16(rowStart + from * 2, (to - from) * 2, _mm256_set1_epi16(static_cast<short>(p)));
+}
+
 inline int StepShift(uint32_t step)
 {
     return __builtin_ctz(step);
@@ -240,28 +294,51 @@ ZU_AVX2 void MaskLevelRunAvx2(const MaskFillPlan &plan, MaskPack pack, const Mas
     const int place[3] = {0, 5, green6 ? 11 : 10};
     // A lane on a ramp is never 0, so alpha is the coverage flag.
     uint32_t pixel = pack == MaskPack::k555 && plan.coverageAlpha ? 0x8000u : 0u;
-    LaneLevels levels[3];
     int ramps[3];
     int rampCount = 0;
     for (int lane = 0; lane < 3; ++lane) {
-        if (run.value[lane] != kMaskRunEvaluate) {
+        if (run.value[lane] == kMaskRunEvaluate)
+            ramps[rampCount++] = lane;
+        else
             pixel |= NarrowOne(static_cast<uint32_t>(run.value[lane]), narrow[lane]) << place[lane];
-            continue;
-        }
-        const LevelLane l = {&plan, row, plan.start[lane], narrow[lane], StepShift(plan.step)};
-        LaneLevelsFind(l, run, &levels[lane]);
-        ramps[rampCount++] = lane;
     }
+    const int stepShift = StepShift(plan.step);
     if (rampCount == 1) {
-        // The usual run: one lane on its ramp, the others fixed.
-        const LaneLevels &l = levels[ramps[0]];
-        const int shift = place[ramps[0]];
-        for (int i = 0; i < l.count; ++i) {
-            const uint32_t from = l.column[i];
-            Repeat16(rowStart + from * 2, (l.column[i + 1] - from) * 2,
-                     _mm256_set1_epi16(static_cast<short>(pixel | l.level[i] << shift)));
+        // The usual run: one lane on its ramp, the others fixed. Each
+        // level's pixels are written once the next change shows where they end.
+        const int lane = ramps[0];
+        const LevelLane l = {&plan, row, plan.start[lane], narrow[lane], stepShift};
+        const int shift = place[lane];
+        uint32_t begin, end;
+        bool rising;
+        for (Pieces pieces(l, run); pieces.Next(&begin, &end, &rising);) {
+            const PieceChanges changes(l, begin, end, rising);
+            uint32_t from = begin;
+            uint32_t now = pixel | changes.first << shift;
+            for (int i = 0; i < changes.count; i += 4) {
+                alignas(16) uint32_t column[4];
+                alignas(16) uint32_t next[4];
+                __m128i level;
+                changes.Group(i, column, &level);
+                _mm_store_si128(reinterpret_cast<__m128i *>(next),
+                                _mm_or_si128(_mm_set1_epi32(static_cast<int>(pixel)),
+                                             _mm_sll_epi32(level, _mm_cvtsi32_si128(shift))));
+                const int n = changes.count - i < 4 ? changes.count - i : 4;
+                for (int j = 0; j < n; ++j) {
+                    Pixels16(rowStart, from, column[j], now);
+                    from = column[j];
+                    now = next[j];
+                }
+            }
+            Pixels16(rowStart, from, end, now);
         }
         return;
+    }
+    LaneLevels levels[3];
+    for (int i = 0; i < rampCount; ++i) {
+        const int lane = ramps[i];
+        const LevelLane l = {&plan, row, plan.start[lane], narrow[lane], stepShift};
+        LaneLevelsFind(l, run, &levels[lane]);
     }
     // Two or three lanes: a pixel from each column at which some lane changes.
     int next[3] = {0, 0, 0};
@@ -279,8 +356,7 @@ ZU_AVX2 void MaskLevelRunAvx2(const MaskFillPlan &plan, MaskPack pack, const Mas
             if (l.column[next[lane]] < to)
                 to = l.column[next[lane]];
         }
-        Repeat16(rowStart + col * 2, (to - col) * 2,
-                 _mm256_set1_epi16(static_cast<short>(pixel)));
+        Pixels16(rowStart, col, to, pixel);
         col = to;
     }
 }
