@@ -14,7 +14,9 @@
 #     16-view sample display at 600 mm against a ray model of the optics
 #     (phase error and the share of sub-pixels showing the model's view),
 #     through libZuSdk.so and, at the end, through ZuSdk.dll under Wine;
-#  4. times ZuRastQuad through libZuSdk.so and through ZuSdk.dll under Wine.
+#  4. times ZuRastQuad through libZuSdk.so and through ZuSdk.dll under Wine;
+#  5. times the view-mask fill (the one this processor gets) beside a memset
+#     of the same buffer.
 # Timings only: nothing here passes or fails on a figure.
 # Usage: ZU_BUILD=build/<you> bash scripts/bench.sh [seconds per case]
 set -euo pipefail
@@ -25,7 +27,7 @@ seconds=${1:-0.5}
 
 cmake -S . -B "$out/bench" -G Ninja -DZUSDK_TESTS=OFF -DZUSDK_BENCH=ON >/dev/null
 cmake --build "$out/bench" --target zusdk_rast_bench zusdk_main_job_bench rast_dll_timing \
-  zuinterlace view_accuracy \
+  zuinterlace view_accuracy mask_fill_bench \
   >/dev/null
 # The toolchain is given only to a new tree; CMake keeps it afterwards.
 toolchain=()
@@ -161,3 +163,14 @@ echo
 echo "The same accuracy measurement through the 32-bit DLL:"
 (cd "$out/win32bench/bin" && wine view_accuracy.exe </dev/null | tr -d '\r')
 wineserver -k || true
+echo
+"$out/bench/bin/mask_fill_bench" --benchmark_filter='^MaskFill/' --benchmark_min_time="$seconds" \
+  --benchmark_out="$json" --benchmark_out_format=json >/dev/null
+python3 - "$json" <<'EOF'
+import json, sys
+print("The view-mask fill this processor gets, against a memset of the same buffer")
+print("%-22s %12s %14s" % ("mask", "Gtexel/s", "time/memset"))
+for b in json.load(open(sys.argv[1]))["benchmarks"]:
+    print("%-22s %12.2f %14.2f" % (b["name"].split("/", 1)[1], b["texels_per_second"] / 1e9,
+                                   b["memset_ratio"]))
+EOF
