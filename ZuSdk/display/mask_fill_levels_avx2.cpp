@@ -273,6 +273,23 @@ ZU_AVX2_INLINE inline void Repeat16(unsigned char *d, size_t n, __m256i v)
     _mm256_storeu_si256(reinterpret_cast<__m256i *>(d + n - 32), v);
 }
 
+// The same where the row goes on for 64 pixels after to: four stores from
+// from on, past to when the level lasts less than 64 pixels. The next
+// level's stores, or the next run's, come later and overwrite what ran past.
+ZU_AVX2_INLINE inline void PixelsOver16(unsigned char *rowStart, uint32_t from, uint32_t to,
+                                        __m256i v)
+{
+    unsigned char *d = rowStart + from * 2;
+    if (to - from > 64) {
+        Repeat16(d, (to - from) * 2, v);
+        return;
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(d), v);
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(d + 32), v);
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(d + 64), v);
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(d + 96), v);
+}
+
 // The pixel p from column from to column to of a row at rowStart.
 ZU_AVX2_INLINE inline void Pixels16(unsigned char *rowStart, uint32_t from, uint32_t to, uint32_t p)
 {
@@ -309,6 +326,9 @@ ZU_AVX2 void MaskLevelRunAvx2(const MaskFillPlan &plan, MaskPack pack, const Mas
         const int lane = ramps[0];
         const LevelLane l = {&plan, row, plan.start[lane], narrow[lane], stepShift};
         const int shift = place[lane];
+        // Stores may run past a level's end unless the run ends within 64
+        // pixels of the row's.
+        const bool over = run.end + 64 <= plan.width;
         uint32_t begin, end;
         bool rising;
         for (Pieces pieces(l, run); pieces.Next(&begin, &end, &rising);) {
@@ -324,6 +344,15 @@ ZU_AVX2 void MaskLevelRunAvx2(const MaskFillPlan &plan, MaskPack pack, const Mas
                                 _mm_or_si128(_mm_set1_epi32(static_cast<int>(pixel)),
                                              _mm_sll_epi32(level, _mm_cvtsi32_si128(shift))));
                 const int n = changes.count - i < 4 ? changes.count - i : 4;
+                if (over) {
+                    for (int j = 0; j < n; ++j) {
+                        PixelsOver16(rowStart, from, column[j],
+                                     _mm256_set1_epi16(static_cast<short>(now)));
+                        from = column[j];
+                        now = next[j];
+                    }
+                    continue;
+                }
                 for (int j = 0; j < n; ++j) {
                     Pixels16(rowStart, from, column[j], now);
                     from = column[j];
