@@ -59,9 +59,18 @@ ZU_AVX2 void ConstantRun(Fill *f, const WidePixel &p, unsigned char *d, size_t n
             std::memcpy(one + 2, one, 2);
         uint32_t word;
         std::memcpy(&word, one, 4);
-        PlatStoreRepeat32(d, word, n / 4);
-        if (n % 4 != 0)
-            std::memcpy(d + n - 2, one, 2);
+        // The string store is slower from an address off a cache line: the
+        // first and the last 32 bytes go with vector stores, the rest from
+        // the first line boundary on.
+        const __m256i v = _mm256_set1_epi32(static_cast<int>(word));
+        size_t o = 0;
+        if ((reinterpret_cast<uintptr_t>(d) & (f->bytes - 1)) == 0) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i *>(d), v);
+            _mm256_storeu_si256(reinterpret_cast<__m256i *>(d + 32), v);
+            o = 64 - (reinterpret_cast<uintptr_t>(d) & 63);
+        }
+        PlatStoreRepeat32(d + o, word, (n - o) / 4);
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(d + n - 32), v);
         return;
     }
     MaskPatternSet(&f->pattern, p, *f->plan, 32);
