@@ -320,15 +320,15 @@ ZU_AVX2 void MaskLevelRunAvx2(const MaskFillPlan &plan, MaskPack pack, const Mas
             pixel |= NarrowOne(static_cast<uint32_t>(run.value[lane]), narrow[lane]) << place[lane];
     }
     const int stepShift = StepShift(plan.step);
+    // Stores may run past a level's end unless the run ends within 64 pixels
+    // of the row's.
+    const bool over = run.end + 64 <= plan.width;
     if (rampCount == 1) {
         // The usual run: one lane on its ramp, the others fixed. Each
         // level's pixels are written once the next change shows where they end.
         const int lane = ramps[0];
         const LevelLane l = {&plan, row, plan.start[lane], narrow[lane], stepShift};
         const int shift = place[lane];
-        // Stores may run past a level's end unless the run ends within 64
-        // pixels of the row's.
-        const bool over = run.end + 64 <= plan.width;
         uint32_t begin, end;
         bool rising;
         for (Pieces pieces(l, run); pieces.Next(&begin, &end, &rising);) {
@@ -359,7 +359,10 @@ ZU_AVX2 void MaskLevelRunAvx2(const MaskFillPlan &plan, MaskPack pack, const Mas
                     now = next[j];
                 }
             }
-            Pixels16(rowStart, from, end, now);
+            if (over)
+                PixelsOver16(rowStart, from, end, _mm256_set1_epi16(static_cast<short>(now)));
+            else
+                Pixels16(rowStart, from, end, now);
         }
         return;
     }
@@ -385,7 +388,10 @@ ZU_AVX2 void MaskLevelRunAvx2(const MaskFillPlan &plan, MaskPack pack, const Mas
             if (l.column[next[lane]] < to)
                 to = l.column[next[lane]];
         }
-        Pixels16(rowStart, col, to, pixel);
+        if (over)
+            PixelsOver16(rowStart, col, to, _mm256_set1_epi16(static_cast<short>(pixel)));
+        else
+            Pixels16(rowStart, col, to, pixel);
         col = to;
     }
 }
