@@ -273,14 +273,16 @@ ZU_AVX2_INLINE inline void Repeat16(unsigned char *d, size_t n, __m256i v)
     _mm256_storeu_si256(reinterpret_cast<__m256i *>(d + n - 32), v);
 }
 
-// The same where the row goes on for 64 pixels after to: four stores from
-// from on, past to when the level lasts less than 64 pixels. The next
-// level's stores, or the next run's, come later and overwrite what ran past.
-ZU_AVX2_INLINE inline void PixelsOver16(unsigned char *rowStart, uint32_t from, uint32_t to,
-                                        __m256i v)
+// The pixel p from column from to column to of a row at rowStart. With over
+// set, the row goes on for 64 pixels after to, and a level that lasts less
+// takes four stores of 64 pixels from from on: the next level's stores, or
+// the next run's, come later and overwrite what ran past to.
+ZU_AVX2_INLINE inline void Pixels16(unsigned char *rowStart, uint32_t from, uint32_t to,
+                                    uint32_t p, bool over)
 {
     unsigned char *d = rowStart + from * 2;
-    if (to - from > 64) {
+    const __m256i v = _mm256_set1_epi16(static_cast<short>(p));
+    if (!over || to - from > 64) {
         Repeat16(d, (to - from) * 2, v);
         return;
     }
@@ -288,12 +290,6 @@ ZU_AVX2_INLINE inline void PixelsOver16(unsigned char *rowStart, uint32_t from, 
     _mm256_storeu_si256(reinterpret_cast<__m256i *>(d + 32), v);
     _mm256_storeu_si256(reinterpret_cast<__m256i *>(d + 64), v);
     _mm256_storeu_si256(reinterpret_cast<__m256i *>(d + 96), v);
-}
-
-// The pixel p from column from to column to of a row at rowStart.
-ZU_AVX2_INLINE inline void Pixels16(unsigned char *rowStart, uint32_t from, uint32_t to, uint32_t p)
-{
-    Repeat16(rowStart + from * 2, (to - from) * 2, _mm256_set1_epi16(static_cast<short>(p)));
 }
 
 inline int StepShift(uint32_t step)
@@ -344,25 +340,13 @@ ZU_AVX2 void MaskLevelRunAvx2(const MaskFillPlan &plan, MaskPack pack, const Mas
                                 _mm_or_si128(_mm_set1_epi32(static_cast<int>(pixel)),
                                              _mm_sll_epi32(level, _mm_cvtsi32_si128(shift))));
                 const int n = changes.count - i < 4 ? changes.count - i : 4;
-                if (over) {
-                    for (int j = 0; j < n; ++j) {
-                        PixelsOver16(rowStart, from, column[j],
-                                     _mm256_set1_epi16(static_cast<short>(now)));
-                        from = column[j];
-                        now = next[j];
-                    }
-                    continue;
-                }
                 for (int j = 0; j < n; ++j) {
-                    Pixels16(rowStart, from, column[j], now);
+                    Pixels16(rowStart, from, column[j], now, over);
                     from = column[j];
                     now = next[j];
                 }
             }
-            if (over)
-                PixelsOver16(rowStart, from, end, _mm256_set1_epi16(static_cast<short>(now)));
-            else
-                Pixels16(rowStart, from, end, now);
+            Pixels16(rowStart, from, end, now, over);
         }
         return;
     }
@@ -388,10 +372,7 @@ ZU_AVX2 void MaskLevelRunAvx2(const MaskFillPlan &plan, MaskPack pack, const Mas
             if (l.column[next[lane]] < to)
                 to = l.column[next[lane]];
         }
-        if (over)
-            PixelsOver16(rowStart, col, to, _mm256_set1_epi16(static_cast<short>(pixel)));
-        else
-            Pixels16(rowStart, col, to, pixel);
+        Pixels16(rowStart, col, to, pixel, over);
         col = to;
     }
 }
