@@ -37,12 +37,6 @@ struct LaneLevels {
     }
 };
 
-inline uint32_t NarrowOne(uint32_t v, LaneNarrowing n)
-{
-    const uint32_t s = (v + n.add) >> n.shift;
-    return s < n.limit ? s : n.limit;
-}
-
 // One lane of one row.
 struct LevelLane {
     const MaskFillPlan *plan;
@@ -54,7 +48,7 @@ struct LevelLane {
     uint32_t Phase(uint32_t column) const { return start + column * plan->step; }
     uint32_t Level(uint32_t column) const
     {
-        return NarrowOne(MaskTexelValue(row, plan->ampScaled, Phase(column)), narrow);
+        return NarrowLane(MaskTexelValue(row, plan->ampScaled, Phase(column)), narrow);
     }
 };
 
@@ -292,11 +286,6 @@ ZU_AVX2_INLINE inline void Pixels16(unsigned char *rowStart, uint32_t from, uint
     _mm256_storeu_si256(reinterpret_cast<__m256i *>(d + 96), v);
 }
 
-inline int StepShift(uint32_t step)
-{
-    return __builtin_ctz(step);
-}
-
 }  // namespace
 
 ZU_AVX2 void MaskLevelRunAvx2(const MaskFillPlan &plan, MaskPack pack, const MaskRun &run,
@@ -313,9 +302,9 @@ ZU_AVX2 void MaskLevelRunAvx2(const MaskFillPlan &plan, MaskPack pack, const Mas
         if (run.value[lane] == kMaskRunEvaluate)
             ramps[rampCount++] = lane;
         else
-            pixel |= NarrowOne(static_cast<uint32_t>(run.value[lane]), narrow[lane]) << place[lane];
+            pixel |= NarrowLane(static_cast<uint32_t>(run.value[lane]), narrow[lane]) << place[lane];
     }
-    const int stepShift = StepShift(plan.step);
+    const int stepShift = __builtin_ctz(plan.step);
     // Stores may run past a level's end unless the run ends within 64 pixels
     // of the row's.
     const bool over = run.end + 64 <= plan.width;

@@ -29,6 +29,14 @@ constexpr LaneNarrowing kNarrow8 = {0x80u, 8, 0xFFu};
 constexpr LaneNarrowing kNarrow6 = {0x200u, 10, 0x3Fu};
 constexpr LaneNarrowing kNarrow5 = {0x400u, 11, 0x1Fu};
 
+// A 16-bit lane value w narrowed by n.
+inline uint32_t NarrowLane(uint32_t w, const LaneNarrowing &n)
+{
+    uint32_t s = w + n.add;
+    s = s > 0xFFFFu ? 0xFFFFu : s;  // branch-free: a compare and a move
+    return s >> n.shift;
+}
+
 // One supported layout: its code (layout bits only), bytes per pixel and the
 // two routines.
 struct PixelLayout {

@@ -8,16 +8,9 @@ namespace zu {
 
 namespace {
 
-inline unsigned Narrow(unsigned w, const LaneNarrowing &n)
-{
-    unsigned s = w + n.add;
-    s = s > 0xFFFFu ? 0xFFFFu : s;  // branch-free: a compare and a move
-    return s >> n.shift;
-}
-
 inline unsigned char Narrow8(unsigned short w)
 {
-    return static_cast<unsigned char>(Narrow(w, kNarrow8));
+    return static_cast<unsigned char>(NarrowLane(w, kNarrow8));
 }
 
 inline unsigned char *PutWord(unsigned char *d, unsigned w)
@@ -31,18 +24,18 @@ inline unsigned char *PutWord(unsigned char *d, unsigned w)
 
 unsigned char *ZUCALL StorePxf555(unsigned char *d, WidePixel p)
 {
-    const unsigned w = Narrow(p.lane[kLaneBlue], kNarrow5)
-        | Narrow(p.lane[kLaneGreen], kNarrow5) << 5
-        | Narrow(p.lane[kLaneRed], kNarrow5) << 10
+    const unsigned w = NarrowLane(p.lane[kLaneBlue], kNarrow5)
+        | NarrowLane(p.lane[kLaneGreen], kNarrow5) << 5
+        | NarrowLane(p.lane[kLaneRed], kNarrow5) << 10
         | (p.lane[kLaneAlpha] & 0x8000u);
     return PutWord(d, w);
 }
 
 unsigned char *ZUCALL StorePxf565(unsigned char *d, WidePixel p)
 {
-    const unsigned w = Narrow(p.lane[kLaneBlue], kNarrow5)
-        | Narrow(p.lane[kLaneGreen], kNarrow6) << 5
-        | Narrow(p.lane[kLaneRed], kNarrow5) << 11;
+    const unsigned w = NarrowLane(p.lane[kLaneBlue], kNarrow5)
+        | NarrowLane(p.lane[kLaneGreen], kNarrow6) << 5
+        | NarrowLane(p.lane[kLaneRed], kNarrow5) << 11;
     return PutWord(d, w);
 }
 
