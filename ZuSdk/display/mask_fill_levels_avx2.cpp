@@ -18,7 +18,8 @@ namespace {
 
 // A lane's levels over a run: level[i] from column[i] on, up to column[i + 1]
 // (the run's end after the last).
-constexpr int kLevelEventsMax = 3 * 64;  // three pieces of up to 64 levels
+constexpr int kPieceChangesMax = 63;      // a 6-bit lane's levels 0 to 63
+constexpr int kLevelEventsMax = 3 * (kPieceChangesMax + 1);  // three pieces
 
 struct LaneLevels {
     int count = 0;
@@ -107,6 +108,7 @@ public:
     {
         RampLevels(lane, begin, end - 1, &first, &last);
         falling_ = last < first;
+        dk = falling_ ? -1 : 1;
         count = static_cast<int>(falling_ ? first - last : last - first);
         if (count == 0)
             return;
@@ -119,24 +121,38 @@ public:
         est0_ = begin + sgn * ((lane.row.centre + 0.5 + lane.narrow.add) / plan.ampScaled - a) /
                             plan.step;
         estK_ = -sgn * static_cast<double>(1u << lane.narrow.shift) / (plan.ampScaled * plan.step);
-        dk_ = falling_ ? -1 : 1;
         k0_ = static_cast<int>(falling_ ? first : first + 1);
     }
 
     uint32_t first;  // the levels of the first and the last column
     uint32_t last;
     int count;       // changes: one per level between them
+    int dk;          // +1 for rising levels, -1 for falling ones
 
-    // Changes i to i + 3 (as far as there are): the columns at which they
-    // come, and the levels from there on. Changes come at least a column
-    // apart and each moves one level.
-    ZU_AVX2_INLINE void Group(int i, uint32_t *column, __m128i *level) const
+    // The columns of every change: change i comes at column[i], and the
+    // level from there on is first + dk * (i + 1). column has room for
+    // count rounded up to a multiple of four.
+    ZU_AVX2_INLINE void Columns(uint32_t *column) const
     {
-        const __m128i k = _mm_add_epi32(
-            _mm_set1_epi32(k0_ + dk_ * i),
-            _mm_mullo_epi32(_mm_setr_epi32(0, 1, 2, 3), _mm_set1_epi32(dk_)));
-        const __m256d est = _mm256_add_pd(
-            _mm256_set1_pd(est0_), _mm256_mul_pd(_mm256_cvtepi32_pd(k), _mm256_set1_pd(estK_)));
+        for (int i = 0; i < count; i += 4) {
+            const unsigned good = Group(i, column + i);
+            const int n = count - i < 4 ? count - i : 4;
+            const unsigned wanted = (1u << n) - 1;
+            if ((good & wanted) != wanted)
+                Search(i, good, n, column + i);
+        }
+    }
+
+private:
+    // Changes i to i + 3 from the straight ramp; the set bits of the result
+    // are those taken as they stand. Changes come at least a column apart.
+    ZU_AVX2_INLINE unsigned Group(int i, uint32_t *column) const
+    {
+        const __m256d k = _mm256_add_pd(_mm256_set1_pd(static_cast<double>(k0_ + dk * i)),
+                                        _mm256_mul_pd(_mm256_setr_pd(0, 1, 2, 3),
+                                                      _mm256_set1_pd(dk)));
+        const __m256d est = _mm256_add_pd(_mm256_set1_pd(est0_),
+                                          _mm256_mul_pd(k, _mm256_set1_pd(estK_)));
         const __m256d whole = _mm256_floor_pd(est);
         const __m256d frac = _mm256_sub_pd(est, whole);
         const __m256d ok = _mm256_and_pd(
@@ -146,21 +162,15 @@ public:
                           _mm256_cmp_pd(whole, _mm256_set1_pd(end_ - 2.0), _CMP_LE_OQ)));
         _mm_storeu_si128(reinterpret_cast<__m128i *>(column),
                          _mm_add_epi32(_mm256_cvttpd_epi32(whole), _mm_set1_epi32(1)));
-        *level = _mm_add_epi32(k, _mm_set1_epi32(falling_ ? -1 : 0));
-        const int n = count - i < 4 ? count - i : 4;
-        const unsigned wanted = (1u << n) - 1;
-        const unsigned good = static_cast<unsigned>(_mm256_movemask_pd(ok)) & wanted;
-        if (good != wanted)
-            Search(i, good, n, column);
+        return static_cast<unsigned>(_mm256_movemask_pd(ok));
     }
 
-private:
     ZU_AVX2 void Search(int i, unsigned good, int n, uint32_t *column) const
     {
         for (int j = 0; j < n; ++j) {
             if (good & (1u << j))
                 continue;
-            const uint32_t k = static_cast<uint32_t>(k0_ + dk_ * (i + j));
+            const uint32_t k = static_cast<uint32_t>(k0_ + dk * (i + j));
             const bool falling = falling_;
             const LevelLane &lane = lane_;
             const auto far = [&](uint32_t col) {
@@ -186,7 +196,6 @@ private:
     bool falling_;
     double est0_ = 0.0;
     double estK_ = 0.0;
-    int dk_ = 0;
     int k0_ = 0;
 };
 
@@ -232,13 +241,11 @@ ZU_AVX2 void LaneLevelsFind(const LevelLane &lane, const MaskRun &run, LaneLevel
     for (Pieces pieces(lane, run); pieces.Next(&begin, &end, &rising);) {
         const PieceChanges changes(lane, begin, end, rising);
         out->Add(begin, changes.first);
-        for (int i = 0; i < changes.count; i += 4) {
-            const int at = out->count;
-            __m128i level;
-            changes.Group(i, out->column + at, &level);
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(out->level + at), level);
-            out->count = at + (changes.count - i < 4 ? changes.count - i : 4);
-        }
+        const int at = out->count;
+        changes.Columns(out->column + at);
+        for (int i = 0; i < changes.count; ++i)
+            out->level[at + i] = changes.first + static_cast<uint32_t>(changes.dk * (i + 1));
+        out->count = at + changes.count;
     }
     out->column[out->count] = run.end;
 }
@@ -267,23 +274,27 @@ ZU_AVX2_INLINE inline void Repeat16(unsigned char *d, size_t n, __m256i v)
     _mm256_storeu_si256(reinterpret_cast<__m256i *>(d + n - 32), v);
 }
 
-// The pixel p from column from to column to of a row at rowStart. With over
-// set, the row goes on for 64 pixels after to, and a level that lasts less
-// takes four stores of 64 pixels from from on: the next level's stores, or
-// the next run's, come later and overwrite what ran past to.
-ZU_AVX2_INLINE inline void Pixels16(unsigned char *rowStart, uint32_t from, uint32_t to,
-                                    uint32_t p, bool over)
+// 64 pixels of v at d.
+ZU_AVX2_INLINE inline void Store4x32(unsigned char *d, __m256i v)
 {
-    unsigned char *d = rowStart + from * 2;
-    const __m256i v = _mm256_set1_epi16(static_cast<short>(p));
-    if (!over || to - from > 64) {
-        Repeat16(d, (to - from) * 2, v);
-        return;
-    }
     _mm256_storeu_si256(reinterpret_cast<__m256i *>(d), v);
     _mm256_storeu_si256(reinterpret_cast<__m256i *>(d + 32), v);
     _mm256_storeu_si256(reinterpret_cast<__m256i *>(d + 64), v);
     _mm256_storeu_si256(reinterpret_cast<__m256i *>(d + 96), v);
+}
+
+// The pixels v from column from to column to of a row at rowStart. With over
+// set, the row goes on for 64 pixels after to, and a level that lasts less
+// takes four stores of 64 pixels from from on: the next level's stores, or
+// the next run's, come later and overwrite what ran past to.
+ZU_AVX2_INLINE inline void Pixels16(unsigned char *rowStart, uint32_t from, uint32_t to,
+                                    __m256i v, bool over)
+{
+    unsigned char *d = rowStart + from * 2;
+    if (!over || to - from > 64)
+        Repeat16(d, (to - from) * 2, v);
+    else
+        Store4x32(d, v);
 }
 
 }  // namespace
@@ -314,26 +325,38 @@ ZU_AVX2 void MaskLevelRunAvx2(const MaskFillPlan &plan, MaskPack pack, const Mas
         const int lane = ramps[0];
         const LevelLane l = {&plan, row, plan.start[lane], narrow[lane], stepShift};
         const int shift = place[lane];
+        // A level between two changes lasts at most 63 columns where the
+        // straight ramp gives it at most 62; the top level spans half a
+        // level more, but can only be a piece's first or last. Where stores
+        // may run past, each level between two changes is four stores.
+        const double perLevel =
+            static_cast<double>(1u << l.narrow.shift) / (plan.ampScaled * plan.step);
+        const bool short4 = over && perLevel <= 62.0;
         uint32_t begin, end;
         bool rising;
         for (Pieces pieces(l, run); pieces.Next(&begin, &end, &rising);) {
             const PieceChanges changes(l, begin, end, rising);
+            alignas(16) uint32_t column[kPieceChangesMax + 4];
+            changes.Columns(column);
+            // Pixels as 16-bit lanes: a level step adds or takes 1 << shift,
+            // which never carries into the other lanes.
+            __m256i now = _mm256_set1_epi16(static_cast<short>(pixel | changes.first << shift));
+            const __m256i step = _mm256_set1_epi16(static_cast<short>(changes.dk * (1 << shift)));
             uint32_t from = begin;
-            uint32_t now = pixel | changes.first << shift;
-            for (int i = 0; i < changes.count; i += 4) {
-                alignas(16) uint32_t column[4];
-                alignas(16) uint32_t next[4];
-                __m128i level;
-                changes.Group(i, column, &level);
-                _mm_store_si128(reinterpret_cast<__m128i *>(next),
-                                _mm_or_si128(_mm_set1_epi32(static_cast<int>(pixel)),
-                                             _mm_sll_epi32(level, _mm_cvtsi32_si128(shift))));
-                const int n = changes.count - i < 4 ? changes.count - i : 4;
-                for (int j = 0; j < n; ++j) {
-                    Pixels16(rowStart, from, column[j], now, over);
-                    from = column[j];
-                    now = next[j];
+            int i = 0;
+            if (short4 && changes.count > 0) {
+                Pixels16(rowStart, from, column[0], now, over);
+                for (i = 1; i < changes.count; ++i) {
+                    now = _mm256_add_epi16(now, step);
+                    Store4x32(rowStart + column[i - 1] * 2, now);
                 }
+                from = column[changes.count - 1];
+                now = _mm256_add_epi16(now, step);
+            }
+            for (; i < changes.count; ++i) {
+                Pixels16(rowStart, from, column[i], now, over);
+                from = column[i];
+                now = _mm256_add_epi16(now, step);
             }
             Pixels16(rowStart, from, end, now, over);
         }
@@ -361,7 +384,7 @@ ZU_AVX2 void MaskLevelRunAvx2(const MaskFillPlan &plan, MaskPack pack, const Mas
             if (l.column[next[lane]] < to)
                 to = l.column[next[lane]];
         }
-        Pixels16(rowStart, col, to, pixel, over);
+        Pixels16(rowStart, col, to, _mm256_set1_epi16(static_cast<short>(pixel)), over);
         col = to;
     }
 }
