@@ -36,6 +36,8 @@ struct Fill {
     size_t bytes;
     PixelStoreRoutine store;
     bool stream;
+    bool levelRuns;       // ramps become runs of one pixel (16-bit formats)
+    MaskLevelPlan levels;
     MaskPattern pattern;
 };
 
@@ -283,11 +285,11 @@ template <MaskPack pack>
 ZU_AVX2 void RampRun(const Fill &f, const MaskRun &run, const MaskRowConstants &row,
                      unsigned char *rowStart)
 {
-    const MaskFillPlan &plan = *f.plan;
-    if ((pack == MaskPack::k555 || pack == MaskPack::k565) && MaskCoarseWorthIt(plan)) {
-        MaskLevelRunAvx2(plan, pack, run, row, rowStart);
+    if ((pack == MaskPack::k555 || pack == MaskPack::k565) && f.levelRuns) {
+        MaskLevelRunAvx2(f.levels, run, row, rowStart);
         return;
     }
+    const MaskFillPlan &plan = *f.plan;
     const uint32_t s = plan.step;
     const __m256d scale = _mm256_set1_pd(plan.ampScaled);
     const __m256d c = _mm256_set1_pd(row.centre);
@@ -413,6 +415,10 @@ void FillAvx2(const MaskFillPlan &plan, unsigned char *first, ptrdiff_t pitch, b
     f.store = plan.store;
     f.stream = alwaysStream ||
                static_cast<size_t>(plan.rows) * plan.width * f.bytes > kStreamBytes;
+    f.levelRuns = (f.pack == MaskPack::k555 || f.pack == MaskPack::k565) &&
+                  MaskRunsUsable(plan) && MaskCoarseWorthIt(plan);
+    if (f.levelRuns)
+        f.levels = MaskLevelPrepare(plan, f.pack);
     switch (f.pack) {
     case MaskPack::k555: FillRows<MaskPack::k555>(&f, first, pitch); break;
     case MaskPack::k565: FillRows<MaskPack::k565>(&f, first, pitch); break;

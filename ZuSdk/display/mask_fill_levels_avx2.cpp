@@ -3,12 +3,40 @@
 // value and narrowed level, moves one way from column to column: such a
 // piece of the run goes from the level of its first column to that of its
 // last, through every level between, each reached at a column that the
-// straight ramp gives.
+// straight ramp gives. Positions in a row are byte offsets (two per column).
 #include "display/mask_fill_levels.h"
 
 #include <cstring>
 
 #include "platform/simd.h"
+
+namespace zu {
+
+MaskLevelPlan MaskLevelPrepare(const MaskFillPlan &plan, MaskPack pack)
+{
+    const bool green6 = pack == MaskPack::k565;
+    MaskLevelPlan lp;
+    lp.fill = &plan;
+    // A lane on a ramp is never 0, so alpha is the coverage flag.
+    lp.alpha = pack == MaskPack::k555 && plan.coverageAlpha ? 0x8000u : 0u;
+    lp.narrow[0] = kNarrow5;
+    lp.narrow[1] = green6 ? kNarrow6 : kNarrow5;
+    lp.narrow[2] = kNarrow5;
+    lp.place[0] = 0;
+    lp.place[1] = 5;
+    lp.place[2] = green6 ? 11 : 10;
+    lp.stepShift = __builtin_ctz(plan.step);
+    lp.invStep = 1.0 / plan.step;  // exact: the step is a power of two
+    lp.columnsPerUnit = 1.0 / (plan.ampScaled * plan.step);
+    // Between two changes a level lasts at most one column more than the
+    // straight ramp gives it. The top level spans half a level more, but can
+    // only be a piece's first or last.
+    for (int lane = 0; lane < 3; ++lane)
+        lp.fourStores[lane] = (1u << lp.narrow[lane].shift) * lp.columnsPerUnit <= 62.0;
+    return lp;
+}
+
+}  // namespace zu
 
 #if defined(ZU_SIMD_MASK_AVX2)
 
@@ -16,40 +44,20 @@ namespace zu {
 
 namespace {
 
-// A lane's levels over a run: level[i] from column[i] on, up to column[i + 1]
-// (the run's end after the last).
-constexpr int kPieceChangesMax = 63;      // a 6-bit lane's levels 0 to 63
-constexpr int kLevelEventsMax = 3 * (kPieceChangesMax + 1);  // three pieces
-
-struct LaneLevels {
-    int count = 0;
-    alignas(16) uint32_t column[kLevelEventsMax + 4];  // room for a group of four
-    alignas(16) uint32_t level[kLevelEventsMax + 4];
-
-    // One level from column c on.
-    void Add(uint32_t c, uint32_t l)
-    {
-        if (count > 0 && column[count - 1] == c) {
-            level[count - 1] = l;
-        } else if (count == 0 || level[count - 1] != l) {
-            column[count] = c;
-            level[count++] = l;
-        }
-    }
-};
+constexpr int kPieceChangesMax = 63;                          // a 6-bit lane's levels 0 to 63
+constexpr int kLevelEventsMax = 3 * (kPieceChangesMax + 1);  // a run has up to three pieces
 
 // One lane of one row.
 struct LevelLane {
-    const MaskFillPlan *plan;
+    const MaskLevelPlan *levels;
     MaskRowConstants row;
     uint32_t start;  // the lane's phase at column 0
     LaneNarrowing narrow;
-    int stepShift;   // the phase step is 1 << stepShift
 
-    uint32_t Phase(uint32_t column) const { return start + column * plan->step; }
+    uint32_t Phase(uint32_t column) const { return start + column * levels->fill->step; }
     uint32_t Level(uint32_t column) const
     {
-        return NarrowLane(MaskTexelValue(row, plan->ampScaled, Phase(column)), narrow);
+        return NarrowLane(MaskTexelValue(row, levels->fill->ampScaled, Phase(column)), narrow);
     }
 };
 
@@ -78,7 +86,8 @@ ZU_AVX2 inline void RampLevels(const LevelLane &lane, uint32_t c0, uint32_t c1, 
                                          static_cast<int>(lane.Phase(c1)), 0, 0);
     const __m128d a = _mm_and_pd(_mm_cvtepi32_pd(phase), magnitude);
     const __m128d v = _mm_add_pd(
-        _mm_sub_pd(_mm_set1_pd(lane.row.centre), _mm_mul_pd(a, _mm_set1_pd(lane.plan->ampScaled))),
+        _mm_sub_pd(_mm_set1_pd(lane.row.centre),
+                   _mm_mul_pd(a, _mm_set1_pd(lane.levels->fill->ampScaled))),
         _mm_set1_pd(0.5));
     const LaneNarrowing n = lane.narrow;
     const __m128i level = _mm_min_epi32(
@@ -112,15 +121,15 @@ public:
         count = static_cast<int>(falling_ ? first - last : last - first);
         if (count == 0)
             return;
-        const MaskFillPlan &plan = *lane.plan;
+        const MaskLevelPlan &lp = *lane.levels;
         const uint32_t p = lane.Phase(begin);
         const double a = static_cast<int32_t>(p) < 0 ? 4294967296.0 - p : static_cast<double>(p);
         const double sgn = rising ? 1.0 : -1.0;
         // In columns: the change to level k (rising levels) or from level k
-        // (falling) comes just after est0 + k * estK.
-        est0_ = begin + sgn * ((lane.row.centre + 0.5 + lane.narrow.add) / plan.ampScaled - a) /
-                            plan.step;
-        estK_ = -sgn * static_cast<double>(1u << lane.narrow.shift) / (plan.ampScaled * plan.step);
+        // (falling) comes at the column after est0 + k * estK.
+        est0_ = begin +
+                sgn * ((lane.row.centre + 0.5 + lane.narrow.add) * lp.columnsPerUnit - a * lp.invStep);
+        estK_ = -sgn * static_cast<double>(1u << lane.narrow.shift) * lp.columnsPerUnit;
         k0_ = static_cast<int>(falling_ ? first : first + 1);
     }
 
@@ -129,43 +138,46 @@ public:
     int count;       // changes: one per level between them
     int dk;          // +1 for rising levels, -1 for falling ones
 
-    // The columns of every change: change i comes at column[i], and the
-    // level from there on is first + dk * (i + 1). column has room for
-    // count rounded up to a multiple of four.
-    ZU_AVX2_INLINE void Columns(uint32_t *column) const
+    // The byte offsets of every change: change i comes at at[i], and the
+    // level from there on is first + dk * (i + 1). at has room for count
+    // rounded up to a multiple of four. Four changes at a time from the
+    // straight ramp; changes come at least a column apart.
+    ZU_AVX2_INLINE void Offsets(uint32_t *at) const
     {
+        const double k = k0_;
+        const double dk4 = 4.0 * dk;
+        // The straight ramp's change columns, plus one: the change's column.
+        __m256d est = _mm256_add_pd(
+            _mm256_set1_pd(est0_ + 1.0),
+            _mm256_mul_pd(_mm256_add_pd(_mm256_set1_pd(k), _mm256_mul_pd(_mm256_setr_pd(0, 1, 2, 3),
+                                                                         _mm256_set1_pd(dk))),
+                          _mm256_set1_pd(estK_)));
+        const __m256d advance = _mm256_set1_pd(dk4 * estK_);
+        const __m256d low = _mm256_set1_pd(kLevelGuard);
+        const __m256d high = _mm256_set1_pd(1.0 - kLevelGuard);
+        const __m256d firstColumn = _mm256_set1_pd(begin_ + 1.0);
+        const __m256d lastColumn = _mm256_set1_pd(end_ - 1.0);
         for (int i = 0; i < count; i += 4) {
-            const unsigned good = Group(i, column + i);
+            const __m256d whole = _mm256_floor_pd(est);
+            const __m256d frac = _mm256_sub_pd(est, whole);
+            const __m256d ok = _mm256_and_pd(
+                _mm256_and_pd(_mm256_cmp_pd(frac, low, _CMP_GT_OQ),
+                              _mm256_cmp_pd(frac, high, _CMP_LT_OQ)),
+                _mm256_and_pd(_mm256_cmp_pd(whole, firstColumn, _CMP_GE_OQ),
+                              _mm256_cmp_pd(whole, lastColumn, _CMP_LE_OQ)));
+            const __m128i column = _mm256_cvttpd_epi32(whole);
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(at + i), _mm_add_epi32(column, column));
             const int n = count - i < 4 ? count - i : 4;
             const unsigned wanted = (1u << n) - 1;
-            if ((good & wanted) != wanted)
-                Search(i, good, n, column + i);
+            const unsigned good = static_cast<unsigned>(_mm256_movemask_pd(ok)) & wanted;
+            if (good != wanted)
+                Search(i, good, n, at + i);
+            est = _mm256_add_pd(est, advance);
         }
     }
 
 private:
-    // Changes i to i + 3 from the straight ramp; the set bits of the result
-    // are those taken as they stand. Changes come at least a column apart.
-    ZU_AVX2_INLINE unsigned Group(int i, uint32_t *column) const
-    {
-        const __m256d k = _mm256_add_pd(_mm256_set1_pd(static_cast<double>(k0_ + dk * i)),
-                                        _mm256_mul_pd(_mm256_setr_pd(0, 1, 2, 3),
-                                                      _mm256_set1_pd(dk)));
-        const __m256d est = _mm256_add_pd(_mm256_set1_pd(est0_),
-                                          _mm256_mul_pd(k, _mm256_set1_pd(estK_)));
-        const __m256d whole = _mm256_floor_pd(est);
-        const __m256d frac = _mm256_sub_pd(est, whole);
-        const __m256d ok = _mm256_and_pd(
-            _mm256_and_pd(_mm256_cmp_pd(frac, _mm256_set1_pd(kLevelGuard), _CMP_GT_OQ),
-                          _mm256_cmp_pd(frac, _mm256_set1_pd(1.0 - kLevelGuard), _CMP_LT_OQ)),
-            _mm256_and_pd(_mm256_cmp_pd(whole, _mm256_set1_pd(begin_), _CMP_GE_OQ),
-                          _mm256_cmp_pd(whole, _mm256_set1_pd(end_ - 2.0), _CMP_LE_OQ)));
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(column),
-                         _mm_add_epi32(_mm256_cvttpd_epi32(whole), _mm_set1_epi32(1)));
-        return static_cast<unsigned>(_mm256_movemask_pd(ok));
-    }
-
-    ZU_AVX2 void Search(int i, unsigned good, int n, uint32_t *column) const
+    ZU_AVX2 void Search(int i, unsigned good, int n, uint32_t *at) const
     {
         for (int j = 0; j < n; ++j) {
             if (good & (1u << j))
@@ -181,12 +193,12 @@ private:
             // piece is searched only if it is not.
             uint32_t lo = begin_;
             uint32_t hi = end_ - 1;
-            const uint32_t near = column[j];
+            const uint32_t near = at[j] / 2;
             if (near >= begin_ + 2 && near + 1 < end_ && !far(near - 2) && far(near + 1)) {
                 lo = near - 2;
                 hi = near + 1;
             }
-            column[j] = FirstFar(lo, hi, far);
+            at[j] = 2 * FirstFar(lo, hi, far);
         }
     }
 
@@ -217,7 +229,8 @@ public:
         const uint32_t p = lane_.Phase(col_);
         const bool negative = static_cast<int32_t>(p) < 0;
         const uint64_t bound = negative ? uint64_t(1) << 32 : uint64_t(1) << 31;
-        const uint64_t steps = (bound - p + lane_.plan->step - 1) >> lane_.stepShift;
+        const uint64_t steps =
+            (bound - p + lane_.levels->fill->step - 1) >> lane_.levels->stepShift;
         const uint64_t left = end_ - col_;
         *begin = col_;
         *end = col_ + static_cast<uint32_t>(steps < left ? steps : left);
@@ -232,22 +245,13 @@ private:
     uint32_t end_;
 };
 
-// The levels of one lane on its ramp over a run.
-ZU_AVX2 void LaneLevelsFind(const LevelLane &lane, const MaskRun &run, LaneLevels *out)
+// 64 pixels of v at d.
+ZU_AVX2_INLINE inline void Store4x32(unsigned char *d, __m256i v)
 {
-    out->count = 0;
-    uint32_t begin, end;
-    bool rising;
-    for (Pieces pieces(lane, run); pieces.Next(&begin, &end, &rising);) {
-        const PieceChanges changes(lane, begin, end, rising);
-        out->Add(begin, changes.first);
-        const int at = out->count;
-        changes.Columns(out->column + at);
-        for (int i = 0; i < changes.count; ++i)
-            out->level[at + i] = changes.first + static_cast<uint32_t>(changes.dk * (i + 1));
-        out->count = at + changes.count;
-    }
-    out->column[out->count] = run.end;
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(d), v);
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(d + 32), v);
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(d + 64), v);
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(d + 96), v);
 }
 
 // n bytes (even) of the 16-bit pattern v at d.
@@ -274,119 +278,160 @@ ZU_AVX2_INLINE inline void Repeat16(unsigned char *d, size_t n, __m256i v)
     _mm256_storeu_si256(reinterpret_cast<__m256i *>(d + n - 32), v);
 }
 
-// 64 pixels of v at d.
-ZU_AVX2_INLINE inline void Store4x32(unsigned char *d, __m256i v)
-{
-    _mm256_storeu_si256(reinterpret_cast<__m256i *>(d), v);
-    _mm256_storeu_si256(reinterpret_cast<__m256i *>(d + 32), v);
-    _mm256_storeu_si256(reinterpret_cast<__m256i *>(d + 64), v);
-    _mm256_storeu_si256(reinterpret_cast<__m256i *>(d + 96), v);
-}
-
-// The pixels v from column from to column to of a row at rowStart. With over
-// set, the row goes on for 64 pixels after to, and a level that lasts less
-// takes four stores of 64 pixels from from on: the next level's stores, or
-// the next run's, come later and overwrite what ran past to.
+// The pixels v from byte offset from to offset to of a row at rowStart.
+// With over set, the row goes on for 64 pixels after to, and a level that
+// lasts less takes four stores of 64 pixels from from on: the next level's
+// stores, or the next run's, come later and overwrite what ran past to.
 ZU_AVX2_INLINE inline void Pixels16(unsigned char *rowStart, uint32_t from, uint32_t to,
                                     __m256i v, bool over)
 {
-    unsigned char *d = rowStart + from * 2;
-    if (!over || to - from > 64)
-        Repeat16(d, (to - from) * 2, v);
+    if (!over || to - from > 128)
+        Repeat16(rowStart + from, to - from, v);
     else
-        Store4x32(d, v);
+        Store4x32(rowStart + from, v);
+}
+
+// A run with one lane on its ramp, the others fixed (pixel): each level's
+// pixels are written once the next change shows where they end.
+ZU_AVX2 void OneLaneRun(const LevelLane &lane, int shift, bool four, const MaskRun &run,
+                        uint32_t pixel, bool over, unsigned char *rowStart)
+{
+    uint32_t begin, end;
+    bool rising;
+    for (Pieces pieces(lane, run); pieces.Next(&begin, &end, &rising);) {
+        const PieceChanges changes(lane, begin, end, rising);
+        alignas(16) uint32_t at[kPieceChangesMax + 4];
+        changes.Offsets(at);
+        // Pixels as 16-bit lanes: a level step adds or takes 1 << shift,
+        // which never carries into the other lanes.
+        __m256i now = _mm256_set1_epi16(static_cast<short>(pixel | changes.first << shift));
+        const __m256i step = _mm256_set1_epi16(static_cast<short>(changes.dk * (1 << shift)));
+        const int count = changes.count;
+        uint32_t from = 2 * begin;
+        int i = 0;
+        if (four && count > 0) {
+            // Levels between two changes: four stores each.
+            Pixels16(rowStart, from, at[0], now, over);
+            for (i = 1; i < count; ++i) {
+                now = _mm256_add_epi16(now, step);
+                Store4x32(rowStart + at[i - 1], now);
+            }
+            from = at[count - 1];
+            now = _mm256_add_epi16(now, step);
+        }
+        for (; i < count; ++i) {
+            Pixels16(rowStart, from, at[i], now, over);
+            from = at[i];
+            now = _mm256_add_epi16(now, step);
+        }
+        Pixels16(rowStart, from, 2 * end, now, over);
+    }
+}
+
+// A lane's pixel bits over a run: bits[i] from byte offset at[i] on, up to
+// at[i + 1]; at[count] is the run's end.
+struct LaneLevels {
+    int count;
+    alignas(16) uint32_t at[kLevelEventsMax + 4];  // room for a group of four
+    uint32_t bits[kLevelEventsMax + 1];
+
+    // Bits b from offset o on; o is past every offset before it.
+    void Add(uint32_t o, uint32_t b)
+    {
+        if (count == 0 || bits[count - 1] != b) {
+            at[count] = o;
+            bits[count++] = b;
+        }
+    }
+};
+
+// The levels of one lane on its ramp over a run, as bits at shift.
+ZU_AVX2 void LaneLevelsFind(const LevelLane &lane, int shift, const MaskRun &run,
+                            LaneLevels *out)
+{
+    out->count = 0;
+    uint32_t begin, end;
+    bool rising;
+    for (Pieces pieces(lane, run); pieces.Next(&begin, &end, &rising);) {
+        const PieceChanges changes(lane, begin, end, rising);
+        out->Add(2 * begin, changes.first << shift);
+        const int at = out->count;
+        changes.Offsets(out->at + at);
+        uint32_t bits = changes.first << shift;
+        const uint32_t step = static_cast<uint32_t>(changes.dk * (1 << shift));
+        for (int i = 0; i < changes.count; ++i) {
+            bits += step;
+            out->bits[at + i] = bits;
+        }
+        out->count = at + changes.count;
+    }
+    out->at[out->count] = 2 * run.end;
+}
+
+// A run with two or three lanes on their ramps: a pixel from each offset at
+// which some lane changes. A fixed lane is one level over the whole run.
+ZU_AVX2 void LanesRun(const MaskLevelPlan &lp, const MaskRowConstants &row, const MaskRun &run,
+                      bool over, unsigned char *rowStart)
+{
+    LaneLevels levels[3];
+    for (int lane = 0; lane < 3; ++lane) {
+        LaneLevels &l = levels[lane];
+        if (run.value[lane] == kMaskRunEvaluate) {
+            const LevelLane one = {&lp, row, lp.fill->start[lane], lp.narrow[lane]};
+            LaneLevelsFind(one, lp.place[lane], run, &l);
+        } else {
+            l.count = 1;
+            l.at[0] = 2 * run.begin;
+            l.bits[0] = NarrowLane(static_cast<uint32_t>(run.value[lane]), lp.narrow[lane])
+                        << lp.place[lane];
+            l.at[1] = 2 * run.end;
+        }
+    }
+    const LaneLevels &b = levels[0];
+    const LaneLevels &g = levels[1];
+    const LaneLevels &r = levels[2];
+    const uint32_t end = 2 * run.end;
+    uint32_t from = 2 * run.begin;
+    int ib = 0, ig = 0, ir = 0;
+    for (;;) {
+        const uint32_t nb = b.at[ib + 1];
+        const uint32_t ng = g.at[ig + 1];
+        const uint32_t nr = r.at[ir + 1];
+        const uint32_t to = nb < ng ? (nb < nr ? nb : nr) : (ng < nr ? ng : nr);
+        const uint32_t pixel = lp.alpha | b.bits[ib] | g.bits[ig] | r.bits[ir];
+        Pixels16(rowStart, from, to, _mm256_set1_epi16(static_cast<short>(pixel)), over);
+        if (to == end)
+            return;
+        ib += nb == to;
+        ig += ng == to;
+        ir += nr == to;
+        from = to;
+    }
 }
 
 }  // namespace
 
-ZU_AVX2 void MaskLevelRunAvx2(const MaskFillPlan &plan, MaskPack pack, const MaskRun &run,
+ZU_AVX2 void MaskLevelRunAvx2(const MaskLevelPlan &lp, const MaskRun &run,
                               const MaskRowConstants &row, unsigned char *rowStart)
 {
-    const bool green6 = pack == MaskPack::k565;
-    const LaneNarrowing narrow[3] = {kNarrow5, green6 ? kNarrow6 : kNarrow5, kNarrow5};
-    const int place[3] = {0, 5, green6 ? 11 : 10};
-    // A lane on a ramp is never 0, so alpha is the coverage flag.
-    uint32_t pixel = pack == MaskPack::k555 && plan.coverageAlpha ? 0x8000u : 0u;
-    int ramps[3];
-    int rampCount = 0;
-    for (int lane = 0; lane < 3; ++lane) {
-        if (run.value[lane] == kMaskRunEvaluate)
-            ramps[rampCount++] = lane;
-        else
-            pixel |= NarrowLane(static_cast<uint32_t>(run.value[lane]), narrow[lane]) << place[lane];
-    }
-    const int stepShift = __builtin_ctz(plan.step);
     // Stores may run past a level's end unless the run ends within 64 pixels
     // of the row's.
-    const bool over = run.end + 64 <= plan.width;
-    if (rampCount == 1) {
-        // The usual run: one lane on its ramp, the others fixed. Each
-        // level's pixels are written once the next change shows where they end.
-        const int lane = ramps[0];
-        const LevelLane l = {&plan, row, plan.start[lane], narrow[lane], stepShift};
-        const int shift = place[lane];
-        // A level between two changes lasts at most 63 columns where the
-        // straight ramp gives it at most 62; the top level spans half a
-        // level more, but can only be a piece's first or last. Where stores
-        // may run past, each level between two changes is four stores.
-        const double perLevel =
-            static_cast<double>(1u << l.narrow.shift) / (plan.ampScaled * plan.step);
-        const bool short4 = over && perLevel <= 62.0;
-        uint32_t begin, end;
-        bool rising;
-        for (Pieces pieces(l, run); pieces.Next(&begin, &end, &rising);) {
-            const PieceChanges changes(l, begin, end, rising);
-            alignas(16) uint32_t column[kPieceChangesMax + 4];
-            changes.Columns(column);
-            // Pixels as 16-bit lanes: a level step adds or takes 1 << shift,
-            // which never carries into the other lanes.
-            __m256i now = _mm256_set1_epi16(static_cast<short>(pixel | changes.first << shift));
-            const __m256i step = _mm256_set1_epi16(static_cast<short>(changes.dk * (1 << shift)));
-            uint32_t from = begin;
-            int i = 0;
-            if (short4 && changes.count > 0) {
-                Pixels16(rowStart, from, column[0], now, over);
-                for (i = 1; i < changes.count; ++i) {
-                    now = _mm256_add_epi16(now, step);
-                    Store4x32(rowStart + column[i - 1] * 2, now);
-                }
-                from = column[changes.count - 1];
-                now = _mm256_add_epi16(now, step);
-            }
-            for (; i < changes.count; ++i) {
-                Pixels16(rowStart, from, column[i], now, over);
-                from = column[i];
-                now = _mm256_add_epi16(now, step);
-            }
-            Pixels16(rowStart, from, end, now, over);
+    const bool over = run.end + 64 <= lp.fill->width;
+    uint32_t pixel = lp.alpha;
+    int ramp = -1;
+    for (int lane = 0; lane < 3; ++lane) {
+        if (run.value[lane] != kMaskRunEvaluate) {
+            pixel |= NarrowLane(static_cast<uint32_t>(run.value[lane]), lp.narrow[lane])
+                     << lp.place[lane];
+        } else if (ramp >= 0) {
+            LanesRun(lp, row, run, over, rowStart);
+            return;
+        } else {
+            ramp = lane;
         }
-        return;
     }
-    LaneLevels levels[3];
-    for (int i = 0; i < rampCount; ++i) {
-        const int lane = ramps[i];
-        const LevelLane l = {&plan, row, plan.start[lane], narrow[lane], stepShift};
-        LaneLevelsFind(l, run, &levels[lane]);
-    }
-    // Two or three lanes: a pixel from each column at which some lane changes.
-    int next[3] = {0, 0, 0};
-    uint32_t col = run.begin;
-    while (col < run.end) {
-        uint32_t to = run.end;
-        for (int i = 0; i < rampCount; ++i) {
-            const int lane = ramps[i];
-            const LaneLevels &l = levels[lane];
-            if (next[lane] < l.count && l.column[next[lane]] == col) {
-                const uint32_t bits = (1u << (16 - narrow[lane].shift)) - 1;
-                pixel = (pixel & ~(bits << place[lane])) | l.level[next[lane]] << place[lane];
-                ++next[lane];
-            }
-            if (l.column[next[lane]] < to)
-                to = l.column[next[lane]];
-        }
-        Pixels16(rowStart, col, to, _mm256_set1_epi16(static_cast<short>(pixel)), over);
-        col = to;
-    }
+    const LevelLane lane = {&lp, row, lp.fill->start[ramp], lp.narrow[ramp]};
+    OneLaneRun(lane, lp.place[ramp], over && lp.fourStores[ramp], run, pixel, over, rowStart);
 }
 
 }  // namespace zu
