@@ -1,8 +1,10 @@
 // Throughput of the view-mask fill in texels per second, for small and large
 // masks in a 16-bit and a 32-bit format, beside a memset of the same buffer
-// timed in the same run: "memset_ratio" is fill time over memset time.
+// timed in the same run: "memset_ratio" is fill time over memset time, from
+// calls of the two in turn.
 // The fill the library picks for this processor is measured, and then every
 // fill the processor offers, the scalar reference last.
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -90,6 +92,35 @@ double SecondsPerCall(F f, const unsigned char *sink)
     }
 }
 
+// Fill time over memset time, from rounds that time a few calls of each in
+// turn: the median of the rounds' ratios, so that a change in the machine's
+// load moves both sides of a ratio alike.
+template <typename F>
+double FillOverMemset(F fill, MaskJob &job)
+{
+    using Clock = std::chrono::steady_clock;
+    volatile unsigned char keep = 0;
+    const auto time = [&](long calls, auto f) {
+        const Clock::time_point start = Clock::now();
+        for (long i = 0; i < calls; ++i) {
+            f();
+            keep = keep + job.Data()[0];
+        }
+        return std::chrono::duration<double>(Clock::now() - start).count();
+    };
+    // Calls per round: about 5 ms of fill.
+    const double once = SecondsPerCall(fill, job.Data());
+    const long calls = once >= 0.005 ? 1 : static_cast<long>(0.005 / once);
+    std::vector<double> ratios;
+    for (int round = 0; round < 21; ++round) {
+        const double f = time(calls, fill);
+        const double m = time(calls, [&] { job.Memset(); });
+        ratios.push_back(f / m);
+    }
+    std::sort(ratios.begin(), ratios.end());
+    return ratios[ratios.size() / 2];
+}
+
 }  // namespace
 
 #if !defined(ZU_BENCH_STANDALONE)
@@ -106,11 +137,9 @@ void Run(benchmark::State &state, const MaskCase &c, zu::MaskFillFunction fill)
         benchmark::DoNotOptimize(job.Data());
         benchmark::ClobberMemory();
     }
-    const double seconds = SecondsPerCall(once, job.Data());
-    const double memset = SecondsPerCall([&] { job.Memset(); }, job.Data());
     state.counters["texels_per_second"] =
         benchmark::Counter(job.Texels() * state.iterations(), benchmark::Counter::kIsRate);
-    state.counters["memset_ratio"] = seconds / memset;
+    state.counters["memset_ratio"] = FillOverMemset(once, job);
     state.SetBytesProcessed(static_cast<int64_t>(job.Bytes()) * state.iterations());
 }
 
@@ -165,13 +194,14 @@ int main()
             MaskJob job(c);
             if (v >= 0 && (!zu::MaskFillAvailable(variants[v]) || !variants[v].serves(job.Plan())))
                 continue;
-            const double fill = SecondsPerCall(
-                [&] { v < 0 ? job.Fill() : job.FillWith(variants[v].fill); }, job.Data());
+            const auto once = [&] { v < 0 ? job.Fill() : job.FillWith(variants[v].fill); };
+            const double fill = SecondsPerCall(once, job.Data());
             const double memset = SecondsPerCall([&] { job.Memset(); }, job.Data());
+            const double ratio = FillOverMemset(once, job);
             const std::string name = v < 0 ? std::string("MaskFill/") + c.name
                                            : std::string(variants[v].name) + "/" + c.name;
             std::printf("%-32s %14.4g %14.4g %10.2f\n", name.c_str(), job.Texels() / fill,
-                        job.Bytes() / memset, fill / memset);
+                        job.Bytes() / memset, ratio);
         }
     }
     zu::LibraryEntry(nullptr, zu::kProcessDetach, nullptr);

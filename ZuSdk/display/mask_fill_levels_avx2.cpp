@@ -8,6 +8,7 @@
 
 #include <cstring>
 
+#include "platform/bits.h"
 #include "platform/simd.h"
 
 namespace zu {
@@ -25,7 +26,7 @@ MaskLevelPlan MaskLevelPrepare(const MaskFillPlan &plan, MaskPack pack)
     lp.place[0] = 0;
     lp.place[1] = 5;
     lp.place[2] = green6 ? 11 : 10;
-    lp.stepShift = __builtin_ctz(plan.step);
+    lp.stepShift = PlatTrailingZeros(plan.step);
     lp.invStep = 1.0 / plan.step;  // exact: the step is a power of two
     lp.columnsPerUnit = 1.0 / (plan.ampScaled * plan.step);
     // Between two changes a level lasts at most one column more than the
@@ -144,39 +145,57 @@ public:
     // straight ramp; changes come at least a column apart.
     ZU_AVX2_INLINE void Offsets(uint32_t *at) const
     {
-        const double k = k0_;
-        const double dk4 = 4.0 * dk;
+        if (count == 0)
+            return;
         // The straight ramp's change columns, plus one: the change's column.
+        // They move one way, so they stay in the piece when the first and
+        // the last do; else every change is searched.
+        const double firstEst = est0_ + 1.0 + k0_ * estK_;
+        const double lastEst = firstEst + (count - 1) * dk * estK_;
+        const double lo = firstEst < lastEst ? firstEst : lastEst;
+        const double hi = firstEst < lastEst ? lastEst : firstEst;
+        if (!(lo >= begin_ + 1.0 + kLevelGuard && hi < end_ - kLevelGuard)) {
+            for (int i = 0; i < count; i += 4) {
+                std::memset(at + i, 0, 4 * sizeof *at);
+                Search(i, 0, count - i < 4 ? count - i : 4, at + i);
+            }
+            return;
+        }
         __m256d est = _mm256_add_pd(
-            _mm256_set1_pd(est0_ + 1.0),
-            _mm256_mul_pd(_mm256_add_pd(_mm256_set1_pd(k), _mm256_mul_pd(_mm256_setr_pd(0, 1, 2, 3),
-                                                                         _mm256_set1_pd(dk))),
-                          _mm256_set1_pd(estK_)));
-        const __m256d advance = _mm256_set1_pd(dk4 * estK_);
-        const __m256d low = _mm256_set1_pd(kLevelGuard);
-        const __m256d high = _mm256_set1_pd(1.0 - kLevelGuard);
-        const __m256d firstColumn = _mm256_set1_pd(begin_ + 1.0);
-        const __m256d lastColumn = _mm256_set1_pd(end_ - 1.0);
-        for (int i = 0; i < count; i += 4) {
-            const __m256d whole = _mm256_floor_pd(est);
-            const __m256d frac = _mm256_sub_pd(est, whole);
-            const __m256d ok = _mm256_and_pd(
-                _mm256_and_pd(_mm256_cmp_pd(frac, low, _CMP_GT_OQ),
-                              _mm256_cmp_pd(frac, high, _CMP_LT_OQ)),
-                _mm256_and_pd(_mm256_cmp_pd(whole, firstColumn, _CMP_GE_OQ),
-                              _mm256_cmp_pd(whole, lastColumn, _CMP_LE_OQ)));
-            const __m128i column = _mm256_cvttpd_epi32(whole);
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(at + i), _mm_add_epi32(column, column));
-            const int n = count - i < 4 ? count - i : 4;
+            _mm256_set1_pd(firstEst),
+            _mm256_mul_pd(_mm256_setr_pd(0, 1, 2, 3), _mm256_set1_pd(dk * estK_)));
+        const __m256d advance = _mm256_set1_pd(4.0 * dk * estK_);
+        int i = 0;
+        for (; i + 4 <= count; i += 4) {
+            const unsigned good = Group(est, at + i);
+            if (good != 15)
+                Search(i, good, 4, at + i);
+            est = _mm256_add_pd(est, advance);
+        }
+        if (i < count) {
+            const int n = count - i;
             const unsigned wanted = (1u << n) - 1;
-            const unsigned good = static_cast<unsigned>(_mm256_movemask_pd(ok)) & wanted;
+            const unsigned good = Group(est, at + i) & wanted;
             if (good != wanted)
                 Search(i, good, n, at + i);
-            est = _mm256_add_pd(est, advance);
         }
     }
 
 private:
+    // Four changes' byte offsets from their columns est; the set bits of the
+    // result are those that lie far enough from a column boundary.
+    ZU_AVX2_INLINE static unsigned Group(__m256d est, uint32_t *at)
+    {
+        const __m256d whole = _mm256_floor_pd(est);
+        const __m256d frac = _mm256_sub_pd(est, whole);
+        const __m256d ok = _mm256_and_pd(_mm256_cmp_pd(frac, _mm256_set1_pd(kLevelGuard), _CMP_GT_OQ),
+                                         _mm256_cmp_pd(frac, _mm256_set1_pd(1.0 - kLevelGuard),
+                                                       _CMP_LT_OQ));
+        const __m128i column = _mm256_cvttpd_epi32(whole);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(at), _mm_add_epi32(column, column));
+        return static_cast<unsigned>(_mm256_movemask_pd(ok));
+    }
+
     ZU_AVX2 void Search(int i, unsigned good, int n, uint32_t *at) const
     {
         for (int j = 0; j < n; ++j) {

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "platform/bits.h"
 #include "raster/pixel_format.h"
 
 namespace zu {
@@ -11,34 +12,43 @@ namespace {
 
 constexpr uint32_t kHalfTurn = 0x80000000u;  // |phase| never exceeds this
 
+// Columns of the widest row that runs serve: a column times 16 fits 32 bits.
+constexpr uint32_t kRunsWidthMax = 1u << 27;
+
 inline uint32_t PhaseMagnitude(uint32_t phase)
 {
     return static_cast<int32_t>(phase) < 0 ? 0u - phase : phase;
 }
 
 // The largest magnitude a in 0 to 2^31 whose value is at least level, given
-// that magnitude 0 reaches it. Values never rise with the magnitude, so a
-// binary search over the exact per-texel evaluation finds it. It starts from
-// a narrow bracket around where the unrounded ramp centre - a * amp + 0.5
-// crosses level (the evaluation's roundings move that by far less than one
-// unit of magnitude), and widens to the whole range when the bracket does
-// not hold the answer.
+// that magnitude 0 reaches it. Values never rise with the magnitude. Where
+// the unrounded ramp centre - a * amp + 0.5 crosses level is the answer but
+// for the evaluation's roundings, which move it by far less than one unit of
+// magnitude: that guess and the next are checked first, then a binary search
+// over the exact per-texel evaluation narrows a bracket around the guess, or
+// the whole range where the bracket does not hold the answer.
 uint32_t LastMagnitudeAtLeast(const MaskRowConstants &row, double ampScaled, uint32_t level)
 {
+    const double guess = (row.centre + 0.5 - level) / ampScaled;
     uint32_t lo = 0;
     uint32_t hi = kHalfTurn;
-    if (MaskTexelValue(row, ampScaled, hi) >= level)
-        return hi;
-    const double guess = (row.centre + 0.5 - level) / ampScaled;
     if (guess > 64.0 && guess < 2147483000.0) {
         const uint32_t g = static_cast<uint32_t>(guess);
-        const uint32_t margin = 4;
-        if (MaskTexelValue(row, ampScaled, g - margin) >= level &&
-            MaskTexelValue(row, ampScaled, g + margin) < level) {
-            lo = g - margin;
-            hi = g + margin;
+        if (MaskTexelValue(row, ampScaled, g) >= level) {
+            if (MaskTexelValue(row, ampScaled, g + 1) < level)
+                return g;
+            lo = g + 1;
+        } else {
+            hi = g;
         }
+        const uint32_t margin = 4;
+        if (lo == 0 && MaskTexelValue(row, ampScaled, g - margin) >= level)
+            lo = g - margin;
+        if (hi == kHalfTurn && MaskTexelValue(row, ampScaled, g + margin) < level)
+            hi = g + margin;
     }
+    if (hi == kHalfTurn && MaskTexelValue(row, ampScaled, hi) >= level)
+        return hi;
     while (hi - lo > 1) {  // value(lo) >= level > value(hi)
         const uint32_t m = lo + (hi - lo) / 2;
         if (MaskTexelValue(row, ampScaled, m) >= level)
@@ -73,12 +83,23 @@ ColumnArc ColumnsWithin(uint32_t start, uint32_t limit, uint32_t width, int shif
     return {c0, ((span - smallest) >> shift) + 1};
 }
 
-void AddArcEnds(const ColumnArc &arc, uint32_t width, uint32_t *ends, int *count)
+// Sorts 12 keys with a fixed network of compare-exchanges (Batcher's
+// odd-even merge sort), which has no branches to mispredict.
+inline void SortKeys12(uint32_t *k)
 {
-    if (arc.count == 0 || arc.count >= width)
-        return;
-    ends[(*count)++] = arc.first;
-    ends[(*count)++] = (arc.first + arc.count) & (width - 1);
+    static const unsigned char kPairs[][2] = {
+        {0, 1}, {2, 3}, {4, 5}, {6, 7}, {8, 9}, {10, 11}, {0, 2}, {1, 3}, {4, 6}, {5, 7}, {8, 10},
+        {9, 11}, {1, 2}, {5, 6}, {9, 10}, {0, 4}, {1, 5}, {2, 6}, {3, 7}, {2, 4}, {3, 5}, {1, 2},
+        {3, 4}, {5, 6}, {9, 10}, {0, 8}, {1, 9}, {2, 10}, {3, 11}, {4, 8}, {5, 9}, {6, 10},
+        {7, 11}, {2, 4}, {3, 5}, {6, 8}, {7, 9}, {1, 2}, {3, 4}, {5, 6}, {7, 8}, {9, 10}
+    };
+#pragma GCC unroll 64
+    for (const auto &p : kPairs) {
+        const uint32_t a = k[p[0]];
+        const uint32_t b = k[p[1]];
+        k[p[0]] = a < b ? a : b;
+        k[p[1]] = a < b ? b : a;
+    }
 }
 
 int WidthShift(uint32_t width)
@@ -94,7 +115,7 @@ int WidthShift(uint32_t width)
 bool MaskRunsUsable(const MaskFillPlan &plan)
 {
     const uint32_t w = plan.width;
-    if (w < 2 || w > kHalfTurn || (w & (w - 1)) != 0)
+    if (w < 2 || w > kRunsWidthMax || (w & (w - 1)) != 0)
         return false;
     return plan.step == (1u << WidthShift(w));
 }
@@ -102,51 +123,65 @@ bool MaskRunsUsable(const MaskFillPlan &plan)
 void MaskRowRunsFind(const MaskFillPlan &plan, const MaskRowConstants &row, MaskRowRuns *runs)
 {
     const uint32_t width = plan.width;
-    const int shift = WidthShift(width);
-    const uint32_t step = plan.step;
+    const int shift = PlatTrailingZeros(plan.step);
     const uint32_t top = MaskTexelValue(row, plan.ampScaled, 0);  // the plateau value
-    uint32_t plateauLimit = 0;
-    uint32_t nonZeroLimit = 0;
-    uint32_t ends[2 + 12];
-    int endCount = 0;
-    ends[endCount++] = 0;
-    ends[endCount++] = width;
-    if (top != 0) {
-        plateauLimit = LastMagnitudeAtLeast(row, plan.ampScaled, top);
-        nonZeroLimit = LastMagnitudeAtLeast(row, plan.ampScaled, 1);
-        for (int lane = 0; lane < 3; ++lane) {
-            AddArcEnds(ColumnsWithin(plan.start[lane], plateauLimit, width, shift), width, ends,
-                       &endCount);
-            AddArcEnds(ColumnsWithin(plan.start[lane], nonZeroLimit, width, shift), width, ends,
-                       &endCount);
+    if (top == 0) {
+        runs->count = 1;
+        runs->run[0] = {0, width, {0, 0, 0}};
+        return;
+    }
+    const uint32_t plateauLimit = LastMagnitudeAtLeast(row, plan.ampScaled, top);
+    const uint32_t nonZeroLimit = LastMagnitudeAtLeast(row, plan.ampScaled, 1);
+    // Each lane's class at column 0, and the columns at which it changes, as
+    // keys column * 16 + lane * 4 + kind: kind 0 and 2 start the lane's
+    // ramp, 1 its plateau and 3 its zeros. Sorted, the keys give the runs in
+    // column order; where a ramp is shorter than a column, a lane's two
+    // changes at one column come in the order that leaves the second class.
+    const int32_t kindValue[4] = {kMaskRunEvaluate, static_cast<int32_t>(top), kMaskRunEvaluate, 0};
+    int32_t value[3];
+    uint32_t keys[12];
+    int keyCount = 0;
+    for (int lane = 0; lane < 3; ++lane) {
+        const uint32_t a = PhaseMagnitude(plan.start[lane]);
+        const int32_t inner = a <= plateauLimit ? static_cast<int32_t>(top) : kMaskRunEvaluate;
+        value[lane] = a > nonZeroLimit ? 0 : inner;
+        const uint32_t tag = static_cast<uint32_t>(lane) * 4;
+        const ColumnArc nz = ColumnsWithin(plan.start[lane], nonZeroLimit, width, shift);
+        if (nz.count != 0 && nz.count < width) {
+            keys[keyCount++] = nz.first << 4 | tag;
+            keys[keyCount++] = ((nz.first + nz.count) & (width - 1)) << 4 | (tag + 3);
+        }
+        const ColumnArc pl = ColumnsWithin(plan.start[lane], plateauLimit, width, shift);
+        if (pl.count != 0 && pl.count < width) {
+            keys[keyCount++] = pl.first << 4 | (tag + 1);
+            keys[keyCount++] = ((pl.first + pl.count) & (width - 1)) << 4 | (tag + 2);
         }
     }
-    // Sort the few ends and drop repeats.
-    for (int i = 1; i < endCount; ++i) {
-        const uint32_t e = ends[i];
-        int j = i;
-        for (; j > 0 && ends[j - 1] > e; --j)
-            ends[j] = ends[j - 1];
-        ends[j] = e;
-    }
-    runs->count = 0;
-    for (int i = 0; i + 1 < endCount; ++i) {
-        if (ends[i] == ends[i + 1])
-            continue;
-        MaskRun &run = runs->run[runs->count++];
-        run.begin = ends[i];
-        run.end = ends[i + 1];
-        // Every lane keeps its class over the run: judge it at the first column.
-        for (int lane = 0; lane < 3; ++lane) {
-            const uint32_t a = PhaseMagnitude(plan.start[lane] + run.begin * step);
-            if (top == 0 || a > nonZeroLimit)
-                run.value[lane] = 0;
-            else if (a <= plateauLimit)
-                run.value[lane] = static_cast<int32_t>(top);
-            else
-                run.value[lane] = kMaskRunEvaluate;
+    for (int i = keyCount; i < 12; ++i)
+        keys[i] = 0xFFFFFFFFu;
+    SortKeys12(keys);
+    int count = 0;
+    uint32_t begin = 0;
+    for (int i = 0; i < keyCount; ++i) {
+        const uint32_t col = keys[i] >> 4;
+        if (col != begin) {
+            MaskRun &run = runs->run[count++];
+            run.begin = begin;
+            run.end = col;
+            run.value[0] = value[0];
+            run.value[1] = value[1];
+            run.value[2] = value[2];
+            begin = col;
         }
+        value[(keys[i] >> 2) & 3] = kindValue[keys[i] & 3];
     }
+    MaskRun &run = runs->run[count++];
+    run.begin = begin;
+    run.end = width;
+    run.value[0] = value[0];
+    run.value[1] = value[1];
+    run.value[2] = value[2];
+    runs->count = count;
 }
 
 void MaskPatternFill(MaskPattern *pt, const WidePixel &p, const MaskFillPlan &plan,

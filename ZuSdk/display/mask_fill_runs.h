@@ -33,7 +33,7 @@ struct MaskRowRuns {
 };
 
 // True when the plan's phase stepping is what the runs need: a power-of-two
-// width of at least 2 and a step of exactly 2^32 / width.
+// width from 2 to 2^27 and a step of exactly 2^32 / width.
 bool MaskRunsUsable(const MaskFillPlan &plan);
 
 // The runs of one row, in column order and covering 0 to plan.width. Only for
