@@ -100,17 +100,19 @@ ZU_AVX2 inline void RampLevels(const LevelLane &lane, uint32_t c0, uint32_t c1, 
 }
 
 // A change found from the straight ramp is taken as it stands when it lies
-// at least this far (in columns) from a column. Its magnitudes stay below
-// 2^32 units of phase, so the roundings of the evaluation and of the
-// straight ramp's columns move a change by less than 2^-18 of a column.
-constexpr double kLevelGuard = 1.0 / 256;
+// at least this far (in 2^-32 columns) from a column boundary: 1/256 of a
+// column. Its magnitudes stay below 2^32 units of phase, so the roundings of
+// the evaluation and of the straight ramp's columns move a change by less
+// than 2^-18 of a column.
+constexpr uint32_t kLevelGuard = 1u << 24;
 
 // The level changes of one lane over columns [begin, end), in which the
 // lane is on its ramp and its magnitude rises (rising) or falls throughout.
 // Level k is reached while the value is at least t = (k << shift) - add,
 // that is while the magnitude is at most about (centre + 0.5 - t) / scale.
-// Changes that land too near a column for that to decide are searched among
-// the exact values.
+// The straight ramp's change columns are kept in 32.32 fixed point; changes
+// that land too near a column boundary for that to decide are searched
+// among the exact values.
 class PieceChanges {
 public:
     ZU_AVX2 PieceChanges(const LevelLane &lane, uint32_t begin, uint32_t end, bool rising)
@@ -126,12 +128,23 @@ public:
         const uint32_t p = lane.Phase(begin);
         const double a = static_cast<int32_t>(p) < 0 ? 4294967296.0 - p : static_cast<double>(p);
         const double sgn = rising ? 1.0 : -1.0;
-        // In columns: the change to level k (rising levels) or from level k
-        // (falling) comes at the column after est0 + k * estK.
-        est0_ = begin +
-                sgn * ((lane.row.centre + 0.5 + lane.narrow.add) * lp.columnsPerUnit - a * lp.invStep);
-        estK_ = -sgn * static_cast<double>(1u << lane.narrow.shift) * lp.columnsPerUnit;
+        // In columns, the change to level k (rising levels) or from level k
+        // (falling) comes at the column after est0 + k * estK; the changes
+        // come in column order, at least a column apart.
+        const double est0 =
+            begin + sgn * ((lane.row.centre + 0.5 + lane.narrow.add) * lp.columnsPerUnit -
+                           a * lp.invStep);
+        const double estK = -sgn * static_cast<double>(1u << lane.narrow.shift) * lp.columnsPerUnit;
         k0_ = static_cast<int>(falling_ ? first : first + 1);
+        const double firstColumn = est0 + 1.0 + k0_ * estK;
+        const double columnStep = dk * estK;
+        const double lastColumn = firstColumn + (count - 1) * columnStep;
+        // Inside the piece and in order, as they must be; else every change
+        // is searched.
+        if (firstColumn >= begin + 1.0 && lastColumn < end && columnStep >= 0.0) {
+            first_ = static_cast<uint64_t>(firstColumn * 4294967296.0);
+            step_ = static_cast<uint64_t>(columnStep * 4294967296.0);
+        }
     }
 
     uint32_t first;  // the levels of the first and the last column
@@ -139,95 +152,45 @@ public:
     int count;       // changes: one per level between them
     int dk;          // +1 for rising levels, -1 for falling ones
 
-    // The byte offsets of every change: change i comes at at[i], and the
-    // level from there on is first + dk * (i + 1). at has room for count
-    // rounded up to a multiple of four. Four changes at a time from the
-    // straight ramp; changes come at least a column apart.
-    ZU_AVX2_INLINE void Offsets(uint32_t *at) const
+    // The straight ramp's column of change 0, and the step to the next.
+    uint64_t FirstColumn() const { return first_; }
+    uint64_t ColumnStep() const { return step_; }
+
+    // The column of change i, at which the level becomes first + dk * (i + 1),
+    // given its straight ramp's column ramp.
+    ZU_AVX2_INLINE uint32_t Column(int i, uint64_t ramp) const
     {
-        if (count == 0)
-            return;
-        // The straight ramp's change columns, plus one: the change's column.
-        // They move one way, so they stay in the piece when the first and
-        // the last do; else every change is searched.
-        const double firstEst = est0_ + 1.0 + k0_ * estK_;
-        const double lastEst = firstEst + (count - 1) * dk * estK_;
-        const double lo = firstEst < lastEst ? firstEst : lastEst;
-        const double hi = firstEst < lastEst ? lastEst : firstEst;
-        if (!(lo >= begin_ + 1.0 + kLevelGuard && hi < end_ - kLevelGuard)) {
-            for (int i = 0; i < count; i += 4) {
-                std::memset(at + i, 0, 4 * sizeof *at);
-                Search(i, 0, count - i < 4 ? count - i : 4, at + i);
-            }
-            return;
-        }
-        __m256d est = _mm256_add_pd(
-            _mm256_set1_pd(firstEst),
-            _mm256_mul_pd(_mm256_setr_pd(0, 1, 2, 3), _mm256_set1_pd(dk * estK_)));
-        const __m256d advance = _mm256_set1_pd(4.0 * dk * estK_);
-        int i = 0;
-        for (; i + 4 <= count; i += 4) {
-            const unsigned good = Group(est, at + i);
-            if (good != 15)
-                Search(i, good, 4, at + i);
-            est = _mm256_add_pd(est, advance);
-        }
-        if (i < count) {
-            const int n = count - i;
-            const unsigned wanted = (1u << n) - 1;
-            const unsigned good = Group(est, at + i) & wanted;
-            if (good != wanted)
-                Search(i, good, n, at + i);
-        }
+        const uint32_t frac = static_cast<uint32_t>(ramp);
+        const uint32_t column = static_cast<uint32_t>(ramp >> 32);
+        if (frac - (kLevelGuard + 1) < 0u - 2 * kLevelGuard - 1)
+            return column;
+        return Search(i, column);
     }
 
 private:
-    // Four changes' byte offsets from their columns est; the set bits of the
-    // result are those that lie far enough from a column boundary.
-    ZU_AVX2_INLINE static unsigned Group(__m256d est, uint32_t *at)
+    ZU_AVX2 __attribute__((noinline)) uint32_t Search(int i, uint32_t near) const
     {
-        const __m256d whole = _mm256_floor_pd(est);
-        const __m256d frac = _mm256_sub_pd(est, whole);
-        const __m256d ok = _mm256_and_pd(_mm256_cmp_pd(frac, _mm256_set1_pd(kLevelGuard), _CMP_GT_OQ),
-                                         _mm256_cmp_pd(frac, _mm256_set1_pd(1.0 - kLevelGuard),
-                                                       _CMP_LT_OQ));
-        const __m128i column = _mm256_cvttpd_epi32(whole);
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(at), _mm_add_epi32(column, column));
-        return static_cast<unsigned>(_mm256_movemask_pd(ok));
-    }
-
-    ZU_AVX2 void Search(int i, unsigned good, int n, uint32_t *at) const
-    {
-        for (int j = 0; j < n; ++j) {
-            if (good & (1u << j))
-                continue;
-            const uint32_t k = static_cast<uint32_t>(k0_ + dk * (i + j));
-            const bool falling = falling_;
-            const LevelLane &lane = lane_;
-            const auto far = [&](uint32_t col) {
-                const uint32_t l = lane.Level(col);
-                return falling ? l < k : l >= k;
-            };
-            // The change is next to the straight ramp's column; the whole
-            // piece is searched only if it is not.
-            uint32_t lo = begin_;
-            uint32_t hi = end_ - 1;
-            const uint32_t near = at[j] / 2;
-            if (near >= begin_ + 2 && near + 1 < end_ && !far(near - 2) && far(near + 1)) {
-                lo = near - 2;
-                hi = near + 1;
-            }
-            at[j] = 2 * FirstFar(lo, hi, far);
-        }
+        const uint32_t k = static_cast<uint32_t>(k0_ + dk * i);
+        const bool falling = falling_;
+        const LevelLane &lane = lane_;
+        const auto far = [&](uint32_t col) {
+            const uint32_t l = lane.Level(col);
+            return falling ? l < k : l >= k;
+        };
+        // The change is next to the straight ramp's column; the whole
+        // piece is searched only if it is not.
+        if (near >= begin_ + 2 && near + 1 < end_ && !far(near - 2) && far(near + 1))
+            return FirstFar(near - 2, near + 1, far);
+        return FirstFar(begin_, end_ - 1, far);
     }
 
     const LevelLane &lane_;
     uint32_t begin_;
     uint32_t end_;
     bool falling_;
-    double est0_ = 0.0;
-    double estK_ = 0.0;
     int k0_ = 0;
+    uint64_t first_ = 0;  // 32.32 fixed point; 0 for none
+    uint64_t step_ = 0;
 };
 
 // The pieces of a run in which one lane's magnitude moves one way, in
@@ -319,29 +282,31 @@ ZU_AVX2 void OneLaneRun(const LevelLane &lane, int shift, bool four, const MaskR
     bool rising;
     for (Pieces pieces(lane, run); pieces.Next(&begin, &end, &rising);) {
         const PieceChanges changes(lane, begin, end, rising);
-        alignas(16) uint32_t at[kPieceChangesMax + 4];
-        changes.Offsets(at);
         // Pixels as 16-bit lanes: a level step adds or takes 1 << shift,
         // which never carries into the other lanes.
         __m256i now = _mm256_set1_epi16(static_cast<short>(pixel | changes.first << shift));
         const __m256i step = _mm256_set1_epi16(static_cast<short>(changes.dk * (1 << shift)));
+        const uint64_t columnStep = changes.ColumnStep();
+        uint64_t ramp = changes.FirstColumn();
         const int count = changes.count;
         uint32_t from = 2 * begin;
-        int i = 0;
-        if (four && count > 0) {
-            // Levels between two changes: four stores each.
-            Pixels16(rowStart, from, at[0], now, over);
-            for (i = 1; i < count; ++i) {
-                now = _mm256_add_epi16(now, step);
-                Store4x32(rowStart + at[i - 1], now);
-            }
-            from = at[count - 1];
+        for (int i = 0; i < count; ++i, ramp += columnStep) {
+            const uint32_t to = 2 * changes.Column(i, ramp);
+            Pixels16(rowStart, from, to, now, over);
+            from = to;
             now = _mm256_add_epi16(now, step);
+            if (four)
+                break;
         }
-        for (; i < count; ++i) {
-            Pixels16(rowStart, from, at[i], now, over);
-            from = at[i];
-            now = _mm256_add_epi16(now, step);
+        if (four) {
+            // The levels between two changes: four stores each.
+            for (int i = 1; i < count; ++i) {
+                ramp += columnStep;
+                const uint32_t to = 2 * changes.Column(i, ramp);
+                Store4x32(rowStart + from, now);
+                from = to;
+                now = _mm256_add_epi16(now, step);
+            }
         }
         Pixels16(rowStart, from, 2 * end, now, over);
     }
@@ -351,8 +316,8 @@ ZU_AVX2 void OneLaneRun(const LevelLane &lane, int shift, bool four, const MaskR
 // at[i + 1]; at[count] is the run's end.
 struct LaneLevels {
     int count;
-    alignas(16) uint32_t at[kLevelEventsMax + 4];  // room for a group of four
-    uint32_t bits[kLevelEventsMax + 1];
+    uint32_t at[kLevelEventsMax + 1];
+    uint32_t bits[kLevelEventsMax];
 
     // Bits b from offset o on; o is past every offset before it.
     void Add(uint32_t o, uint32_t b)
@@ -374,15 +339,15 @@ ZU_AVX2 void LaneLevelsFind(const LevelLane &lane, int shift, const MaskRun &run
     for (Pieces pieces(lane, run); pieces.Next(&begin, &end, &rising);) {
         const PieceChanges changes(lane, begin, end, rising);
         out->Add(2 * begin, changes.first << shift);
-        const int at = out->count;
-        changes.Offsets(out->at + at);
         uint32_t bits = changes.first << shift;
         const uint32_t step = static_cast<uint32_t>(changes.dk * (1 << shift));
-        for (int i = 0; i < changes.count; ++i) {
+        const uint64_t columnStep = changes.ColumnStep();
+        uint64_t ramp = changes.FirstColumn();
+        for (int i = 0; i < changes.count; ++i, ramp += columnStep) {
             bits += step;
-            out->bits[at + i] = bits;
+            out->at[out->count] = 2 * changes.Column(i, ramp);
+            out->bits[out->count++] = bits;
         }
-        out->count = at + changes.count;
     }
     out->at[out->count] = 2 * run.end;
 }
