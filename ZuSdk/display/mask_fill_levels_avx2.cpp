@@ -343,11 +343,13 @@ ZU_AVX2 void LaneLevelsFind(const LevelLane &lane, int shift, const MaskRun &run
         const uint32_t step = static_cast<uint32_t>(changes.dk * (1 << shift));
         const uint64_t columnStep = changes.ColumnStep();
         uint64_t ramp = changes.FirstColumn();
+        int n = out->count;
         for (int i = 0; i < changes.count; ++i, ramp += columnStep) {
             bits += step;
-            out->at[out->count] = 2 * changes.Column(i, ramp);
-            out->bits[out->count++] = bits;
+            out->at[n] = 2 * changes.Column(i, ramp);
+            out->bits[n++] = bits;
         }
+        out->count = n;
     }
     out->at[out->count] = 2 * run.end;
 }
@@ -371,24 +373,29 @@ ZU_AVX2 void LanesRun(const MaskLevelPlan &lp, const MaskRowConstants &row, cons
             l.at[1] = 2 * run.end;
         }
     }
-    const LaneLevels &b = levels[0];
-    const LaneLevels &g = levels[1];
-    const LaneLevels &r = levels[2];
+    // Each lane's next change and its bits until then.
+    const uint32_t *nextB = levels[0].at + 1, *bitsB = levels[0].bits;
+    const uint32_t *nextG = levels[1].at + 1, *bitsG = levels[1].bits;
+    const uint32_t *nextR = levels[2].at + 1, *bitsR = levels[2].bits;
     const uint32_t end = 2 * run.end;
     uint32_t from = 2 * run.begin;
-    int ib = 0, ig = 0, ir = 0;
     for (;;) {
-        const uint32_t nb = b.at[ib + 1];
-        const uint32_t ng = g.at[ig + 1];
-        const uint32_t nr = r.at[ir + 1];
-        const uint32_t to = nb < ng ? (nb < nr ? nb : nr) : (ng < nr ? ng : nr);
-        const uint32_t pixel = lp.alpha | b.bits[ib] | g.bits[ig] | r.bits[ir];
+        const uint32_t nb = *nextB;
+        const uint32_t ng = *nextG;
+        const uint32_t nr = *nextR;
+        const uint32_t bg = nb < ng ? nb : ng;
+        const uint32_t to = bg < nr ? bg : nr;
+        const uint32_t pixel = lp.alpha | *bitsB | *bitsG | *bitsR;
         Pixels16(rowStart, from, to, _mm256_set1_epi16(static_cast<short>(pixel)), over);
         if (to == end)
             return;
-        ib += nb == to;
-        ig += ng == to;
-        ir += nr == to;
+        const size_t b = nb == to, g = ng == to, r = nr == to;
+        nextB += b;
+        bitsB += b;
+        nextG += g;
+        bitsG += g;
+        nextR += r;
+        bitsR += r;
         from = to;
     }
 }

@@ -20,14 +20,36 @@ inline uint32_t PhaseMagnitude(uint32_t phase)
     return static_cast<int32_t>(phase) < 0 ? 0u - phase : phase;
 }
 
-// The largest magnitude a in 0 to 2^31 whose value is at least level, given
-// that magnitude 0 reaches it. Values never rise with the magnitude. Where
-// the unrounded ramp centre - a * amp + 0.5 crosses level is the answer but
-// for the evaluation's roundings, which move it by far less than one unit of
-// magnitude: that guess and the next are checked first, then a binary search
-// over the exact per-texel evaluation narrows a bracket around the guess, or
-// the whole range where the bracket does not hold the answer.
-uint32_t LastMagnitudeAtLeast(const MaskRowConstants &row, double ampScaled, uint32_t level)
+// Sorts 12 keys with a fixed network of compare-exchanges (Batcher's
+// odd-even merge sort), which has no branches to mispredict.
+inline void SortKeys12(uint32_t *k)
+{
+    static const unsigned char kPairs[][2] = {
+        {0, 1}, {2, 3}, {4, 5}, {6, 7}, {8, 9}, {10, 11}, {0, 2}, {1, 3}, {4, 6}, {5, 7}, {8, 10},
+        {9, 11}, {1, 2}, {5, 6}, {9, 10}, {0, 4}, {1, 5}, {2, 6}, {3, 7}, {2, 4}, {3, 5}, {1, 2},
+        {3, 4}, {5, 6}, {9, 10}, {0, 8}, {1, 9}, {2, 10}, {3, 11}, {4, 8}, {5, 9}, {6, 10},
+        {7, 11}, {2, 4}, {3, 5}, {6, 8}, {7, 9}, {1, 2}, {3, 4}, {5, 6}, {7, 8}, {9, 10}
+    };
+#pragma GCC unroll 64
+    for (const auto &p : kPairs) {
+        const uint32_t a = k[p[0]];
+        const uint32_t b = k[p[1]];
+        k[p[0]] = a < b ? a : b;
+        k[p[1]] = a < b ? b : a;
+    }
+}
+
+int WidthShift(uint32_t width)
+{
+    int n = 0;
+    while ((1u << n) < width)
+        ++n;
+    return 32 - n;
+}
+
+}  // namespace
+
+uint32_t MaskLastMagnitudeAtLeast(const MaskRowConstants &row, double ampScaled, uint32_t level)
 {
     const double guess = (row.centre + 0.5 - level) / ampScaled;
     uint32_t lo = 0;
@@ -59,14 +81,7 @@ uint32_t LastMagnitudeAtLeast(const MaskRowConstants &row, double ampScaled, uin
     return lo;
 }
 
-// The columns c (0 to width - 1) whose |start + c * step| is at most limit,
-// as first column and count of a cyclic interval.
-struct ColumnArc {
-    uint32_t first;
-    uint32_t count;
-};
-
-ColumnArc ColumnsWithin(uint32_t start, uint32_t limit, uint32_t width, int shift)
+MaskColumnArc MaskColumnsWithin(uint32_t start, uint32_t limit, uint32_t width, int shift)
 {
     if (limit >= kHalfTurn)
         return {0, width};
@@ -82,35 +97,6 @@ ColumnArc ColumnsWithin(uint32_t start, uint32_t limit, uint32_t width, int shif
     const uint32_t c0 = (smallest - x) >> shift;
     return {c0, ((span - smallest) >> shift) + 1};
 }
-
-// Sorts 12 keys with a fixed network of compare-exchanges (Batcher's
-// odd-even merge sort), which has no branches to mispredict.
-inline void SortKeys12(uint32_t *k)
-{
-    static const unsigned char kPairs[][2] = {
-        {0, 1}, {2, 3}, {4, 5}, {6, 7}, {8, 9}, {10, 11}, {0, 2}, {1, 3}, {4, 6}, {5, 7}, {8, 10},
-        {9, 11}, {1, 2}, {5, 6}, {9, 10}, {0, 4}, {1, 5}, {2, 6}, {3, 7}, {2, 4}, {3, 5}, {1, 2},
-        {3, 4}, {5, 6}, {9, 10}, {0, 8}, {1, 9}, {2, 10}, {3, 11}, {4, 8}, {5, 9}, {6, 10},
-        {7, 11}, {2, 4}, {3, 5}, {6, 8}, {7, 9}, {1, 2}, {3, 4}, {5, 6}, {7, 8}, {9, 10}
-    };
-#pragma GCC unroll 64
-    for (const auto &p : kPairs) {
-        const uint32_t a = k[p[0]];
-        const uint32_t b = k[p[1]];
-        k[p[0]] = a < b ? a : b;
-        k[p[1]] = a < b ? b : a;
-    }
-}
-
-int WidthShift(uint32_t width)
-{
-    int n = 0;
-    while ((1u << n) < width)
-        ++n;
-    return 32 - n;
-}
-
-}  // namespace
 
 bool MaskRunsUsable(const MaskFillPlan &plan)
 {
@@ -130,8 +116,8 @@ void MaskRowRunsFind(const MaskFillPlan &plan, const MaskRowConstants &row, Mask
         runs->run[0] = {0, width, {0, 0, 0}};
         return;
     }
-    const uint32_t plateauLimit = LastMagnitudeAtLeast(row, plan.ampScaled, top);
-    const uint32_t nonZeroLimit = LastMagnitudeAtLeast(row, plan.ampScaled, 1);
+    const uint32_t plateauLimit = MaskLastMagnitudeAtLeast(row, plan.ampScaled, top);
+    const uint32_t nonZeroLimit = MaskLastMagnitudeAtLeast(row, plan.ampScaled, 1);
     // Each lane's class at column 0, and the columns at which it changes, as
     // keys column * 16 + lane * 4 + kind: kind 0 and 2 start the lane's
     // ramp, 1 its plateau and 3 its zeros. Sorted, the keys give the runs in
@@ -146,12 +132,12 @@ void MaskRowRunsFind(const MaskFillPlan &plan, const MaskRowConstants &row, Mask
         const int32_t inner = a <= plateauLimit ? static_cast<int32_t>(top) : kMaskRunEvaluate;
         value[lane] = a > nonZeroLimit ? 0 : inner;
         const uint32_t tag = static_cast<uint32_t>(lane) * 4;
-        const ColumnArc nz = ColumnsWithin(plan.start[lane], nonZeroLimit, width, shift);
+        const MaskColumnArc nz = MaskColumnsWithin(plan.start[lane], nonZeroLimit, width, shift);
         if (nz.count != 0 && nz.count < width) {
             keys[keyCount++] = nz.first << 4 | tag;
             keys[keyCount++] = ((nz.first + nz.count) & (width - 1)) << 4 | (tag + 3);
         }
-        const ColumnArc pl = ColumnsWithin(plan.start[lane], plateauLimit, width, shift);
+        const MaskColumnArc pl = MaskColumnsWithin(plan.start[lane], plateauLimit, width, shift);
         if (pl.count != 0 && pl.count < width) {
             keys[keyCount++] = pl.first << 4 | (tag + 1);
             keys[keyCount++] = ((pl.first + pl.count) & (width - 1)) << 4 | (tag + 2);

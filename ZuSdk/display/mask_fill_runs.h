@@ -40,6 +40,24 @@ bool MaskRunsUsable(const MaskFillPlan &plan);
 // plans that MaskRunsUsable accepts.
 void MaskRowRunsFind(const MaskFillPlan &plan, const MaskRowConstants &row, MaskRowRuns *runs);
 
+// The largest magnitude of phase a in 0 to 2^31 whose value in row is at
+// least level, given that magnitude 0 reaches it. Values never rise with the
+// magnitude. Where the unrounded ramp centre - a * amp + 0.5 crosses level is
+// the answer but for the evaluation's roundings, which move it by far less
+// than one unit of magnitude: that guess and the next are checked first, then
+// a binary search over the exact per-texel evaluation narrows a bracket
+// around the guess, or the whole range where the bracket does not hold it.
+uint32_t MaskLastMagnitudeAtLeast(const MaskRowConstants &row, double ampScaled, uint32_t level);
+
+// The columns c (0 to width - 1) whose |start + c * step| is at most limit,
+// for step = 1 << shift = 2^32 / width: a cyclic interval of count columns
+// from first (count 0: none; count width: all).
+struct MaskColumnArc {
+    uint32_t first;
+    uint32_t count;
+};
+MaskColumnArc MaskColumnsWithin(uint32_t start, uint32_t limit, uint32_t width, int shift);
+
 // True when ramps are gentle enough that a 5- or 6-bit level mostly lasts
 // over many columns: a ramp climbs less than half of a 5-bit step (2048 of
 // 65535) over eight columns.
