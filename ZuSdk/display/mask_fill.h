@@ -96,7 +96,8 @@ void MaskFillSse2(const MaskFillPlan &plan, unsigned char *first, ptrdiff_t pitc
 // The fill with AVX2 over runs of constant and evaluated columns, for masks
 // whose width is a multiple of 8. Streams large masks past the caches.
 void MaskFillAvx2(const MaskFillPlan &plan, unsigned char *first, ptrdiff_t pitch);
-// The same with non-temporal stores whatever the mask's size.
+// The same with non-temporal stores whatever the mask's size (but for rows
+// of gentle ramps in 5- and 6-bit formats, which no mask makes large).
 void MaskFillAvx2Streamed(const MaskFillPlan &plan, unsigned char *first, ptrdiff_t pitch);
 
 // The fills as a table, fastest first: each with the processor features it

@@ -5,9 +5,9 @@
 // 16- or 32-bit word, else with wide stores (streamed past the caches when
 // the mask is large). In the other runs only the lanes on a ramp are
 // evaluated, eight columns at a time in double precision, and packed into
-// the buffer format directly; gentle ramps of 5- and 6-bit formats become
-// runs of one pixel each (mask_fill_levels.h). Masks narrower than 64
-// texels are evaluated whole.
+// the buffer format directly. Rows of gentle ramps in 5- and 6-bit formats
+// are runs of one pixel between the lanes' level changes instead
+// (mask_fill_levels.h). Masks narrower than 64 texels are evaluated whole.
 #include "display/mask_fill.h"
 
 #include <cstring>
@@ -36,7 +36,7 @@ struct Fill {
     size_t bytes;
     PixelStoreRoutine store;
     bool stream;
-    bool levelRuns;       // ramps become runs of one pixel (16-bit formats)
+    bool levelRuns;       // rows are runs of one pixel between level changes (16-bit formats)
     MaskLevelPlan levels;
     MaskPattern pattern;
 };
@@ -285,10 +285,6 @@ template <MaskPack pack>
 ZU_AVX2 void RampRun(const Fill &f, const MaskRun &run, const MaskRowConstants &row,
                      unsigned char *rowStart)
 {
-    if ((pack == MaskPack::k555 || pack == MaskPack::k565) && f.levelRuns) {
-        MaskLevelRunAvx2(f.levels, run, row, rowStart);
-        return;
-    }
     const MaskFillPlan &plan = *f.plan;
     const uint32_t s = plan.step;
     const __m256d scale = _mm256_set1_pd(plan.ampScaled);
@@ -382,6 +378,11 @@ ZU_AVX2 void FillRows(Fill *f, unsigned char *first, ptrdiff_t pitch)
         return;
     }
     unsigned char *rowStart = first;
+    if ((pack == MaskPack::k555 || pack == MaskPack::k565) && f->levelRuns) {
+        for (int32_t r = 0; r < plan.rows; ++r, rowStart += pitch)
+            MaskLevelRowAvx2(f->levels, MaskRowPrepare(plan, plan.widths[r]), rowStart);
+        return;
+    }
     MaskRowRuns runs;
     for (int32_t r = 0; r < plan.rows; ++r, rowStart += pitch) {
         const MaskRowConstants row = MaskRowPrepare(plan, plan.widths[r]);

@@ -1,8 +1,11 @@
 // Gentle ramps in 5- and 6-bit formats: a lane keeps each narrowed level over
-// dozens of columns, so a run of columns in which some lane is on its ramp is
-// written as runs of one pixel, cut where some lane's level changes. The
-// changes are found from the straight ramp and checked against the exact
-// evaluation where they land near a column; every pixel is the scalar fill's.
+// dozens of columns, so a row is written as runs of one pixel between the
+// columns at which some lane's level changes. A lane's level is the number of
+// thresholds its value reaches; its value falls as the magnitude of its phase
+// grows, so for each threshold there is a largest magnitude that reaches it,
+// found once per row, and the columns within that magnitude are one cyclic
+// interval, each inside the one before. The changes of every lane thus come
+// from integer arithmetic, and every pixel is the scalar fill's.
 #pragma once
 
 #include "display/mask_fill.h"
@@ -11,25 +14,23 @@
 
 namespace zu {
 
-// What the level runs of one fill share.
+// What the rows of one fill share.
 struct MaskLevelPlan {
     const MaskFillPlan *fill;
-    uint32_t alpha;           // the coverage flag's bit, or 0
+    bool alpha;               // 5-5-5 with coverage alpha: bit 15 where a lane is not 0
     LaneNarrowing narrow[3];  // blue, green, red
     int place[3];             // each lane's lowest bit in the pixel
     int stepShift;            // the phase step is 1 << stepShift
-    double invStep;           // 1 / step
-    double columnsPerUnit;    // columns over which a ramp's value moves by 1
-    bool fourStores[3];       // a level between two changes lasts at most 63 columns
+    double inverseScale;      // 1 / ampScaled
+    double guard;             // see MaskLevelPrepare
 };
 
 // For plans in a 16-bit format (pack k555 or k565) that MaskRunsUsable and
 // MaskCoarseWorthIt accept.
 MaskLevelPlan MaskLevelPrepare(const MaskFillPlan &plan, MaskPack pack);
 
-// Columns run.begin to run.end - 1 of a row that starts at rowStart; some
-// lane of run is on a ramp. AVX2.
-void MaskLevelRunAvx2(const MaskLevelPlan &levels, const MaskRun &run,
-                      const MaskRowConstants &row, unsigned char *rowStart);
+// One row of plan.width pixels at rowStart, whose constants are row. AVX2.
+void MaskLevelRowAvx2(const MaskLevelPlan &levels, const MaskRowConstants &row,
+                      unsigned char *rowStart);
 
 }  // namespace zu
