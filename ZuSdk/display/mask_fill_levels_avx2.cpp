@@ -177,7 +177,9 @@ ZU_AVX2 void LaneChangesFind(const MaskLevelPlan &lp, const Limits &limits, uint
     // whole row come first, then those that begin and end in it, then the
     // empty ones.
     alignas(32) uint32_t first[kThresholdsMax + 8];
-    alignas(32) uint32_t end[kThresholdsMax + 8];
+    alignas(32) uint32_t endRoom[8 + kThresholdsMax + 8];
+    _mm256_store_si256(reinterpret_cast<__m256i *>(endRoom), _mm256_setzero_si256());
+    uint32_t *end = endRoom + 8;
     int whole = 0;
     int partial = 0;
     for (int i = 0; i < limits.count; i += 8) {
@@ -220,18 +222,11 @@ ZU_AVX2 void LaneChangesFind(const MaskLevelPlan &lp, const Limits &limits, uint
                             _mm256_loadu_si256(reinterpret_cast<const __m256i *>(first + whole + i)));
     }
     for (int i = 0; i < partial; i += 8) {
-        // ring[partial + i + j] = end[whole + partial - 1 - i - j]
-        const int from = whole + partial - 8 - i;
-        __m256i e;
-        if (from >= 0) {
-            e = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(end + from));
-        } else {
-            alignas(32) uint32_t t[8] = {};
-            for (int j = 0; j < 8 && from + j < whole + partial; ++j)
-                if (from + j >= 0)
-                    t[j] = end[from + j];
-            e = _mm256_load_si256(reinterpret_cast<const __m256i *>(t));
-        }
+        // ring[partial + i + j] = end[whole + partial - 1 - i - j]; the
+        // groups' loads start at most 7 entries before end, and what they
+        // load from there lands past the ring's end.
+        const __m256i e = _mm256_loadu_si256(
+            reinterpret_cast<const __m256i *>(end + whole + partial - 8 - i));
         _mm256_storeu_si256(reinterpret_cast<__m256i *>(out->ring + partial + i),
                             _mm256_permutevar8x32_epi32(e, reverse));
     }
