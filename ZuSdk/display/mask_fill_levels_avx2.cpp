@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "platform/bits.h"
 #include "platform/simd.h"
 #include "platform/string_store.h"
 
@@ -101,6 +102,8 @@ ZU_AVX2 void LimitsFind(const MaskLevelPlan &lp, const MaskRowConstants &row, La
     const uint32_t levels = (top + n.add) >> n.shift;
     for (uint32_t k = 1; k <= levels && k <= n.limit; ++k)
         threshold[count++] = static_cast<int32_t>((k << n.shift) - n.add);
+    for (int i = count; i < count + 3; ++i)
+        threshold[i] = 1;  // the last group's unused lanes
     // The straight ramp reaches t up to magnitude (centre + 0.5 - t) / scale;
     // where that lies too near a whole unit, or outside the range, the exact
     // evaluation decides.
@@ -122,7 +125,7 @@ ZU_AVX2 void LimitsFind(const MaskLevelPlan &lp, const MaskRowConstants &row, La
         const int n4 = count - i < 4 ? count - i : 4;
         unsigned bad = ~static_cast<unsigned>(_mm256_movemask_pd(ok)) & ((1u << n4) - 1);
         for (; bad != 0; bad &= bad - 1) {
-            const int j = i + __builtin_ctz(bad);
+            const int j = i + PlatTrailingZeros(bad);
             out->limit[j] = MaskLastMagnitudeAtLeast(row, lp.fill->ampScaled,
                                                      static_cast<uint32_t>(threshold[j]));
         }
@@ -130,9 +133,9 @@ ZU_AVX2 void LimitsFind(const MaskLevelPlan &lp, const MaskRowConstants &row, La
     out->count = count;
 }
 
-// One lane's changes over a row, in column order from cursor on: from
-// column 0 its pixel bits are bits0, from column[i] on bits[i];
-// column[total] is the row's width. Two changes may share a column.
+// One lane's changes over a row, in column order: from column 0 its pixel
+// bits are bits0, from column[i] on bits[i], up to the row's width, which
+// follows the last change in column. Two changes may share a column.
 struct LaneChanges {
     uint32_t bits0;
     const uint32_t *column;
@@ -198,9 +201,9 @@ ZU_AVX2 void LaneChangesFind(const MaskLevelPlan &lp, const Limits &limits, uint
         _mm256_store_si256(reinterpret_cast<__m256i *>(first + i), c0);
         _mm256_store_si256(reinterpret_cast<__m256i *>(end + i),
                            _mm256_and_si256(_mm256_add_epi32(c0, count), mask));
-        whole += __builtin_popcount(static_cast<unsigned>(
+        whole += PlatBitCount(static_cast<unsigned>(
             _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_and_si256(all, valid)))));
-        partial += __builtin_popcount(
+        partial += PlatBitCount(
             static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(part))));
     }
     const bool alpha = lp.alpha;
@@ -248,7 +251,7 @@ ZU_AVX2 void LaneChangesFind(const MaskLevelPlan &lp, const Limits &limits, uint
                             LaneBits(n, alpha, placeShift));
         const __m256i rel = _mm256_and_si256(_mm256_sub_epi32(c, vorigin), mask);
         const __m256i valid = _mm256_cmpgt_epi32(_mm256_set1_epi32(total), index);
-        before += __builtin_popcount(static_cast<unsigned>(_mm256_movemask_ps(
+        before += PlatBitCount(static_cast<unsigned>(_mm256_movemask_ps(
             _mm256_castsi256_ps(_mm256_and_si256(LessUnsigned(rel, wrap), valid)))));
     }
     // The second time round: each store overwrites what the one before

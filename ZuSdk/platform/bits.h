@@ -18,4 +18,17 @@ inline int PlatTrailingZeros(uint32_t x)
 #endif
 }
 
+// The number of set bits of x.
+inline int PlatBitCount(uint32_t x)
+{
+#if defined(__GNUC__)
+    return __builtin_popcount(x);
+#else
+    int n = 0;
+    for (; x != 0; x &= x - 1)
+        ++n;
+    return n;
+#endif
+}
+
 }  // namespace zu
