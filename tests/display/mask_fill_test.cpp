@@ -11,6 +11,7 @@
 
 #include "ZuSdk.h"
 #include "display/mask_fill.h"
+#include "display/mask_fill_runs.h"
 #include "support/test_random.h"
 
 namespace {
@@ -124,6 +125,65 @@ TEST(MaskFill, EveryVariantMatchesTheScalarReference)
                 FAIL() << variants[v].name << " fill, case " << number << ": format "
                        << std::hex << c.format << std::dec << ", width " << c.width << ", row "
                        << at / pitch << ", byte " << at % pitch;
+            }
+        }
+    }
+    EXPECT_GT(compared, 0);
+}
+
+// Where a lane's phase at a column is exactly the largest magnitude whose
+// value reaches a level (or one unit past it), only the exact evaluation
+// tells that column's level: every fill gives the scalar fill's bytes there,
+// in the 16-bit formats whose gentle ramps are written level by level.
+TEST(MaskFill, EveryVariantMatchesWhereALevelChangesAtAColumn)
+{
+    int variantCount = 0;
+    const zu::MaskFillVariant *variants = zu::MaskFillVariants(&variantCount);
+    const PixelFormat formats[] = {Pxf555, Pxf555 | PxfCoverageAlpha, Pxf565};
+    const float windows[] = {0.2f, 0.5f, 0.95f};
+    // "Not 0", 5-bit levels 1, 2, 30 and 31, 6-bit levels 1, 62 and 63.
+    const uint32_t thresholds[] = {1, 1024, 3072, 60416, 62464, 512, 62976, 64000};
+    const uint32_t width = 4096;
+    const uint32_t column = 1000;
+    int compared = 0;
+    for (const PixelFormat format : formats) {
+        const zu::PixelLayout *layout = zu::FindPixelLayout(format);
+        ASSERT_NE(layout, nullptr);
+        for (const float window : windows) {
+            // Two pixels of footprint: ramps about a hundred columns long.
+            const zu::MaskFillPlan plan = zu::MaskFillPrepare(
+                width, 1, &window, {0.2f, 0.05f}, {-1.0f / 3, 0.0f, 1.0f / 3, 0.0f}, 2.0f, format,
+                *layout);
+            ASSERT_TRUE(zu::MaskCoarseWorthIt(plan));
+            const zu::MaskRowConstants row = zu::MaskRowPrepare(plan, window);
+            const uint32_t top = zu::MaskTexelValue(row, plan.ampScaled, 0);
+            for (const uint32_t t : thresholds) {
+                if (t > top)
+                    continue;
+                const uint32_t limit = zu::MaskLastMagnitudeAtLeast(row, plan.ampScaled, t);
+                if (limit >= 0x7FFFFFFFu)
+                    continue;
+                for (int lane = 0; lane < 3; ++lane) {
+                    for (const uint32_t magnitude : {limit, limit + 1}) {
+                        for (const uint32_t phase : {magnitude, 0u - magnitude}) {
+                            zu::MaskFillPlan p = plan;
+                            p.start[lane] = phase - column * plan.step;
+                            std::vector<unsigned char> expected(width * layout->bytes, 0x5A);
+                            zu::MaskFillScalar(p, expected.data(), 0);
+                            for (int v = 0; v < variantCount; ++v) {
+                                if (!zu::MaskFillAvailable(variants[v]) || !variants[v].serves(p))
+                                    continue;
+                                std::vector<unsigned char> actual(expected.size(), 0x5A);
+                                variants[v].fill(p, actual.data(), 0);
+                                ++compared;
+                                ASSERT_EQ(actual, expected)
+                                    << variants[v].name << " fill, format " << std::hex << format
+                                    << std::dec << ", window " << window << ", threshold " << t
+                                    << ", lane " << lane << ", phase " << phase;
+                            }
+                        }
+                    }
+                }
             }
         }
     }
