@@ -148,25 +148,17 @@ void MaskRowRunsFind(const MaskFillPlan &plan, const MaskRowConstants &row, Mask
     SortKeys12(keys);
     int count = 0;
     uint32_t begin = 0;
+    const auto runTo = [&](uint32_t end) {
+        runs->run[count++] = {begin, end, {value[0], value[1], value[2]}};
+        begin = end;
+    };
     for (int i = 0; i < keyCount; ++i) {
         const uint32_t col = keys[i] >> 4;
-        if (col != begin) {
-            MaskRun &run = runs->run[count++];
-            run.begin = begin;
-            run.end = col;
-            run.value[0] = value[0];
-            run.value[1] = value[1];
-            run.value[2] = value[2];
-            begin = col;
-        }
+        if (col != begin)
+            runTo(col);
         value[(keys[i] >> 2) & 3] = kindValue[keys[i] & 3];
     }
-    MaskRun &run = runs->run[count++];
-    run.begin = begin;
-    run.end = width;
-    run.value[0] = value[0];
-    run.value[1] = value[1];
-    run.value[2] = value[2];
+    runTo(width);
     runs->count = count;
 }
 
