@@ -118,8 +118,10 @@ ZU_AVX2 void LimitsFind(const MaskLevelPlan &lp, const MaskRowConstants &row, La
         const __m256d g = _mm256_mul_pd(_mm256_sub_pd(centre, _mm256_cvtepi32_pd(t)), inverse);
         const __m256d whole = _mm256_floor_pd(g);
         const __m256d frac = _mm256_sub_pd(g, whole);
+        const __m256d inside = _mm256_and_pd(_mm256_cmp_pd(frac, low, _CMP_GT_OQ),
+                                             _mm256_cmp_pd(frac, high, _CMP_LT_OQ));
         const __m256d ok = _mm256_and_pd(
-            _mm256_and_pd(_mm256_cmp_pd(frac, low, _CMP_GT_OQ), _mm256_cmp_pd(frac, high, _CMP_LT_OQ)),
+            inside,
             _mm256_and_pd(_mm256_cmp_pd(g, least, _CMP_GT_OQ), _mm256_cmp_pd(g, most, _CMP_LT_OQ)));
         _mm_store_si128(reinterpret_cast<__m128i *>(out->limit + i), _mm256_cvttpd_epi32(whole));
         const int n4 = count - i < 4 ? count - i : 4;
@@ -151,6 +153,12 @@ ZU_AVX2_INLINE inline __m256i LessUnsigned(__m256i a, __m256i b)
                                _mm256_set1_epi32(-1));
 }
 
+// The lanes of v that in selects (the first few) at p.
+ZU_AVX2_INLINE inline void StoreFirst(uint32_t *p, __m256i v, __m256i in)
+{
+    _mm256_maskstore_epi32(reinterpret_cast<int *>(p), in, v);
+}
+
 // bits for n thresholds reached: the level n, or with a coverage flag the
 // level n - 1 and the flag (nothing for n = 0).
 ZU_AVX2_INLINE inline __m256i LaneBits(__m256i n, bool alpha, __m128i place)
@@ -161,6 +169,34 @@ ZU_AVX2_INLINE inline __m256i LaneBits(__m256i n, bool alpha, __m128i place)
     return _mm256_andnot_si256(_mm256_cmpeq_epi32(n, _mm256_setzero_si256()),
                                _mm256_or_si256(level, _mm256_set1_epi32(0x8000)));
 }
+
+// Writes a lane's changes round the row twice over.
+struct Ring {
+    LaneChanges *out;
+    int total;
+    bool alpha;
+    __m128i place;
+    __m256i origin;  // the outermost interval's first column
+    __m256i mask;    // width - 1
+    __m256i wrap;    // the offset from origin of column 0
+
+    // The first count (up to 8) changes from ring entry at on: their columns
+    // and the thresholds the lane reaches there. Returns how many of them
+    // come before the row's end.
+    ZU_AVX2_INLINE int Put(int at, __m256i column, __m256i n, int count) const
+    {
+        const __m256i in = _mm256_cmpgt_epi32(_mm256_set1_epi32(count),
+                                              _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+        const __m256i bits = LaneBits(n, alpha, place);
+        StoreFirst(out->ring + at, column, in);
+        StoreFirst(out->ring + total + at, column, in);
+        StoreFirst(out->ringBits + at, bits, in);
+        StoreFirst(out->ringBits + total + at, bits, in);
+        const __m256i rel = _mm256_and_si256(_mm256_sub_epi32(column, origin), mask);
+        return PlatBitCount(static_cast<unsigned>(_mm256_movemask_ps(
+            _mm256_castsi256_ps(_mm256_and_si256(LessUnsigned(rel, wrap), in)))));
+    }
+};
 
 ZU_AVX2 void LaneChangesFind(const MaskLevelPlan &lp, const Limits &limits, uint32_t start,
                              int place, LaneChanges *out)
@@ -186,7 +222,8 @@ ZU_AVX2 void LaneChangesFind(const MaskLevelPlan &lp, const Limits &limits, uint
     int whole = 0;
     int partial = 0;
     for (int i = 0; i < limits.count; i += 8) {
-        const __m256i limit = _mm256_load_si256(reinterpret_cast<const __m256i *>(limits.limit + i));
+        const __m256i limit =
+            _mm256_load_si256(reinterpret_cast<const __m256i *>(limits.limit + i));
         const __m256i x = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(start)), limit);
         const __m256i smallest = _mm256_and_si256(x, residue);
         const __m256i span = _mm256_add_epi32(limit, limit);
@@ -194,8 +231,9 @@ ZU_AVX2 void LaneChangesFind(const MaskLevelPlan &lp, const Limits &limits, uint
         const __m256i count = _mm256_add_epi32(
             _mm256_srl_epi32(_mm256_sub_epi32(span, smallest), shift), _mm256_set1_epi32(1));
         const __m256i valid = _mm256_cmpgt_epi32(_mm256_set1_epi32(limits.count - i), lanes);
-        const __m256i all = _mm256_or_si256(_mm256_cmpeq_epi32(limit, half),
-                                            _mm256_cmpeq_epi32(_mm256_max_epu32(count, vwidth), count));
+        const __m256i all =
+            _mm256_or_si256(_mm256_cmpeq_epi32(limit, half),
+                            _mm256_cmpeq_epi32(_mm256_max_epu32(count, vwidth), count));
         const __m256i some = _mm256_cmpeq_epi32(_mm256_max_epu32(smallest, span), span);
         const __m256i part = _mm256_andnot_si256(all, _mm256_and_si256(some, valid));
         _mm256_store_si256(reinterpret_cast<__m256i *>(first + i), c0);
@@ -215,52 +253,31 @@ ZU_AVX2 void LaneChangesFind(const MaskLevelPlan &lp, const Limits &limits, uint
         return;
     }
     // Going round the row from the outermost interval's first column, the
-    // lane enters the intervals one after another and leaves them the other
-    // way round: after change i < partial it reaches whole + i + 1
-    // thresholds, after the others whole + 2 * partial - 1 - i.
+    // lane enters the intervals one after another, reaching whole + i + 1
+    // thresholds at change i, and leaves them the other way round, keeping
+    // whole + partial - 1 - i at change partial + i. The ring is written
+    // twice over, so that the changes from column 0 on can be read in one
+    // piece: those that went past the row's end, then the others.
     const int total = 2 * partial;
-    const __m256i reverse = _mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0);
-    for (int i = 0; i < partial; i += 8) {
-        _mm256_storeu_si256(reinterpret_cast<__m256i *>(out->ring + i),
-                            _mm256_loadu_si256(reinterpret_cast<const __m256i *>(first + whole + i)));
-    }
-    for (int i = 0; i < partial; i += 8) {
-        // ring[partial + i + j] = end[whole + partial - 1 - i - j]; the
-        // groups' loads start at most 7 entries before end, and what they
-        // load from there lands past the ring's end.
-        const __m256i e = _mm256_loadu_si256(
-            reinterpret_cast<const __m256i *>(end + whole + partial - 8 - i));
-        _mm256_storeu_si256(reinterpret_cast<__m256i *>(out->ring + partial + i),
-                            _mm256_permutevar8x32_epi32(e, reverse));
-    }
-    // The ring once more after itself, the pixel bits beside it, and how many
-    // changes come before the row's end: those after it come first.
-    const uint32_t origin = out->ring[0];
+    const uint32_t origin = first[whole];
     const __m256i vorigin = _mm256_set1_epi32(static_cast<int>(origin));
     const __m256i wrap = _mm256_set1_epi32(static_cast<int>((width - origin) & (width - 1)));
-    const __m256i partials = _mm256_set1_epi32(partial);
-    int before = 0;
-    for (int i = 0; i < total; i += 8) {
-        const __m256i index = _mm256_add_epi32(_mm256_set1_epi32(i), lanes);
-        const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(out->ring + i));
-        const __m256i entering = _mm256_cmpgt_epi32(partials, index);
-        const __m256i n = _mm256_blendv_epi8(
-            _mm256_sub_epi32(_mm256_set1_epi32(whole + total - 1), index),
-            _mm256_add_epi32(_mm256_set1_epi32(whole + 1), index), entering);
-        _mm256_storeu_si256(reinterpret_cast<__m256i *>(out->ringBits + i),
-                            LaneBits(n, alpha, placeShift));
-        const __m256i rel = _mm256_and_si256(_mm256_sub_epi32(c, vorigin), mask);
-        const __m256i valid = _mm256_cmpgt_epi32(_mm256_set1_epi32(total), index);
-        before += PlatBitCount(static_cast<unsigned>(_mm256_movemask_ps(
-            _mm256_castsi256_ps(_mm256_and_si256(LessUnsigned(rel, wrap), valid)))));
+    const __m256i reverse = _mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0);
+    const Ring ring = {out, total, alpha, placeShift, vorigin, mask, wrap};
+    int before = 0;  // changes that come before the row's end
+    for (int i = 0; i < partial; i += 8) {
+        const __m256i f = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(first + whole + i));
+        before += ring.Put(i, f, _mm256_add_epi32(_mm256_set1_epi32(whole + 1 + i), lanes),
+                           partial - i);
     }
-    // The second time round: each store overwrites what the one before
-    // wrote past the first time round's end.
-    for (int i = 0; i < total; i += 8) {
-        _mm256_storeu_si256(reinterpret_cast<__m256i *>(out->ring + total + i),
-                            _mm256_loadu_si256(reinterpret_cast<const __m256i *>(out->ring + i)));
-        _mm256_storeu_si256(reinterpret_cast<__m256i *>(out->ringBits + total + i),
-                            _mm256_loadu_si256(reinterpret_cast<const __m256i *>(out->ringBits + i)));
+    for (int i = 0; i < partial; i += 8) {
+        // end[whole + partial - 1 - i - j] for j = 0 to 7: the load starts
+        // at most 7 entries before end.
+        const __m256i e = _mm256_loadu_si256(
+            reinterpret_cast<const __m256i *>(end + whole + partial - 8 - i));
+        before += ring.Put(partial + i, _mm256_permutevar8x32_epi32(e, reverse),
+                           _mm256_sub_epi32(_mm256_set1_epi32(whole + partial - 1 - i), lanes),
+                           partial - i);
     }
     const int r = origin == 0 ? 0 : before;
     out->bits0 = out->ringBits[r + total - 1];
