@@ -15,9 +15,9 @@
 #include "display/mask_fill_levels.h"
 #include "display/mask_fill_pack.h"
 #include "display/mask_fill_runs.h"
+#include "display/mask_fill_string_avx2.h"
 #include "platform/fpu_precision.h"
 #include "platform/simd.h"
-#include "platform/string_store.h"
 
 #if defined(ZU_SIMD_MASK_AVX2)
 
@@ -47,32 +47,17 @@ ZU_AVX2 inline __m256i PatternAt(const MaskPattern &pt, size_t offset)
         reinterpret_cast<const __m256i *>(pt.bytes + offset % pt.period));
 }
 
-// Runs of 16- and 32-bit pixels at least this long (in bytes) take the
-// string store: below it, its start-up costs more than the vector stores.
-constexpr size_t kStringStoreBytes = 1024;
-
 // n bytes of the pixel p repeated at d, which starts on a pixel.
 ZU_AVX2 void ConstantRun(Fill *f, const WidePixel &p, unsigned char *d, size_t n)
 {
-    if (n >= kStringStoreBytes && (f->bytes == 2 || f->bytes == 4)) {
+    if (n >= kMaskStringStoreBytes && (f->bytes == 2 || f->bytes == 4)) {
         unsigned char one[8];
         f->store(one, p);
         if (f->bytes == 2)
             std::memcpy(one + 2, one, 2);
         uint32_t word;
         std::memcpy(&word, one, 4);
-        // The string store is slower from an address off a cache line: the
-        // first and the last 32 bytes go with vector stores, the rest from
-        // the first line boundary on.
-        const __m256i v = _mm256_set1_epi32(static_cast<int>(word));
-        size_t o = 0;
-        if ((reinterpret_cast<uintptr_t>(d) & (f->bytes - 1)) == 0) {
-            _mm256_storeu_si256(reinterpret_cast<__m256i *>(d), v);
-            _mm256_storeu_si256(reinterpret_cast<__m256i *>(d + 32), v);
-            o = 64 - (reinterpret_cast<uintptr_t>(d) & 63);
-        }
-        PlatStoreRepeat32(d + o, word, (n - o) / 4);
-        _mm256_storeu_si256(reinterpret_cast<__m256i *>(d + n - 32), v);
+        MaskWordRun(d, n, word, f->bytes);
         return;
     }
     MaskPatternSet(&f->pattern, p, *f->plan, 32);

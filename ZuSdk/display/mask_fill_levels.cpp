@@ -13,9 +13,7 @@ MaskLevelPlan MaskLevelPrepare(const MaskFillPlan &plan, MaskPack pack)
     MaskLevelPlan lp;
     lp.fill = &plan;
     lp.alpha = pack == MaskPack::k555 && plan.coverageAlpha;
-    lp.narrow[0] = kNarrow5;
-    lp.narrow[1] = green6 ? kNarrow6 : kNarrow5;
-    lp.narrow[2] = kNarrow5;
+    lp.green6 = green6;
     lp.place[0] = 0;
     lp.place[1] = 5;
     lp.place[2] = green6 ? 11 : 10;

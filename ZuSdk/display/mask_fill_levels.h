@@ -18,8 +18,8 @@ namespace zu {
 struct MaskLevelPlan {
     const MaskFillPlan *fill;
     bool alpha;               // 5-5-5 with coverage alpha: bit 15 where a lane is not 0
-    LaneNarrowing narrow[3];  // blue, green, red
-    int place[3];             // each lane's lowest bit in the pixel
+    bool green6;              // 5-6-5: green has 6 bits, blue and red 5
+    int place[3];             // each lane's lowest bit in the pixel (blue, green, red)
     int stepShift;            // the phase step is 1 << stepShift
     double inverseScale;      // 1 / ampScaled
     double guard;             // see MaskLevelPrepare

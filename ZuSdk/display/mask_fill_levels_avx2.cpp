@@ -5,19 +5,15 @@
 
 #include <cstring>
 
+#include "display/mask_fill_string_avx2.h"
 #include "platform/bits.h"
 #include "platform/simd.h"
-#include "platform/string_store.h"
 
 #if defined(ZU_SIMD_MASK_AVX2)
 
 namespace zu {
 
 namespace {
-
-// Runs of at least this many bytes take the string store, which fills whole
-// cache lines without reading them first.
-constexpr uint32_t kStringStoreBytes = 1024;
 
 // n bytes (even, more than 0) of the 16-bit pattern v, whose pixel is
 // pixel, at d.
@@ -38,16 +34,8 @@ ZU_AVX2 void Repeat16(unsigned char *d, uint32_t n, __m256i v, uint32_t pixel)
         std::memcpy(d, t, n);
         return;
     }
-    if (n >= kStringStoreBytes) {
-        // The string store is slower from an address off a cache line: the
-        // first 64 and the last 32 bytes go with vector stores, the rest
-        // from the first line boundary on (a pixel boundary: one byte
-        // further where the row is not on one).
-        _mm256_storeu_si256(reinterpret_cast<__m256i *>(d), v);
-        _mm256_storeu_si256(reinterpret_cast<__m256i *>(d + 32), v);
-        const uint32_t o = (64 - static_cast<uint32_t>(reinterpret_cast<uintptr_t>(d) & 63)) & ~1u;
-        PlatStoreRepeat32(d + o, pixel | pixel << 16, (n - o) / 4);
-        _mm256_storeu_si256(reinterpret_cast<__m256i *>(d + n - 32), v);
+    if (n >= kMaskStringStoreBytes) {
+        MaskWordRun(d, n, pixel | pixel << 16, 2);
         return;
     }
     uint32_t o = 0;
@@ -303,13 +291,12 @@ ZU_AVX2 void MaskLevelRowAvx2(const MaskLevelPlan &lp, const MaskRowConstants &r
     Limits limits5;
     Limits limits6;
     LimitsFind(lp, row, kNarrow5, top, &limits5);
-    const bool green6 = lp.narrow[1].shift != kNarrow5.shift;
-    if (green6)
+    if (lp.green6)
         LimitsFind(lp, row, kNarrow6, top, &limits6);
     LaneChanges lanes[3];
     Cursor c[3];
     for (int i = 0; i < 3; ++i) {
-        LaneChangesFind(lp, i == 1 && green6 ? limits6 : limits5, plan.start[i], lp.place[i],
+        LaneChangesFind(lp, i == 1 && lp.green6 ? limits6 : limits5, plan.start[i], lp.place[i],
                         &lanes[i]);
         c[i] = {lanes[i].column, lanes[i].bits, lanes[i].bits0};
     }

@@ -39,14 +39,6 @@ inline void SortKeys12(uint32_t *k)
     }
 }
 
-int WidthShift(uint32_t width)
-{
-    int n = 0;
-    while ((1u << n) < width)
-        ++n;
-    return 32 - n;
-}
-
 }  // namespace
 
 uint32_t MaskLastMagnitudeAtLeast(const MaskRowConstants &row, double ampScaled, uint32_t level)
@@ -103,7 +95,7 @@ bool MaskRunsUsable(const MaskFillPlan &plan)
     const uint32_t w = plan.width;
     if (w < 2 || w > kRunsWidthMax || (w & (w - 1)) != 0)
         return false;
-    return plan.step == (1u << WidthShift(w));
+    return plan.step == (1u << (32 - PlatTrailingZeros(w)));
 }
 
 void MaskRowRunsFind(const MaskFillPlan &plan, const MaskRowConstants &row, MaskRowRuns *runs)
