@@ -12,31 +12,35 @@ out=${ZU_BUILD:-build}
 case "$out" in /*) ;; *) out="$root/$out" ;; esac
 trees=(native win32 win64)
 
-# "cases A to B, CRC sum C" from a tree's last test log.
+# "cases A to B, CRC sum C" of one random-composite test (RastRandom:
+# single composites, RastViews: many views at once) from a tree's last test
+# log.
 crc_sum() {
   local log="$out/$1/Testing/Temporary/LastTest.log"
   [ -f "$log" ] || { echo "compare: no test log in $out/$1" >&2; return 1; }
   tr -d '\r' <"$log" |
-    sed -n 's/^\[ RastRandom \] \(cases [0-9]* to [0-9]*\), variants .*, \(CRC sum [0-9A-F]*\)$/\1, \2/p' |
+    sed -n "s/^\[ $2 \] \(cases [0-9]* to [0-9]*\)\(, variants .*\)\?, \(CRC sum [0-9A-F]*\)\$/\1, \3/p" |
     tail -n 1
 }
 
 status=0
-expected=
-for tree in "${trees[@]}"; do
-  sum=$(crc_sum "$tree")
-  if [ -z "$sum" ]; then
-    echo "compare: $tree: its last test run printed no random composite CRC sum"
-    status=1
-    continue
-  fi
-  echo "compare: $tree random composites: $sum"
-  if [ -z "$expected" ]; then
-    expected=$sum
-  elif [ "$sum" != "$expected" ]; then
-    echo "compare: $tree differs from ${trees[0]} ($expected)"
-    status=1
-  fi
+for test in RastRandom RastViews; do
+  expected=
+  for tree in "${trees[@]}"; do
+    sum=$(crc_sum "$tree" "$test")
+    if [ -z "$sum" ]; then
+      echo "compare: $tree: its last test run printed no $test CRC sum"
+      status=1
+      continue
+    fi
+    echo "compare: $tree $test random composites: $sum"
+    if [ -z "$expected" ]; then
+      expected=$sum
+    elif [ "$sum" != "$expected" ]; then
+      echo "compare: $tree differs from ${trees[0]} ($expected)"
+      status=1
+    fi
+  done
 done
 
 # zuinterlace: every sample display with its defaults, one with another mask

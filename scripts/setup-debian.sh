@@ -14,7 +14,7 @@ packages=(
   xvfb xauth x11-apps imagemagick
   x11-xserver-utils xserver-xorg-core xserver-xorg-video-dummy libxrandr2:i386
   libtomlplusplus-dev clang libclang-rt-dev
-  libstb-dev libcli11-dev zlib1g-dev libz-mingw-w64-dev
+  libstb-dev libcli11-dev zlib1g-dev libdeflate-dev libz-mingw-w64-dev
   libbenchmark-dev libpixman-1-dev
   fp-utils python3-chm
 )

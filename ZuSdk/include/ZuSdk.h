@@ -780,6 +780,56 @@ ZUAPI int ZUCALL ZuRastQuad(unsigned int width, unsigned int height, PixelFormat
                             const void *pixels2, int stride2, const float *quad2,
                             unsigned int flags);
 
+/** One view of ZuRastViews: source 1 of one ZuRastQuad call (an image left
+ *  out with a width, height or pointer of 0 counts as opaque white) and the
+ *  corners of its window in the shared view mask (quad2 of that call). */
+typedef struct ZuRastView {
+    unsigned int width, height;  /**< the view's image */
+    PixelFormat format;
+    const void *pixels;
+    int stride;
+    const float *quad;           /**< the view's corners as fractions, or null (quad1) */
+    const float *maskQuad;       /**< its window's corners in the mask, or null (quad2) */
+} ZuRastView;
+
+/** Composites count views through their windows of one view mask into one
+ *  destination: the same bytes as count ZuRastQuad calls in view order, call
+ *  k drawing views[k] as source 1 and the mask with views[k].maskQuad as
+ *  source 2, each with quad and flags. Where the calls add into a 64-bit
+ *  destination, every view maps one to one (the interlacing job) and few of
+ *  the views reach the average pixel, rows are drawn by a loop that reads at
+ *  each sub-pixel only the views whose windows may reach it, so the cost
+ *  grows with the views that overlap, not with count; elsewhere, windows as
+ *  wide as the sample displays' included, the views are drawn one after the
+ *  other, which streams each view once and is then the faster.
+ *
+ *  width, height, format, pixels, stride, quad, flags: as for ZuRastQuad.
+ *  count, views: the views, at most 65536; count 0 draws nothing.
+ *  widthMask, heightMask, formatMask, pixelsMask, strideMask: the view mask
+ *   (source 2 of every call); the sizes must be powers of two. Left out like
+ *   a view.
+ *
+ *  Returns 1, also when nothing was drawn. Fails with 0 and records
+ *  0x40000000 (ZuRast line 708) before touching any pixel for: 1 width,
+ *  height or pixels is 0; 2 the destination format has no store routine; 3 it
+ *  has no load routine; 4 a view's format has no load routine; 5 the mask's
+ *  neither; 6 widthMask or heightMask is not a power of two; 7 count is over
+ *  65536, or views is null with count above 0. 0x2000000 at ZuRast line 1120
+ *  (a sampler that could not be set up) is reserved and does not occur.
+ *  Where count ZuRastQuad calls would fail part way, this call fails before
+ *  drawing any view.
+ *  Reads and writes nothing outside the images as their sizes, strides and
+ *  pointers define them, for any corner values. Takes memory for tables of
+ *  the mask and, where none is to be had, draws the views one after the
+ *  other instead (the same bytes). No shared state: calls on different
+ *  destinations may run on any threads at once; calls that share a
+ *  destination must not overlap, and no view may overlap the destination. */
+ZUAPI int ZUCALL ZuRastViews(unsigned int width, unsigned int height, PixelFormat format,
+                             void *pixels, int stride, const float *quad, unsigned int count,
+                             const ZuRastView *views, unsigned int widthMask,
+                             unsigned int heightMask, PixelFormat formatMask,
+                             const void *pixelsMask, int strideMask, unsigned int flags);
+
 /* ------------------------------------------------------------------------ */
 /* Log file (for hosts; the library itself writes no entries)               */
 /* ------------------------------------------------------------------------ */

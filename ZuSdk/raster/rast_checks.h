@@ -7,6 +7,7 @@
 namespace zu {
 
 constexpr uint32_t kRastArgumentLine = 707;         // ZuRastQuad: arguments
+constexpr uint32_t kRastViewsArgumentLine = 708;    // ZuRastViews: arguments
 constexpr uint32_t kRastGeneralSamplerLine = 937;   // general path: sampler set-up
 constexpr uint32_t kRastFastSamplerLine = 1120;     // one-to-one path: sampler set-up
 

@@ -65,12 +65,11 @@ bool RastFastPathApplies(const RastQuadGeometry &q)
            Near(std::fmod(q.y[0], 1.0f), std::fmod(a[0].a[kAttrV1], 1.0f));
 }
 
-int RastDrawFast(const RastCall &call)
+bool RastFastPlanMake(const RastCall &call, RastFastPlan *plan)
 {
     const RastQuadGeometry &q = call.quad;
     const RastImage &dst = call.dst;
     const RastImage &src1 = call.src1;
-    const RastImage &src2 = call.src2;
 
     // Top row: corners 0 and 1 unless corner 0 lies below corner 2; left
     // corner: 0 or 2 unless corner 0 lies right of corner 1.
@@ -81,13 +80,12 @@ int RastDrawFast(const RastCall &call)
     const CornerAttributes &atl = q.attr[tl], &atr = q.attr[tr];
     const CornerAttributes &abl = q.attr[bl], &abr = q.attr[br];
 
-    int64_t row0, rowEnd, srcRow, col0, colEnd, srcCol;
-    if (!AxisRange(q.y[tl], q.y[bl], atl.a[kAttrV1], dst.height, src1.height, &row0, &rowEnd,
-                   &srcRow))
-        return 1;
-    if (!AxisRange(q.x[tl], q.x[tr], atl.a[kAttrU1], dst.width, src1.width, &col0, &colEnd,
-                   &srcCol))
-        return 1;
+    if (!AxisRange(q.y[tl], q.y[bl], atl.a[kAttrV1], dst.height, src1.height, &plan->row0,
+                   &plan->rowEnd, &plan->srcRow))
+        return false;
+    if (!AxisRange(q.x[tl], q.x[tr], atl.a[kAttrU1], dst.width, src1.width, &plan->col0,
+                   &plan->colEnd, &plan->srcCol))
+        return false;
 
     // Source-2 positions along the left and right edges: every row's from the
     // corners in double precision, rounded once, so that no error piles up
@@ -96,86 +94,126 @@ int RastDrawFast(const RastCall &call)
     double height = static_cast<double>(q.y[bl]) - q.y[tl];
     if (!(height > 0.001))
         height = 0.001;
-    const double dlu = (static_cast<double>(abl.a[kAttrU2]) - atl.a[kAttrU2]) / height;
-    const double dlv = (static_cast<double>(abl.a[kAttrV2]) - atl.a[kAttrV2]) / height;
-    const double dru = (static_cast<double>(abr.a[kAttrU2]) - atr.a[kAttrU2]) / height;
-    const double drv = (static_cast<double>(abr.a[kAttrV2]) - atr.a[kAttrV2]) / height;
+    plan->dlu = (static_cast<double>(abl.a[kAttrU2]) - atl.a[kAttrU2]) / height;
+    plan->dlv = (static_cast<double>(abl.a[kAttrV2]) - atl.a[kAttrV2]) / height;
+    plan->dru = (static_cast<double>(abr.a[kAttrU2]) - atr.a[kAttrU2]) / height;
+    plan->drv = (static_cast<double>(abr.a[kAttrV2]) - atr.a[kAttrV2]) / height;
     double rowWidth = static_cast<double>(q.x[tr]) - q.x[tl];
     if (!(rowWidth > 0.001))
         rowWidth = 0.001;
-    const double colOffset = static_cast<double>(col0) + 0.5 - q.x[tl];
+    plan->rowWidth = rowWidth;
+    plan->colOffset = static_cast<double>(plan->col0) + 0.5 - q.x[tl];
+    plan->tl = tl;
+    plan->tr = tr;
+    return true;
+}
 
-    int64_t count = colEnd - col0;
-    unsigned char *dstRow = dst.pixels + static_cast<ptrdiff_t>(row0) * dst.stride +
-                            static_cast<ptrdiff_t>(col0) * dst.bytes;
-    const unsigned char *srcRowPtr = src1.pixels + static_cast<ptrdiff_t>(srcRow) * src1.stride +
-                                     static_cast<ptrdiff_t>(srcCol) * src1.bytes;
+bool RastFastRowSampler(const RastCall &call, const RastFastPlan &plan, int64_t row,
+                        GridSampler *g2)
+{
+    const RastQuadGeometry &q = call.quad;
+    const RastImage &src2 = call.src2;
+    const CornerAttributes &atl = q.attr[plan.tl], &atr = q.attr[plan.tr];
+    const double dy = static_cast<double>(row) + 0.5 - q.y[plan.tl];
+    const double lu = atl.a[kAttrU2] + plan.dlu * dy, lv = atl.a[kAttrV2] + plan.dlv * dy;
+    const double ru = atr.a[kAttrU2] + plan.dru * dy, rv = atr.a[kAttrV2] + plan.drv * dy;
+    const double su = (ru - lu) / plan.rowWidth, sv = (rv - lv) / plan.rowWidth;
+    NextSample next2 = GridSamplerSetup(
+        g2, RoundF(static_cast<float>(lu + su * plan.colOffset)), RoundF(static_cast<float>(su)),
+        src2.width - 1, RoundF(static_cast<float>(lv + sv * plan.colOffset)),
+        RoundF(static_cast<float>(sv)), src2.height - 1, src2.stride, src2.pixels,
+        *src2.layout, src2.width, src2.height);
+    if (TraceCheck(ZU_ERR_FAILED, kSrcZuRast, kRastFastSamplerLine, next2 ? 0 : 1))
+        return false;
+    g2->pairs = call.pairs2;
+    return true;
+}
+
+const unsigned char *RastFastRowSource(const RastCall &call, const RastFastPlan &plan,
+                                       int64_t row)
+{
+    const RastImage &src1 = call.src1;
+    return src1.pixels + static_cast<ptrdiff_t>(plan.srcRow + (row - plan.row0)) * src1.stride +
+           static_cast<ptrdiff_t>(plan.srcCol) * src1.bytes;
+}
+
+unsigned char *RastFastRowTarget(const RastCall &call, const RastFastPlan &plan, int64_t row)
+{
+    const RastImage &dst = call.dst;
+    return dst.pixels + static_cast<ptrdiff_t>(row) * dst.stride +
+           static_cast<ptrdiff_t>(plan.col0) * dst.bytes;
+}
+
+int RastFastRow(const RastCall &call, const RastFastPlan &plan, int64_t row,
+                RastFastRowState *state)
+{
+    const RastImage &dst = call.dst;
+    const RastImage &src1 = call.src1;
+    GridSampler g2;
+    if (!RastFastRowSampler(call, plan, row, &g2))
+        return 0;
+    const int64_t count = plan.colEnd - plan.col0;
     const bool direct = count <= 0x7FFFFFFF && src1.format == PxfBgra32 &&
                         dst.format == PxfBgra32;
-    int byteCopy = -1;          // unknown yet for byteCopyFor
-    WidePixel byteCopyFor = {{0, 0, 0, 0}};
-    RastRunBuffers buf;
-    for (int64_t row = row0; row < rowEnd; ++row, dstRow += dst.stride,
-                 srcRowPtr += src1.stride) {
-        const double dy = static_cast<double>(row) + 0.5 - q.y[tl];
-        const double lu = atl.a[kAttrU2] + dlu * dy, lv = atl.a[kAttrV2] + dlv * dy;
-        const double ru = atr.a[kAttrU2] + dru * dy, rv = atr.a[kAttrV2] + drv * dy;
-        const double su = (ru - lu) / rowWidth, sv = (rv - lv) / rowWidth;
-        GridSampler g2;
-        NextSample next2 = GridSamplerSetup(
-            &g2, RoundF(static_cast<float>(lu + su * colOffset)), RoundF(static_cast<float>(su)),
-            src2.width - 1, RoundF(static_cast<float>(lv + sv * colOffset)),
-            RoundF(static_cast<float>(sv)), src2.height - 1, src2.stride, src2.pixels,
-            *src2.layout, src2.width, src2.height);
-        if (TraceCheck(ZU_ERR_FAILED, kSrcZuRast, kRastFastSamplerLine, next2 ? 0 : 1))
-            return 0;
-        g2.pairs = call.pairs2;
-        const unsigned char *s = srcRowPtr;
-        unsigned char *d = dstRow;
-        // A source 2 that stands still (a missing one, or a one-pixel
-        // pattern) gives one sample for the whole row; 32-bit BGRA on both
-        // sides then goes straight from memory to memory.
-        if (direct && g2.variant == kGridNearest && g2.du == 0 && g2.dv == 0) {
-            WidePixel constant;
-            GridSampleRunReference(&g2, &constant, 1);
-            if (byteCopy < 0 || std::memcmp(&constant, &byteCopyFor, sizeof constant) != 0) {
-                byteCopy = RastIsByteCopy(call.comp, constant) ? 1 : 0;
-                byteCopyFor = constant;
-            }
-            bool done = byteCopy ? RastByteCopyBgra32(s, d, static_cast<int>(count))
-                                 : RastCompositeBgra32Constant(call.comp, s, constant, d,
-                                                               static_cast<int>(count));
-            if (done)
-                continue;
+    const unsigned char *s = RastFastRowSource(call, plan, row);
+    unsigned char *d = RastFastRowTarget(call, plan, row);
+    // A source 2 that stands still (a missing one, or a one-pixel pattern)
+    // gives one sample for the whole row; 32-bit BGRA on both sides then goes
+    // straight from memory to memory.
+    if (direct && g2.variant == kGridNearest && g2.du == 0 && g2.dv == 0) {
+        WidePixel constant;
+        GridSampleRunReference(&g2, &constant, 1);
+        if (state->byteCopy < 0 ||
+            std::memcmp(&constant, &state->byteCopyFor, sizeof constant) != 0) {
+            state->byteCopy = RastIsByteCopy(call.comp, constant) ? 1 : 0;
+            state->byteCopyFor = constant;
         }
-        int64_t fused = 0;
-        if (direct) {
-            // A repeating pattern sampled bilinearly: straight from memory to
-            // memory, the samples kept in registers.
-            fused = RastCompositeFusedBgra32(call.comp, s, nullptr, &g2, d,
-                                             static_cast<int>(count));
-        }
-        if (fused == 0 && count <= 0x7FFFFFFF) {
-            // The same for a pattern sampled nearest or along u only, into
-            // 32-bit and 64-bit destinations.
-            fused = RastCompositePattern(call.comp, src1.format, s, nullptr, &g2, dst.format,
-                                         d, static_cast<int>(count));
-        }
-        s += src1.bytes * fused;
-        d += dst.bytes * fused;
-        for (int64_t done = fused; done < count;) {
-            int n = count - done < kRastRun ? static_cast<int>(count - done) : kRastRun;
-            GridSampleRun(&g2, buf.s2, n);
-            if (direct && RastCompositeBgra32Row(call.comp, s, buf.s2, d, n)) {
-                s += 4 * n;
-                d += 4 * n;
-            } else {
-                s = RastLoadRun(src1, s, buf.s1, n);
-                d = RastCompositeRun(call.comp, dst, buf.s1, buf.s2, d, n);
-            }
-            done += n;
-        }
+        bool done = state->byteCopy
+                        ? RastByteCopyBgra32(s, d, static_cast<int>(count))
+                        : RastCompositeBgra32Constant(call.comp, s, constant, d,
+                                                      static_cast<int>(count));
+        if (done)
+            return 1;
     }
+    int64_t fused = 0;
+    if (direct) {
+        // A repeating pattern sampled bilinearly: straight from memory to
+        // memory, the samples kept in registers.
+        fused = RastCompositeFusedBgra32(call.comp, s, nullptr, &g2, d, static_cast<int>(count));
+    }
+    if (fused == 0 && count <= 0x7FFFFFFF) {
+        // The same for a pattern sampled nearest or along u only, into
+        // 32-bit and 64-bit destinations.
+        fused = RastCompositePattern(call.comp, src1.format, s, nullptr, &g2, dst.format, d,
+                                     static_cast<int>(count));
+    }
+    s += src1.bytes * fused;
+    d += dst.bytes * fused;
+    RastRunBuffers &buf = state->buf;
+    for (int64_t done = fused; done < count;) {
+        int n = count - done < kRastRun ? static_cast<int>(count - done) : kRastRun;
+        GridSampleRun(&g2, buf.s2, n);
+        if (direct && RastCompositeBgra32Row(call.comp, s, buf.s2, d, n)) {
+            s += 4 * n;
+            d += 4 * n;
+        } else {
+            s = RastLoadRun(src1, s, buf.s1, n);
+            d = RastCompositeRun(call.comp, dst, buf.s1, buf.s2, d, n);
+        }
+        done += n;
+    }
+    return 1;
+}
+
+int RastDrawFast(const RastCall &call)
+{
+    RastFastPlan plan;
+    if (!RastFastPlanMake(call, &plan))
+        return 1;
+    RastFastRowState state;
+    for (int64_t row = plan.row0; row < plan.rowEnd; ++row)
+        if (!RastFastRow(call, plan, row, &state))
+            return 0;
     return 1;
 }
 

@@ -80,23 +80,23 @@ const BoxKernels kBox[] = {
 
 const CompositeKernels kComposite[] = {
     {RastCompositeRunReference, RastLoadRunReference, nullptr, nullptr, nullptr, nullptr,
-     nullptr},
+     nullptr, RastViewsRowReference},
 #if defined(ZU_SIMD_SSE2)
     {RastCompositeRunSse2, RastLoadRunSse2, RastBgra32RowSse2, RastBgra32ConstantSse2,
-     RastByteCopySse2, nullptr, RastPatternSse2},
+     RastByteCopySse2, nullptr, RastPatternSse2, RastViewsRowSse2},
 #else
     {RastCompositeRunReference, RastLoadRunReference, nullptr, nullptr, nullptr, nullptr,
-     nullptr},
+     nullptr, RastViewsRowReference},
 #endif
 #if defined(ZU_SIMD_RAST_AVX2)
     {RastCompositeRunAvx2, RastLoadRunSse2, RastBgra32RowAvx2, RastBgra32ConstantSse2,
-     RastByteCopySse2, RastFusedPairsAvx2, RastPatternAvx2},
+     RastByteCopySse2, RastFusedPairsAvx2, RastPatternAvx2, RastViewsRowAvx2},
 #elif defined(ZU_SIMD_SSE2)
     {RastCompositeRunSse2, RastLoadRunSse2, RastBgra32RowSse2, RastBgra32ConstantSse2,
-     RastByteCopySse2, nullptr, RastPatternSse2},
+     RastByteCopySse2, nullptr, RastPatternSse2, RastViewsRowSse2},
 #else
     {RastCompositeRunReference, RastLoadRunReference, nullptr, nullptr, nullptr, nullptr,
-     nullptr},
+     nullptr, RastViewsRowReference},
 #endif
 };
 
@@ -165,6 +165,8 @@ void BoxSampleRun(BoxSampler *s, WidePixel *out, int n)
         BoxSampleRunReference(s, out, n);
     }
 }
+
+void RastViewsRowRun(const RastViewsRow &row) { CompositeKernelsInUse().views(row); }
 
 unsigned char *RastCompositeRun(const RastCompositor &c, const RastImage &dst,
                                 const WidePixel *s1, const WidePixel *s2,

@@ -10,6 +10,7 @@
 
 #include "raster/rast_composite.h"
 #include "raster/rast_level.h"
+#include "raster/rast_views.h"
 #include "raster/sampler.h"
 
 namespace zu {
@@ -100,6 +101,8 @@ struct CompositeKernels {
     int (*pattern)(const RastCompositor &c, PixelFormat s1Format, const unsigned char *s1Bytes,
                    const WidePixel *s1, GridSampler *s2, PixelFormat dstFormat,
                    unsigned char *dst, int count);
+    // A row of many views through one mask (RastViewsRowRun).
+    RastViewsRowFunction views;
 };
 
 const CompositeKernels &CompositeKernelsInUse();

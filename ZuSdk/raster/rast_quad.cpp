@@ -17,15 +17,7 @@ const unsigned char kWhitePixel[4] = {0xFF, 0xFF, 0xFF, 0xFF};
 const float kWhiteQuad[8] = {0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f};
 const float kUnitQuad[8] = {0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f};
 
-struct SourceArgs {
-    uint32_t width, height;
-    PixelFormat format;
-    const void *pixels;
-    int32_t stride;
-    const float *quad;
-};
-
-void ReplaceMissing(SourceArgs *s)
+void ReplaceMissing(RastSource *s)
 {
     if (s->width != 0 && s->height != 0 && s->pixels != nullptr)
         return;
@@ -81,29 +73,15 @@ uint64_t PixelsCovered(const RastQuadGeometry &g, uint32_t width, uint32_t heigh
 }
 
 }  // namespace
-}  // namespace zu
 
-using namespace zu;
-
-extern "C" ZUAPI int ZUCALL ZuRastQuad(
-    unsigned int width, unsigned int height, PixelFormat format, void *pixels, int stride,
-    const float *quad, unsigned int width1, unsigned int height1, PixelFormat format1,
-    const void *pixels1, int stride1, const float *quad1, unsigned int width2,
-    unsigned int height2, PixelFormat format2, const void *pixels2, int stride2,
-    const float *quad2, unsigned int flags)
+uint32_t RastCallSetup(RastCall *call, uint32_t width, uint32_t height, PixelFormat format,
+                       void *pixels, int32_t stride, const float *quad, RastSource s1,
+                       RastSource s2, uint32_t flags)
 {
-    // The set-up is defined in single precision (the row edges in double):
-    // every float step below and in the drawing paths is rounded on its own
-    // (RoundF), and the x87 unit, where it does the arithmetic, rounds
-    // doubles to 53 bits for the call, so every build gives the same bytes.
-    ScopedX87Double precision;
-    SourceArgs s1 = {width1, height1, format1, pixels1, stride1, quad1};
-    SourceArgs s2 = {width2, height2, format2, pixels2, stride2, quad2};
     ReplaceMissing(&s1);
     ReplaceMissing(&s2);
 
-    RastCall call;
-    RastQuadGeometry &g = call.quad;
+    RastQuadGeometry &g = call->quad;
     const float *dq = quad;
     const float *q1 = s1.quad ? s1.quad : kUnitQuad;
     const float *q2 = s2.quad ? s2.quad : kUnitQuad;
@@ -132,42 +110,77 @@ extern "C" ZUAPI int ZUCALL ZuRastQuad(
     const PixelLayout *dl = FindPixelLayout(format);
     const PixelLayout *l1 = FindPixelLayout(s1.format);
     const PixelLayout *l2 = FindPixelLayout(s2.format);
-    uint32_t failed = 0;
     if (width == 0 || height == 0 || pixels == nullptr)
-        failed = 1;
-    else if (dl == nullptr || dl->store == nullptr)
-        failed = 2;
-    else if (dl->load == nullptr)
-        failed = 3;
-    else if (l1 == nullptr || l1->load == nullptr)
-        failed = 4;
-    else if (l2 == nullptr || l2->load == nullptr)
-        failed = 5;
-    else if (!IsPowerOfTwo(s2.width) || !IsPowerOfTwo(s2.height))
-        failed = 6;
-    if (TraceCheck(ZU_ERR_ARGUMENT, kSrcZuRast, kRastArgumentLine, failed))
-        return 0;
+        return 1;
+    if (dl == nullptr || dl->store == nullptr)
+        return 2;
+    if (dl->load == nullptr)
+        return 3;
+    if (l1 == nullptr || l1->load == nullptr)
+        return 4;
+    if (l2 == nullptr || l2->load == nullptr)
+        return 5;
+    if (!IsPowerOfTwo(s2.width) || !IsPowerOfTwo(s2.height))
+        return 6;
 
-    SetImage(&call.dst, width, height, dl, pixels, stride);
-    SetImage(&call.src1, s1.width, s1.height, l1, s1.pixels, s1.stride);
-    SetImage(&call.src2, s2.width, s2.height, l2, s2.pixels, s2.stride);
-
-    // A pattern is turned into ready-made pixel blocks once per call: a
-    // small one always, a larger one when the call draws enough pixels.
-    GridPairTable pairs;
-    call.pairs2 = GridPairTableBuild(&pairs, call.src2.pixels, s2.width, s2.height,
-                                     call.src2.bytes, call.src2.stride, call.src2.load,
-                                     PixelsCovered(g, width, height))
-                      ? &pairs
-                      : nullptr;
+    SetImage(&call->dst, width, height, dl, pixels, stride);
+    SetImage(&call->src1, s1.width, s1.height, l1, s1.pixels, s1.stride);
+    SetImage(&call->src2, s2.width, s2.height, l2, s2.pixels, s2.stride);
+    call->pairs2 = nullptr;
 
     uint32_t alphaSource = (flags >> 28) & 3u;
     uint32_t blend = (flags >> 24) & 3u;
-    call.comp.blend = blend == 0 ? kBlendReplace : (blend == 1 ? kBlendAdd : kBlendBlend);
-    call.comp.forceAlpha1 = (alphaSource & 1u) == 0;
-    call.comp.forceAlpha2 = (alphaSource & 2u) == 0;
+    call->comp.blend = blend == 0 ? kBlendReplace : (blend == 1 ? kBlendAdd : kBlendBlend);
+    call->comp.forceAlpha1 = (alphaSource & 1u) == 0;
+    call->comp.forceAlpha2 = (alphaSource & 2u) == 0;
+    return 0;
+}
 
-    if (RastFastPathApplies(g))
+bool RastPairsBuild(RastCall *call, GridPairTable *pairs)
+{
+    const RastImage &s2 = call->src2;
+    call->pairs2 = GridPairTableBuild(pairs, s2.pixels, s2.width, s2.height, s2.bytes,
+                                      s2.stride, s2.load,
+                                      PixelsCovered(call->quad, call->dst.width,
+                                                    call->dst.height))
+                       ? pairs
+                       : nullptr;
+    return call->pairs2 != nullptr;
+}
+
+int RastDraw(const RastCall &call)
+{
+    if (RastFastPathApplies(call.quad))
         return RastDrawFast(call);
     return RastDrawGeneral(call);
+}
+
+}  // namespace zu
+
+using namespace zu;
+
+extern "C" ZUAPI int ZUCALL ZuRastQuad(
+    unsigned int width, unsigned int height, PixelFormat format, void *pixels, int stride,
+    const float *quad, unsigned int width1, unsigned int height1, PixelFormat format1,
+    const void *pixels1, int stride1, const float *quad1, unsigned int width2,
+    unsigned int height2, PixelFormat format2, const void *pixels2, int stride2,
+    const float *quad2, unsigned int flags)
+{
+    // The set-up is defined in single precision (the row edges in double):
+    // every float step below and in the drawing paths is rounded on its own
+    // (RoundF), and the x87 unit, where it does the arithmetic, rounds
+    // doubles to 53 bits for the call, so every build gives the same bytes.
+    ScopedX87Double precision;
+    const RastSource s1 = {width1, height1, format1, pixels1, stride1, quad1};
+    const RastSource s2 = {width2, height2, format2, pixels2, stride2, quad2};
+    RastCall call;
+    const uint32_t failed =
+        RastCallSetup(&call, width, height, format, pixels, stride, quad, s1, s2, flags);
+    if (TraceCheck(ZU_ERR_ARGUMENT, kSrcZuRast, kRastArgumentLine, failed))
+        return 0;
+    // A pattern is turned into ready-made pixel blocks once per call: a
+    // small one always, a larger one when the call draws enough pixels.
+    GridPairTable pairs;
+    RastPairsBuild(&call, &pairs);
+    return RastDraw(call);
 }

@@ -5,6 +5,7 @@
 
 #include "ZuSdk.h"
 #include "raster/rast_checks.h"
+#include "raster/rast_run.h"
 #include "raster/sampler.h"
 #include "raster/sampler_math.h"
 
@@ -64,9 +65,66 @@ struct RastCall {
     const GridPairTable *pairs2;   // source 2 as pairs, or null
 };
 
+// One source as a call names it: sizes, layout code, pixels, stride and
+// corners as fractions (null: the whole image).
+struct RastSource {
+    uint32_t width, height;
+    PixelFormat format;
+    const void *pixels;
+    int32_t stride;
+    const float *quad;
+};
+
+// Sets up *call for one ZuRastQuad call (a missing source as opaque white),
+// without its pair table. Returns 0, or the failure number that ZuRastQuad
+// records (1 to 6), touching no pixel.
+uint32_t RastCallSetup(RastCall *call, uint32_t width, uint32_t height, PixelFormat format,
+                       void *pixels, int32_t stride, const float *quad, RastSource s1,
+                       RastSource s2, uint32_t flags);
+
+// Builds the pair table of the call's source 2 into pairs when it pays (see
+// GridPairTableBuild) and points the call at it; false when not built.
+struct GridPairTable;
+bool RastPairsBuild(RastCall *call, GridPairTable *pairs);
+
+// Draws a set-up call through the fast or the general path.
+int RastDraw(const RastCall &call);
+
 // True when the quadrilateral copies source 1 one to one, shifted by a whole
 // number of pixels.
 bool RastFastPathApplies(const RastQuadGeometry &q);
+
+// The one-to-one path row by row: the rows and columns it draws, where
+// source 1 starts, and the left and right edges' source-2 positions.
+struct RastFastPlan {
+    int64_t row0, rowEnd, col0, colEnd, srcRow, srcCol;
+    int tl, tr;   // the top left and top right corners
+    double dlu, dlv, dru, drv, rowWidth, colOffset;
+};
+
+// What one row leaves for the next: the byte-copy test of a constant
+// source 2, and the sample buffers.
+struct RastFastRowState {
+    int byteCopy = -1;   // unknown yet for byteCopyFor
+    WidePixel byteCopyFor = {{0, 0, 0, 0}};
+    RastRunBuffers buf;
+};
+
+// The plan of a call that takes the one-to-one path; false when it draws
+// nothing.
+bool RastFastPlanMake(const RastCall &call, RastFastPlan *plan);
+// Row row's source-2 sampler, set up from its first pixel on; false after
+// recording a failed set-up.
+bool RastFastRowSampler(const RastCall &call, const RastFastPlan &plan, int64_t row,
+                        GridSampler *g2);
+// Row row's first source-1 pixel and its first destination pixel.
+const unsigned char *RastFastRowSource(const RastCall &call, const RastFastPlan &plan,
+                                       int64_t row);
+unsigned char *RastFastRowTarget(const RastCall &call, const RastFastPlan &plan, int64_t row);
+// Draws row row (from plan.row0 to plan.rowEnd - 1); returns 1, or 0 after
+// recording a failed sampler set-up.
+int RastFastRow(const RastCall &call, const RastFastPlan &plan, int64_t row,
+                RastFastRowState *state);
 
 // The two drawing paths; each returns 1, or 0 after recording a failed
 // sampler set-up.

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <new>
+#include <utility>
 #include <vector>
 
 namespace zutool {
@@ -30,6 +31,18 @@ struct BigAllocator {
         return static_cast<T *>(p);
     }
     void deallocate(T *p, std::size_t) { BigFree(p); }
+    // Elements made without a value are left uninitialised (a picture is
+    // written whole after it is sized), sparing a pass over fresh memory.
+    template <class U>
+    void construct(U *p) noexcept
+    {
+        ::new (static_cast<void *>(p)) U;
+    }
+    template <class U, class... Args>
+    void construct(U *p, Args &&...args)
+    {
+        ::new (static_cast<void *>(p)) U(std::forward<Args>(args)...);
+    }
 };
 template <class T, class U>
 bool operator==(const BigAllocator<T> &, const BigAllocator<U> &) { return true; }

@@ -2,6 +2,8 @@
 // every build reads the same bytes into the same pixels.
 #include "image_io.h"
 
+#include "png_read.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -101,9 +103,39 @@ bool ReadImage(const std::string &path, double maxPixels, Picture *picture, std:
     std::FILE *file = OpenImage(path, error);
     if (file == nullptr)
         return false;
-    int w = 0, h = 0, channels = 0;
-    unsigned char *pixels = stbi_load_from_file(file, &w, &h, &channels, 4);
+    // The whole file in one read; the commonest PNG files are decoded
+    // straight into the picture, every other file by the general decoder.
+    std::vector<unsigned char> bytes;
+    for (;;) {
+        const size_t at = bytes.size(), more = at < (1u << 20) ? (1u << 20) : at;
+        bytes.resize(at + more);
+        const size_t got = std::fread(bytes.data() + at, 1, more, file);
+        bytes.resize(at + got);
+        if (got < more)
+            break;
+    }
+    const bool readFailed = std::ferror(file) != 0;
     std::fclose(file);
+    if (readFailed) {
+        *error = std::string("cannot read: ") + std::strerror(errno);
+        return false;
+    }
+    if (DecodeCommonPng(bytes.data(), bytes.size(), picture)) {
+        if (picture->width != width || picture->height != height) {
+            *picture = Picture();
+            *error = std::string(kUnreadable) + "its size changed while it was read";
+            return false;
+        }
+        return true;
+    }
+    if (bytes.size() > static_cast<size_t>(0x7FFFFFFF)) {
+        *error = std::string(kUnreadable) + "the file is too large";
+        return false;
+    }
+    int w = 0, h = 0, channels = 0;
+    unsigned char *pixels = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()),
+                                                  &w, &h, &channels, 4);
+    std::vector<unsigned char>().swap(bytes);
     if (pixels == nullptr) {
         *error = std::string(kUnreadable) + stbi_failure_reason();
         return false;

@@ -21,24 +21,30 @@ bool AddBand(Accumulator *sum, unsigned top, unsigned rows, const std::vector<Vi
     const float up = -static_cast<float>(top), down = static_cast<float>(sum->height) - top;
     const float corners[8] = {0, up, w, up, 0, down, w, down};
     uint16_t *band = sum->rgba.data() + static_cast<size_t>(top) * sum->width * 4;
-    for (const ViewLayer &layer : layers) {
-        // A view of the picture's size is read one to one. Any other is
-        // scaled: its outermost pixel centres go to the picture's edges, a
-        // half-pixel inset so that no sample reaches past the view's own
-        // pixels (bilinear when it grows, a box average when it shrinks).
+    // A view of the picture's size is read one to one. Any other is scaled:
+    // its outermost pixel centres go to the picture's edges, a half-pixel
+    // inset so that no sample reaches past the view's own pixels (bilinear
+    // when it grows, a box average when it shrinks).
+    std::vector<float> insets(layers.size() * 8);
+    std::vector<ZuRastView> views(layers.size());
+    for (size_t k = 0; k < layers.size(); ++k) {
+        const ViewLayer &layer = layers[k];
         const float x0 = 0.5f / layer.width, x1 = 1.0f - x0;
         const float y0 = 0.5f / layer.height, y1 = 1.0f - y0;
         const float inset[8] = {x0, y0, x1, y0, x0, y1, x1, y1};
+        std::copy(inset, inset + 8, &insets[8 * k]);
         const bool scaled = layer.width != sum->width || layer.height != sum->height;
-        const float *source = scaled ? inset : nullptr;
-        int ok = ZuRastQuad(sum->width, rows, PxfRgba64, band, static_cast<int>(sum->width * 8),
-                            corners, layer.width, layer.height, PxfRgba32, layer.pixels,
-                            layer.stride, source, mask.width, mask.height, mask.format,
-                            mask.bytes.data(), mask.pitch, layer.maskQuad, ZU_RAST_ADD);
-        if (!ok) {
-            *error = "compositing failed\n" + zutool::TraceText();
-            return false;
-        }
+        views[k] = ZuRastView{layer.width, layer.height, PxfRgba32, layer.pixels, layer.stride,
+                              scaled ? &insets[8 * k] : nullptr, layer.maskQuad};
+    }
+    // Every view added in order through its window of the mask, in one call
+    // that reads at each sub-pixel only the views whose windows reach it.
+    int ok = ZuRastViews(sum->width, rows, PxfRgba64, band, static_cast<int>(sum->width * 8),
+                         corners, static_cast<unsigned>(views.size()), views.data(), mask.width,
+                         mask.height, mask.format, mask.bytes.data(), mask.pitch, ZU_RAST_ADD);
+    if (!ok) {
+        *error = "compositing failed\n" + zutool::TraceText();
+        return false;
     }
     return true;
 }
