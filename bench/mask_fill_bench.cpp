@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "ZuSdk.h"
-#include "display/mask_fill.h"
-#include "display/mask_geometry.h"
+#include "mask/mask_fill.h"
+#include "mask/mask_geometry.h"
 #include "frame/process.h"
 
 #if !defined(ZU_BENCH_STANDALONE)
