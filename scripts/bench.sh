@@ -16,7 +16,15 @@
 #     through libZuSdk.so and, at the end, through ZuSdk.dll under Wine;
 #  4. times ZuRastQuad through libZuSdk.so and through ZuSdk.dll under Wine;
 #  5. times the view-mask fill (the one this processor gets) beside a memset
-#     of the same buffer.
+#     of the same buffer;
+#  6. times the multi-view composite (ZuRastViews, one thread) beside one
+#     ZuRastQuad call per view and the memory-bandwidth floor (every view
+#     read once, the picture written once), from 4 to 64 views;
+#  7. times the real job: deterministic photo-like PNG views (nine 1080p and
+#     sixteen 4K files, and each set as one quilt) interlaced by zuinterlace
+#     for the matching sample display, per phase, one thread and one per
+#     processor, beside the decoding alone of the same files by the same
+#     decoder and threads.
 # Timings only: nothing here passes or fails on a figure.
 # Usage: ZU_BUILD=build/<you> bash scripts/bench.sh [seconds per case]
 set -euo pipefail
@@ -27,7 +35,7 @@ seconds=${1:-0.5}
 
 cmake -S . -B "$out/bench" -G Ninja -DZUSDK_TESTS=OFF -DZUSDK_BENCH=ON >/dev/null
 cmake --build "$out/bench" --target zusdk_rast_bench zusdk_main_job_bench rast_dll_timing \
-  zuinterlace view_accuracy mask_fill_bench \
+  zuinterlace view_accuracy mask_fill_bench zusdk_views_bench photo_views decode_bench \
   >/dev/null
 # The toolchain is given only to a new tree; CMake keeps it afterwards.
 toolchain=()
@@ -173,4 +181,68 @@ print("%-22s %12s %14s" % ("mask", "Gtexel/s", "time/memset"))
 for b in json.load(open(sys.argv[1]))["benchmarks"]:
     print("%-22s %12.2f %14.2f" % (b["name"].split("/", 1)[1], b["texels_per_second"] / 1e9,
                                    b["memset_ratio"]))
+EOF
+echo
+"$out/bench/bin/zusdk_views_bench" --benchmark_min_time="$seconds" \
+  --benchmark_out="$json" --benchmark_out_format=json >/dev/null
+python3 - "$json" <<'EOF'
+import json, sys
+ms = {}
+for b in json.load(open(sys.argv[1]))["benchmarks"]:
+    parts = b["name"].split("/")
+    key = (parts[0] + ("/" + parts[1] if parts[0] == "Views" else ""), parts[-2], parts[-1])
+    ms[key] = b["real_time"]
+print("The multi-view composite, one thread, ms for the whole picture: ZuRastViews,")
+print("one ZuRastQuad call per view, and the floor (each view read once, the")
+print("picture written once); ns per output pixel")
+print("%-10s %6s %9s %9s %9s %9s %11s %9s" % ("size", "views", "ZuViews", "quads", "floor",
+      "ns/pixel", "floor/views", "reference"))
+for d, size in (("0", "1920x1080"), ("1", "3840x2160")):
+    pixels = 1920 * 1080 if d == "0" else 3840 * 2160
+    for n in ("4", "9", "16", "32", "64"):
+        zu = ms.get(("Views/chosen", d, n))
+        if zu is None:
+            continue
+        quads, floor = ms.get(("ViewsQuads", d, n), 0), ms.get(("ViewsFloor", d, n), 0)
+        ref = ms.get(("Views/reference", d, n))
+        print("%-10s %6s %9.1f %9.1f %9.1f %9.2f %11.2f %9s" % (size, n, zu, quads, floor,
+              zu * 1e6 / pixels, floor / zu if zu else 0, "%.1f" % ref if ref else "-"))
+EOF
+echo
+views=$(mktemp -d)
+trap 'rm -f "$json" "$png"; rm -rf "$views"' EXIT
+"$out/bench/bin/photo_views" 1920 1080 9 "$views/hd"
+"$out/bench/bin/photo_views" 1920 1080 9 "$views/hd-quilt.png" --quilt 3 3
+"$out/bench/bin/photo_views" 3840 2160 16 "$views/uhd"
+"$out/bench/bin/photo_views" 3840 2160 16 "$views/uhd-quilt.png" --quilt 4 4
+python3 - "$out/bench/bin" "$views" "$(nproc)" <<'EOF'
+import glob, re, subprocess, sys, time
+bin, views, cores = sys.argv[1], sys.argv[2], sys.argv[3]
+jobs = (("1080p, 9 views", "default-lenticular-24in-1080p.zudis", "hd", "3x3"),
+        ("4K, 16 views", "lenticular-32in-2160p.zudis", "uhd", "4x4"))
+print("The real job: photo-like PNG views into the matching sample display (best of")
+print("three runs), ms: whole run, its phases as zuinterlace reports them, the")
+print("decoding alone of the same files (same decoder and threads), and the ratio")
+print("%-16s %-6s %7s %8s %8s %9s %8s %11s %9s" % ("job", "form", "threads", "wall",
+      "decode", "composite", "encode", "decode-only", "wall/dec"))
+for name, display, prefix, grid in jobs:
+    files = sorted(glob.glob("%s/%s[0-9]*.png" % (views, prefix)))
+    quilt = "%s/%s-quilt.png" % (views, prefix)
+    for form, args, decoded in (("files", files, files),
+                                ("quilt", ["--quilt", grid, quilt], [quilt])):
+        for threads in ("1", cores):
+            best = None
+            for _ in range(3):
+                t = time.perf_counter()
+                r = subprocess.run([bin + "/zuinterlace", "-d", "samples/displays/" + display,
+                                    "--threads", threads, "-o", views + "/out.png"] + args,
+                                   capture_output=True, text=True, check=True).stdout
+                t = (time.perf_counter() - t) * 1e3
+                m = re.search(r"read or made in (\d+) ms, composited in (\d+) ms .* written in (\d+) ms", r)
+                if best is None or t < best[0]:
+                    best = (t, m.group(1), m.group(2), m.group(3))
+            dec = float(subprocess.run([bin + "/decode_bench", threads] + decoded,
+                                       capture_output=True, text=True, check=True).stdout)
+            print("%-16s %-6s %7s %8.0f %8s %9s %8s %11.0f %9.2f" % (name, form, threads,
+                  best[0], best[1], best[2], best[3], dec, best[0] / dec))
 EOF

@@ -26,6 +26,11 @@
 #define STBI_WRITE_NO_STDIO_UTF8
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>
+// The general decoder, private to this file, to compare the reader with.
+#define STB_IMAGE_STATIC
+#define STBI_ONLY_PNG
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb_image.h>
 
 namespace {
 
@@ -787,6 +792,82 @@ TEST_F(ZuInterlaceTest, ViewsOfOtherSizesAreScaledToTheDisplay)
         EXPECT_LE(largest, c.largest);
         EXPECT_LE(mean, c.mean);
         std::printf("%s: largest difference %d, mean %.3f\n", c.label, largest, mean);
+    }
+}
+
+// PNG files are read as the general decoder reads them, whether the reader
+// decodes them itself (8-bit RGB and RGBA with every row filter, image data
+// in one chunk or many) or leaves them to the general decoder (a colour key,
+// a palette, damage).
+TEST_F(ZuInterlaceTest, PngFilesGiveTheGeneralDecodersPixels)
+{
+    struct Form {
+        const char *what;
+        int colour;
+        bool split, key, badSum, palette, badFilter;
+    } forms[] = {
+        {"RGB", 2, false, false, false, false, false},
+        {"RGBA", 6, false, false, false, false, false},
+        {"RGB in many chunks", 2, true, false, false, false, false},
+        {"RGB with a colour key", 2, false, true, false, false, false},
+        {"RGBA with a damaged checksum", 6, false, false, true, false, false},
+        {"RGB with a suggested palette", 2, false, false, false, true, false},
+        {"RGB with an unknown row filter", 2, false, false, false, false, true},
+    };
+    const uint32_t w = 37, h = 23;
+    for (const Form &f : forms) {
+        const size_t bpp = f.colour == 6 ? 4 : 3;
+        std::string raw;
+        uint32_t seed = 12345;
+        for (uint32_t y = 0; y < h; ++y) {
+            // Every filter type, in no order, on bytes of any value.
+            raw += char(f.badFilter && y == 7 ? 5 : (y * 7 + 3) % 5);
+            for (size_t i = 0; i < w * bpp; ++i) {
+                seed = seed * 1664525u + 1013904223u;
+                raw += char(y % 3 == 0 ? seed >> 24 : (seed >> 29) * 9);
+            }
+        }
+        std::string png = PngFile(w, h, 8, f.colour, raw);
+        // The IDAT chunk starts after the signature and IHDR (8 + 25 bytes).
+        const size_t idat = 33;
+        const uint32_t length = uint32_t(uint8_t(png[idat])) << 24 |
+                                uint32_t(uint8_t(png[idat + 1])) << 16 |
+                                uint32_t(uint8_t(png[idat + 2])) << 8 | uint8_t(png[idat + 3]);
+        std::string z = png.substr(idat + 8, length), tail = png.substr(idat + 12 + length);
+        if (f.badSum)
+            z[z.size() - 1] = char(z[z.size() - 1] ^ 0x5A);
+        std::string middle;
+        if (f.key) {
+            const unsigned char *first = reinterpret_cast<const unsigned char *>(raw.data()) + 1;
+            middle += Chunk("tRNS", {char(0), char(first[0]), char(0), char(first[1]), char(0),
+                                     char(first[2])});
+        }
+        if (f.palette)
+            middle += Chunk("PLTE", std::string(6, '\x40'));
+        if (f.split) {
+            for (size_t at = 0; at < z.size(); at += 100)
+                middle += Chunk("IDAT", z.substr(at, 100));
+        } else {
+            middle += Chunk("IDAT", z);
+        }
+        png = png.substr(0, idat) + middle + tail;
+        const std::string path = File("form.png");
+        WriteBytes(path, png);
+
+        int gw = 0, gh = 0, channels = 0;
+        unsigned char *general = stbi_load_from_memory(
+            reinterpret_cast<const unsigned char *>(png.data()), static_cast<int>(png.size()),
+            &gw, &gh, &channels, 4);
+        zutool::Picture picture;
+        std::string error;
+        const bool read = zutool::ReadImage(path, 1e9, &picture, &error);
+        ASSERT_EQ(general != nullptr, read) << f.what << ": " << error;
+        if (general != nullptr) {
+            ASSERT_EQ(picture.rgba.size(), size_t(w) * h * 4) << f.what;
+            EXPECT_EQ(0, std::memcmp(general, picture.rgba.data(), picture.rgba.size()))
+                << f.what;
+            stbi_image_free(general);
+        }
     }
 }
 

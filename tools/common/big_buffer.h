@@ -1,7 +1,9 @@
 // Memory for picture-sized buffers. Writing tens of megabytes of fresh
 // memory costs a page fault for every 4 KiB page, which in the interlacing
 // job took more time than the composite itself; where the system can back
-// memory with huge pages on request (Linux), large buffers ask for them.
+// memory with huge pages on request (Linux), large buffers ask for them, and
+// large buffers given back are kept for the next request of about their
+// size instead of being unmapped page by page.
 #pragma once
 
 #include <cstddef>

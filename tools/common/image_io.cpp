@@ -91,7 +91,8 @@ bool ReadImageSize(const std::string &path, unsigned *width, unsigned *height,
     return true;
 }
 
-bool ReadImage(const std::string &path, double maxPixels, Picture *picture, std::string *error)
+bool ReadImage(const std::string &path, double maxPixels, Picture *picture, std::string *error,
+               unsigned threads)
 {
     unsigned width = 0, height = 0;
     if (!ReadImageSize(path, &width, &height, error))
@@ -120,7 +121,7 @@ bool ReadImage(const std::string &path, double maxPixels, Picture *picture, std:
         *error = std::string("cannot read: ") + std::strerror(errno);
         return false;
     }
-    if (DecodeCommonPng(bytes.data(), bytes.size(), picture)) {
+    if (DecodeCommonPng(bytes.data(), bytes.size(), picture, threads)) {
         if (picture->width != width || picture->height != height) {
             *picture = Picture();
             *error = std::string(kUnreadable) + "its size changed while it was read";

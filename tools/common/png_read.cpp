@@ -1,5 +1,7 @@
 #include "png_read.h"
 
+#include "work_pool.h"
+
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -104,7 +106,7 @@ bool Unfilter(int type, unsigned char *row, const unsigned char *above, size_t n
 
 } // namespace
 
-bool DecodeCommonPng(const unsigned char *file, size_t size, Picture *picture)
+bool DecodeCommonPng(const unsigned char *file, size_t size, Picture *picture, unsigned threads)
 {
     static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     if (size < 33 || std::memcmp(file, kSignature, 8) != 0 || Word(file + 8) != 13 ||
@@ -162,33 +164,43 @@ bool DecodeCommonPng(const unsigned char *file, size_t size, Picture *picture)
     const size_t line = static_cast<size_t>(width) * bpp;
     if (static_cast<double>(line + 1) * height > 3.0e9)
         return false;
-    std::vector<unsigned char> raw((line + 1) * height);
+    BigVector<unsigned char> raw((line + 1) * height);
     if (!Inflate(data, dataSize, raw.data(), raw.size()))
         return false;
-    std::vector<unsigned char> zeros(line, 0);
-    for (uint32_t y = 0; y < height; ++y) {
-        unsigned char *row = &raw[(line + 1) * y];
-        const unsigned char *above = y == 0 ? zeros.data() : &raw[(line + 1) * (y - 1) + 1];
-        if (!Unfilter(row[0], row + 1, above, line, bpp))
-            return false;
-    }
+    for (uint32_t y = 0; y < height; ++y)
+        if (raw[(line + 1) * y] > 4)
+            return false;   // an unknown row filter
+    // Rows filtered without the row above (none, or by the left neighbour)
+    // start a stretch that threads can undo apart from the others.
+    std::vector<uint32_t> starts;
+    const uint32_t want = threads < 1 ? 1 : threads * 4;
+    for (uint32_t y = 0; y < height; ++y)
+        if (y == 0 || (raw[(line + 1) * y] <= 1 && y >= starts.back() + height / want))
+            starts.push_back(y);
+    starts.push_back(height);
     picture->width = width;
     picture->height = height;
     picture->rgba.resize(static_cast<size_t>(width) * height * 4);
-    for (uint32_t y = 0; y < height; ++y) {
-        const unsigned char *in = &raw[(line + 1) * y + 1];
-        unsigned char *out = &picture->rgba[static_cast<size_t>(y) * width * 4];
-        if (bpp == 4) {
-            std::memcpy(out, in, line);
-        } else {
-            for (uint32_t x = 0; x < width; ++x, in += 3, out += 4) {
-                out[0] = in[0];
-                out[1] = in[1];
-                out[2] = in[2];
-                out[3] = 255;
+    const std::vector<unsigned char> zeros(line, 0);
+    ForEachOnThreads(static_cast<unsigned>(starts.size() - 1), threads, [&](unsigned k) {
+        for (uint32_t y = starts[k]; y < starts[k + 1]; ++y) {
+            unsigned char *row = &raw[(line + 1) * y];
+            const unsigned char *above = y == 0 ? zeros.data() : &raw[(line + 1) * (y - 1) + 1];
+            Unfilter(row[0], row + 1, above, line, bpp);
+            const unsigned char *in = row + 1;
+            unsigned char *out = &picture->rgba[static_cast<size_t>(y) * width * 4];
+            if (bpp == 4) {
+                std::memcpy(out, in, line);
+            } else {
+                for (uint32_t x = 0; x < width; ++x, in += 3, out += 4) {
+                    out[0] = in[0];
+                    out[1] = in[1];
+                    out[2] = in[2];
+                    out[3] = 255;
+                }
             }
         }
-    }
+    });
     return true;
 }
 

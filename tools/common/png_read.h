@@ -12,8 +12,10 @@
 namespace zutool {
 
 // Decodes the PNG file's bytes into *picture (8-bit RGBA) when it is of
-// that kind and intact; false, with *picture untouched, for any other file
-// (another kind, damage of any sort), which the general decoder then reads.
-bool DecodeCommonPng(const unsigned char *file, size_t size, Picture *picture);
+// that kind and intact, up to threads threads undoing the row filters; false,
+// with *picture untouched, for any other file (another kind, damage of any
+// sort), which the general decoder then reads.
+bool DecodeCommonPng(const unsigned char *file, size_t size, Picture *picture,
+                     unsigned threads = 1);
 
 } // namespace zutool

@@ -192,8 +192,11 @@ bool Job::LoadGroup(unsigned first, std::vector<zutool::Picture> *pictures,
 {
     const unsigned count = static_cast<unsigned>(pictures->size());
     std::vector<std::string> errors(count);
+    // Threads left over when there are fewer images than threads share the
+    // decoding of each image (a quilt's above all).
+    const unsigned each = count < threads ? threads / count : 1;
     zutool::ForEachOnThreads(count, threads, [&](unsigned k) {
-        zi::LoadSource(plan, options.testViews, first + k, &(*pictures)[k], &errors[k]);
+        zi::LoadSource(plan, options.testViews, first + k, &(*pictures)[k], &errors[k], each);
     });
     for (const std::string &reason : errors) {
         if (!reason.empty()) {

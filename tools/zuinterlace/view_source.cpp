@@ -206,7 +206,7 @@ bool PlanViews(const Options &options, unsigned width, unsigned height, ViewPlan
 }
 
 bool LoadSource(const ViewPlan &plan, const TestViews &testViews, unsigned index,
-                zutool::Picture *picture, std::string *error)
+                zutool::Picture *picture, std::string *error, unsigned threads)
 {
     const SourceImage &image = plan.images[index];
     if (image.path.empty()) {
@@ -215,7 +215,7 @@ bool LoadSource(const ViewPlan &plan, const TestViews &testViews, unsigned index
     }
     std::string reason;
     const char *what = image.quilt ? "quilt" : "view image";
-    if (!zutool::ReadImage(image.path, kMaxSourcePixels, picture, &reason)) {
+    if (!zutool::ReadImage(image.path, kMaxSourcePixels, picture, &reason, threads)) {
         *error = std::string(what) + " '" + image.path + "': " + reason;
         return false;
     }

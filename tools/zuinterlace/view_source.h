@@ -44,7 +44,8 @@ bool PlanViews(const Options &options, unsigned width, unsigned height, ViewPlan
 
 // Decodes or makes source image index of plan. On failure returns false with
 // a message naming the file.
+// Up to threads threads may share the decoding.
 bool LoadSource(const ViewPlan &plan, const TestViews &testViews, unsigned index,
-                zutool::Picture *picture, std::string *error);
+                zutool::Picture *picture, std::string *error, unsigned threads = 1);
 
 } // namespace zi
