@@ -1,5 +1,8 @@
 #include "big_buffer.h"
 
+#include "work_pool.h"
+
+#include <algorithm>
 #include <cstdlib>
 
 #if defined(__linux__)
@@ -90,6 +93,20 @@ void BigFree(void *memory)
     }
 #endif
     std::free(memory);
+}
+
+void BigTouch(void *memory, std::size_t bytes, unsigned threads)
+{
+    if (threads < 2 || bytes < (std::size_t(64) << 20))
+        return;
+    constexpr std::size_t kPiece = std::size_t(8) << 20, kPage = 4096;
+    unsigned char *p = static_cast<unsigned char *>(memory);
+    const unsigned pieces = static_cast<unsigned>((bytes + kPiece - 1) / kPiece);
+    ForEachOnThreads(pieces, threads, [&](unsigned k) {
+        const std::size_t end = std::min(bytes, (k + std::size_t(1)) * kPiece);
+        for (std::size_t at = k * kPiece; at < end; at += kPage)
+            static_cast<volatile unsigned char *>(p)[at] = 0;
+    });
 }
 
 }  // namespace zutool

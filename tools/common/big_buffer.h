@@ -17,6 +17,11 @@ namespace zutool {
 void *BigAllocate(std::size_t bytes);
 void BigFree(void *memory);
 
+// Has the system back bytes of memory at once, up to threads threads sharing
+// the work: memory that one thread is about to fill alone (a single image's
+// decoding) then costs it no page faults. The contents become undefined.
+void BigTouch(void *memory, std::size_t bytes, unsigned threads);
+
 template <class T>
 struct BigAllocator {
     using value_type = T;

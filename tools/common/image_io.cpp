@@ -106,14 +106,26 @@ bool ReadImage(const std::string &path, double maxPixels, Picture *picture, std:
         return false;
     // The whole file in one read; the commonest PNG files are decoded
     // straight into the picture, every other file by the general decoder.
-    std::vector<unsigned char> bytes;
-    for (;;) {
-        const size_t at = bytes.size(), more = at < (1u << 20) ? (1u << 20) : at;
+    BigVector<unsigned char> bytes;
+    long size = -1;
+    if (std::fseek(file, 0, SEEK_END) == 0)
+        size = std::ftell(file);
+    std::rewind(file);
+    if (size >= 0) {
+        bytes.resize(static_cast<size_t>(size));
+        BigTouch(bytes.data(), bytes.size(), threads);
+        bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
+    }
+    // A file whose size cannot be told, or that grew, is read on to its end.
+    for (size_t more = 1u << 20; size < 0 || bytes.size() == static_cast<size_t>(size);) {
+        const size_t at = bytes.size();
         bytes.resize(at + more);
         const size_t got = std::fread(bytes.data() + at, 1, more, file);
         bytes.resize(at + got);
         if (got < more)
             break;
+        more = at + got;
+        size = -1;
     }
     const bool readFailed = std::ferror(file) != 0;
     std::fclose(file);
@@ -136,7 +148,7 @@ bool ReadImage(const std::string &path, double maxPixels, Picture *picture, std:
     int w = 0, h = 0, channels = 0;
     unsigned char *pixels = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()),
                                                   &w, &h, &channels, 4);
-    std::vector<unsigned char>().swap(bytes);
+    BigVector<unsigned char>().swap(bytes);
     if (pixels == nullptr) {
         *error = std::string(kUnreadable) + stbi_failure_reason();
         return false;

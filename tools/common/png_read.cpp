@@ -165,6 +165,9 @@ bool DecodeCommonPng(const unsigned char *file, size_t size, Picture *picture, u
     if (static_cast<double>(line + 1) * height > 3.0e9)
         return false;
     BigVector<unsigned char> raw((line + 1) * height);
+    // Inflating is the one serial step: the pages it and the rows' widening
+    // write are made beforehand on all threads.
+    BigTouch(raw.data(), raw.size(), threads);
     if (!Inflate(data, dataSize, raw.data(), raw.size()))
         return false;
     for (uint32_t y = 0; y < height; ++y)
@@ -181,6 +184,7 @@ bool DecodeCommonPng(const unsigned char *file, size_t size, Picture *picture, u
     picture->width = width;
     picture->height = height;
     picture->rgba.resize(static_cast<size_t>(width) * height * 4);
+    BigTouch(picture->rgba.data(), picture->rgba.size(), threads);
     const std::vector<unsigned char> zeros(line, 0);
     ForEachOnThreads(static_cast<unsigned>(starts.size() - 1), threads, [&](unsigned k) {
         for (uint32_t y = starts[k]; y < starts[k + 1]; ++y) {
