@@ -21,6 +21,7 @@
 #include <ZuSdk.h>
 
 #include "image_io.h"
+#include "strict_png.h"
 #include "tool_run.h"
 
 #define STBI_WRITE_NO_STDIO_UTF8
@@ -63,6 +64,15 @@ void WriteBytes(const std::string &path, const std::string &bytes)
     ASSERT_NE(f, nullptr) << path;
     std::fwrite(bytes.data(), 1, bytes.size(), f);
     std::fclose(f);
+}
+
+// A picture the tool wrote, read by the strict decoder.
+zutool::Picture ReadPicture(const std::string &path)
+{
+    zutool::Picture p;
+    std::string error;
+    EXPECT_TRUE(strict_png::Read(path, &p, &error)) << path << ": " << error;
+    return p;
 }
 
 zutool::Picture Flat(unsigned width, unsigned height, const unsigned char rgb[3])
@@ -289,7 +299,7 @@ TEST_F(ZuInterlaceTest, EverySubPixelComesFromTheViewsOfItsPhase)
 
         zutool::Picture out;
         std::string error;
-        ASSERT_TRUE(zutool::ReadImage(File("out.png"), 1e9, &out, &error)) << error;
+        ASSERT_TRUE(strict_png::Read(File("out.png"), &out, &error)) << error;
         ASSERT_EQ(out.width, t.resolutionX);
         ASSERT_EQ(out.height, t.resolutionY);
 
@@ -378,7 +388,7 @@ TEST_F(ZuInterlaceTest, BuiltInViewsFillThePicture)
             EXPECT_NE(run.output.find(label), std::string::npos) << label << "\n" << run.output;
         zutool::Picture out;
         std::string error;
-        ASSERT_TRUE(zutool::ReadImage(File("out.png"), 1e9, &out, &error)) << error;
+        ASSERT_TRUE(strict_png::Read(File("out.png"), &out, &error)) << error;
         EXPECT_EQ(out.width, 72u);
         EXPECT_EQ(out.height, 40u);
         // Every sub-pixel gets its share of some view: nothing stays black.
@@ -623,8 +633,8 @@ TEST_F(ZuInterlaceTest, SixteenBitViewsReadAsTheirHighByte)
     ASSERT_EQ(run.status, 0) << run.output;
     zutool::Picture a, b;
     std::string error;
-    ASSERT_TRUE(zutool::ReadImage(File("eight.png"), 1e9, &a, &error)) << error;
-    ASSERT_TRUE(zutool::ReadImage(File("sixteen.png"), 1e9, &b, &error)) << error;
+    ASSERT_TRUE(strict_png::Read(File("eight.png"), &a, &error)) << error;
+    ASSERT_TRUE(strict_png::Read(File("sixteen.png"), &b, &error)) << error;
     EXPECT_TRUE(a.rgba == b.rgba);
 }
 
@@ -640,14 +650,6 @@ std::string ReadBytes(const std::string &path)
         bytes.append(buffer, n);
     std::fclose(f);
     return bytes;
-}
-
-zutool::Picture ReadPicture(const std::string &path)
-{
-    zutool::Picture p;
-    std::string error;
-    EXPECT_TRUE(zutool::ReadImage(path, 1e9, &p, &error)) << path << ": " << error;
-    return p;
 }
 
 // A smooth view of its own for each index, sampled at the pixel centres of a
