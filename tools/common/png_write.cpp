@@ -34,6 +34,7 @@ constexpr double kWorthCompressing = 0.85;
 struct Piece {
     std::vector<unsigned char> deflated;
     uLong adler = 1;
+    uLong crc = 0;       // of the deflated bytes
     double shrunk = 1;   // deflated size over raw size
     bool ok = false;
 };
@@ -69,6 +70,7 @@ void DeflatePiece(const Picture &picture, unsigned first, unsigned rows, bool la
     piece->ok = (last ? status == Z_STREAM_END : status == Z_OK) && z.avail_in == 0;
     piece->deflated.resize(z.total_out);
     piece->shrunk = static_cast<double>(z.total_out) / raw.size();
+    piece->crc = crc32(0L, piece->deflated.data(), static_cast<uInt>(piece->deflated.size()));
     deflateEnd(&z);
 }
 
@@ -106,19 +108,8 @@ std::vector<unsigned char> EncodePngRgb(const Picture &picture, unsigned threads
     const int level = pieces[0].shrunk < kWorthCompressing ? 1 : 0;
     ForEachOnThreads(count - 1, threads, [&](unsigned k) { deflate(k + 1, level); });
 
-    std::vector<unsigned char> stream = {0x78, 0x01};
-    uLong adler = 1;
-    const size_t line = static_cast<size_t>(picture.width) * 3 + 1;
-    for (unsigned k = 0; k < count; ++k) {
-        if (!pieces[k].ok)
-            return {};
-        unsigned rows = std::min(kPieceRows, picture.height - k * kPieceRows);
-        adler = adler32_combine(adler, pieces[k].adler, static_cast<z_off_t>(line * rows));
-        stream.insert(stream.end(), pieces[k].deflated.begin(), pieces[k].deflated.end());
-        std::vector<unsigned char>().swap(pieces[k].deflated);
-    }
-    PutWord(&stream, adler);
-
+    // The file laid out at once: the pieces copied into place by the
+    // threads, the image data's checksums combined from the pieces' own.
     std::vector<unsigned char> header;
     PutWord(&header, picture.width);
     PutWord(&header, picture.height);
@@ -126,7 +117,40 @@ std::vector<unsigned char> EncodePngRgb(const Picture &picture, unsigned threads
     header.insert(header.end(), rest, rest + 5);
     std::vector<unsigned char> bytes = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     PutChunk(&bytes, "IHDR", header);
-    PutChunk(&bytes, "IDAT", stream);
+    std::vector<size_t> at(count);
+    size_t streamSize = 2;
+    uLong adler = 1;
+    const size_t line = static_cast<size_t>(picture.width) * 3 + 1;
+    for (unsigned k = 0; k < count; ++k) {
+        if (!pieces[k].ok)
+            return {};
+        unsigned rows = std::min(kPieceRows, picture.height - k * kPieceRows);
+        adler = adler32_combine(adler, pieces[k].adler, static_cast<z_off_t>(line * rows));
+        at[k] = streamSize;
+        streamSize += pieces[k].deflated.size();
+    }
+    streamSize += 4;
+    if (streamSize > 0x7FFFFFFF)
+        return {};
+    PutWord(&bytes, static_cast<uLong>(streamSize));
+    const size_t typeAt = bytes.size();
+    const unsigned char start[6] = {'I', 'D', 'A', 'T', 0x78, 0x01};
+    bytes.insert(bytes.end(), start, start + 6);
+    uLong crc = crc32(0L, start, 6);
+    const size_t streamAt = typeAt + 4;
+    bytes.resize(streamAt + streamSize);
+    ForEachOnThreads(count, threads, [&](unsigned k) {
+        std::memcpy(&bytes[streamAt + at[k]], pieces[k].deflated.data(), pieces[k].deflated.size());
+        std::vector<unsigned char>().swap(pieces[k].deflated);
+    });
+    for (unsigned k = 0; k < count; ++k)
+        crc = crc32_combine(crc, pieces[k].crc,
+                            static_cast<z_off_t>(k + 1 < count ? at[k + 1] - at[k]
+                                                                : streamSize - 4 - at[k]));
+    for (int shift = 24, i = 0; shift >= 0; shift -= 8, ++i)
+        bytes[streamAt + streamSize - 4 + i] = static_cast<unsigned char>(adler >> shift);
+    crc = crc32(crc, &bytes[streamAt + streamSize - 4], 4);
+    PutWord(&bytes, crc);
     PutChunk(&bytes, "IEND", {});
     return bytes;
 }
