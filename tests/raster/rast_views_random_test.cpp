@@ -26,6 +26,14 @@
 
 namespace {
 
+// x rounded to single precision where the compiler would keep it wider
+// (x87): every build draws the same cases.
+float S(float x)
+{
+    volatile float rounded = x;
+    return rounded;
+}
+
 struct Rng {
     uint64_t s;
     explicit Rng(uint64_t seed) : s(seed * 0x9E3779B97F4A7C15ull + 0x1234567ull) {}
@@ -38,10 +46,9 @@ struct Rng {
     }
     uint32_t Below(uint32_t n) { return Next() % n; }
     bool OneIn(uint32_t n) { return Below(n) == 0; }
-    // A float that every build rounds alike: a whole number of 1/4096ths.
     float Between(float lo, float hi)
     {
-        return lo + static_cast<float>(Below(4096)) * ((hi - lo) / 4096.0f);
+        return S(lo + S(static_cast<float>(Below(4096)) * S(S(hi - lo) / 4096.0f)));
     }
 };
 
@@ -134,12 +141,12 @@ void MakeCase(uint32_t number, Case *c)
     c->quads.resize(8 * n);
     c->maskQuads.resize(8 * n);
     // u across the picture in mask widths, its slope down the picture, and v.
-    const float across = rng.Between(0.0f, rng.OneIn(2) ? 3.0f : 0.05f * w);
-    const float slope = rng.OneIn(3) ? 0.0f : rng.Between(-0.4f, 0.4f) * h;
+    const float across = rng.Between(0.0f, rng.OneIn(2) ? 3.0f : S(0.05f * w));
+    const float slope = rng.OneIn(3) ? 0.0f : S(rng.Between(-0.4f, 0.4f) * h);
     // v mostly on a row's centre, as the tool's windows lie (else the mask
     // is sampled bilinearly).
     const float v0 = rng.OneIn(4) ? rng.Between(-1.0f, 2.0f)
-                                  : (static_cast<float>(rng.Below(mh)) + 0.5f) / mh;
+                                  : S(S(static_cast<float>(rng.Below(mh)) + 0.5f) / mh);
     const float dv = rng.OneIn(6) ? rng.Between(-1.0f, 1.0f) : 0.0f;
     const float u0 = rng.Between(-2.0f, 2.0f);
     for (unsigned k = 0; k < n; ++k) {
@@ -148,13 +155,14 @@ void MakeCase(uint32_t number, Case *c)
         const PixelFormat f = rng.OneIn(5) ? any[rng.Below(5)] : PxfRgba32;
         MakeImage(rng, &v, kind1 == 0 ? 1 + rng.Below(2 * w) : w, kind1 == 0 ? h + 3 : tall, f);
         float *q = &c->quads[8 * k];
-        const float fx = static_cast<float>(rng.Below(3)) / v.w;
-        const float q1[8] = {fx, 0, 1.0f + fx, 0, fx, 1, 1.0f + fx, 1};
+        const float fx = S(static_cast<float>(rng.Below(3)) / v.w), fx1 = S(1.0f + fx);
+        const float q1[8] = {fx, 0, fx1, 0, fx, 1, fx1, 1};
         std::copy(q1, q1 + 8, q);
         float *m = &c->maskQuads[8 * k];
-        const float shift = static_cast<float>(k) / n + (rng.OneIn(4) ? rng.Between(0, 0.01f) : 0);
-        const float mq[8] = {u0 + shift, v0, u0 + shift + across, v0,
-                             u0 + shift + slope, v0 + dv, u0 + shift + across + slope, v0 + dv};
+        const float shift =
+            S(S(static_cast<float>(k) / n) + (rng.OneIn(4) ? rng.Between(0, 0.01f) : 0));
+        const float left = S(u0 + shift), right = S(left + across), down = S(v0 + dv);
+        const float mq[8] = {left, v0, right, v0, S(left + slope), down, S(right + slope), down};
         std::copy(mq, mq + 8, m);
         const bool missing = kind1 == 1;
         c->list.push_back(ZuRastView{missing ? 0u : v.w, v.h, v.format, v.Pixels(), v.stride,
