@@ -254,8 +254,11 @@ int Job::Run()
         return Fail(error);
     views = static_cast<unsigned>(plan.views.size());
     Say("views: %s\n", plan.description.c_str());
-    Say("view order: view 1 is seen from furthest left, view %u from furthest right%s\n", views,
-        options.reverse ? " (reversed: the last view given is view 1)" : "");
+    if (views == 1)
+        Say("view order: one view only, seen from everywhere: the picture is flat\n");
+    else
+        Say("view order: view 1 is seen from furthest left, view %u from furthest right%s\n",
+            views, options.reverse ? " (reversed: the last view given is view 1)" : "");
     if (!PrepareMask(&error))
         return Fail(error);
 

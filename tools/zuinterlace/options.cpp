@@ -7,6 +7,9 @@
 
 #include <CLI/CLI.hpp>
 
+#include "quilt_name.h"
+#include "view_folder.h"
+
 namespace zi {
 namespace {
 
@@ -17,13 +20,20 @@ const char kDescription[] =
 
 const char kFooter[] =
     "Views: image files (PNG or JPEG, any size, scaled to the display), numbered\n"
-    "sequences such as view%02d.png (from 0 or 1 while files exist), or one quilt.\n"
-    "A quilt holds the views as COLS x ROWS tiles of equal size: view 1 at the\n"
-    "bottom left, then left to right and row by row upward (--quilt-order\n"
-    "top-down: from the top left, rows downward). Without views the built-in\n"
-    "test views are used. Every file and size is checked before work starts.\n"
+    "sequences such as view%02d.png (from 0 or 1 while files exist), a folder\n"
+    "(its PNG and JPEG files in natural order: view2 before view10), or one quilt.\n"
+    "A quilt holds the views as COLS x ROWS tiles: view 1 at the bottom left, then\n"
+    "left to right and row by row upward (--quilt-order top-down: from the top\n"
+    "left, rows downward); pixels beyond whole tiles at the far edges are left\n"
+    "out. A file named as renderers name quilts, NAME_qsCOLSxROWSaASPECT.png\n"
+    "(scene_qs5x9a0.75.png: 5 x 9 views, each 0.75 as wide as tall), is read as\n"
+    "a quilt without --quilt; a grid given with --quilt wins. Without views the\n"
+    "built-in test views are used. Every file and size is checked before work\n"
+    "starts.\n"
     "View order: view 1 is seen from furthest left, each next view a step to\n"
     "the right, and the sequence repeats every zone period (--reverse turns it).";
+
+const char kSeeHelp[] = "Run 'zuinterlace --help' for the options.\n";
 
 // A whole decimal number without sign, within limit.
 bool ParseCount(const std::string &text, unsigned long limit, unsigned long *value)
@@ -176,20 +186,53 @@ bool Convert(const Words &w, Options *options, std::string *error)
         }
         options->threads = static_cast<unsigned>(number);
     }
-    if (!w.quilt.empty()) {
-        if (!ParseGrid(w.quilt[0], &options->quilt)) {
-            *error = "--quilt takes COLSxROWS (each 1 to 256) and a file: '" + w.quilt[0] + "'";
-            return false;
-        }
-        options->quilt.path = w.quilt[1];
-        if (options->quilt.path.empty()) {
+    Quilt &quilt = options->quilt;
+    QuiltName name;
+    if (w.quilt.size() == 1) {
+        // --quilt FILE: the grid comes from the file name.
+        quilt.path = w.quilt[0];
+        if (quilt.path.empty()) {
             *error = "empty quilt file name";
             return false;
         }
-        if (!options->views.empty()) {
-            *error = "give either a quilt or view images, not both";
+        if (!ReadQuiltName(quilt.path, &name)) {
+            *error = "--quilt '" + quilt.path + "': the file name gives no grid; give it as "
+                     "--quilt COLSxROWS FILE, or name the file ..._qsCOLSxROWSaASPECT.png";
             return false;
         }
+    } else if (!w.quilt.empty()) {
+        if (!ParseGrid(w.quilt[0], &quilt)) {
+            *error = "--quilt takes COLSxROWS (each 1 to 256) and a file: '" + w.quilt[0] + "'";
+            return false;
+        }
+        quilt.path = w.quilt[1];
+        if (quilt.path.empty()) {
+            *error = "empty quilt file name";
+            return false;
+        }
+        // The grid given wins; the name's aspect holds only for the same grid.
+        if (ReadQuiltName(quilt.path, &name)) {
+            if (name.columns == quilt.columns && name.rows == quilt.rows)
+                quilt.aspect = name.aspect;
+            else
+                quilt.nameGrid =
+                    std::to_string(name.columns) + " x " + std::to_string(name.rows);
+        }
+    } else if (options->views.size() == 1 && !IsFolder(options->views[0]) &&
+               ReadQuiltName(options->views[0], &name)) {
+        // One image whose name follows the quilt convention is a quilt.
+        quilt.path = options->views[0];
+        options->views.clear();
+    }
+    if (name.columns != 0 && quilt.columns == 0) {
+        quilt.columns = name.columns;
+        quilt.rows = name.rows;
+        quilt.aspect = name.aspect;
+        quilt.gridFromName = true;
+    }
+    if (!quilt.path.empty() && !options->views.empty()) {
+        *error = "give either a quilt or view images, not both";
+        return false;
     }
     if (!w.order.empty()) {
         if (w.order != "bottom-up" && w.order != "top-down") {
@@ -222,9 +265,11 @@ ParseResult ParseOptions(int argc, char **argv, Options *options, std::string *t
     app.add_option("-o,--output", options->output,
                    "the PNG picture to write, '-' for standard output (default interlaced.png)")
         ->type_name("FILE");
-    app.add_option("--quilt", w.quilt, "take the views from one image of COLSxROWS tiles")
-        ->expected(2)
-        ->option_text("COLSxROWS FILE");
+    app.add_option("--quilt", w.quilt,
+                   "take the views from one image of COLSxROWS tiles (without COLSxROWS:\n"
+                   "from a file name such as scene_qs5x9a0.75.png)")
+        ->expected(1, 2)
+        ->option_text("[COLSxROWS] FILE");
     app.add_option("--quilt-order", w.order, "bottom-up (the default) or top-down")
         ->type_name("ORDER");
     app.add_option("--test-views", w.testViews,
@@ -258,16 +303,16 @@ ParseResult ParseOptions(int argc, char **argv, Options *options, std::string *t
         *text = std::string(e.what()) + "\n";
         return ParseResult::kVersion;
     } catch (const CLI::ExtrasError &e) {
-        *text = std::string("unknown option: ") + e.what() + "\n" + app.help();
+        *text = std::string("unknown option: ") + e.what() + "\n" + kSeeHelp;
         return ParseResult::kError;
     } catch (const CLI::ParseError &e) {
-        *text = std::string(e.what()) + "\n" + app.help();
+        *text = std::string(e.what()) + "\n" + kSeeHelp;
         return ParseResult::kError;
     }
     w.displayGiven = app.count("--display") > 0;
     std::string error;
     if (!Convert(w, options, &error)) {
-        *text = error + "\n" + app.help();
+        *text = error + "\n" + kSeeHelp;
         return ParseResult::kError;
     }
     return ParseResult::kRun;

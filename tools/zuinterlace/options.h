@@ -25,6 +25,9 @@ struct Quilt {
     std::string path;    // empty: no quilt
     unsigned columns = 0, rows = 0;
     bool topDown = false;  // view 1 at the top left instead of the bottom left
+    bool gridFromName = false;  // the grid was read from the file name
+    double aspect = 0;     // width over height of a view from the name; 0: the tile's
+    std::string nameGrid;  // a different grid the name gives, as "C x R"
 };
 
 struct Options {
