@@ -6,6 +6,11 @@
 #include <cstdio>
 #include <cstring>
 
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 #define STBI_ONLY_PNG
 #define STBI_ONLY_JPEG
 #define STBI_NO_STDIO_WRITE_UTF8
@@ -89,8 +94,52 @@ bool ReadImageSize(const std::string &path, unsigned *width, unsigned *height,
     return true;
 }
 
+namespace {
+
+// The whole of standard input as an image.
+bool ReadStandardInput(double maxPixels, Picture *picture, std::string *error)
+{
+#if defined(_WIN32)
+    _setmode(_fileno(stdin), _O_BINARY);
+#endif
+    std::vector<unsigned char> bytes;
+    unsigned char buffer[65536];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, stdin)) > 0)
+        bytes.insert(bytes.end(), buffer, buffer + n);
+    if (std::ferror(stdin)) {
+        *error = std::string("cannot read standard input: ") + std::strerror(errno);
+        return false;
+    }
+    const int size = bytes.size() > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(bytes.size());
+    int w = 0, h = 0, channels = 0;
+    if (!stbi_info_from_memory(bytes.data(), size, &w, &h, &channels)) {
+        *error = std::string(kUnreadable) + stbi_failure_reason();
+        return false;
+    }
+    if (w <= 0 || h <= 0 || unsigned(w) > kMaxImageSide || unsigned(h) > kMaxImageSide ||
+        static_cast<double>(w) * h > maxPixels) {
+        *error = TooLarge(unsigned(w), unsigned(h));
+        return false;
+    }
+    unsigned char *pixels = stbi_load_from_memory(bytes.data(), size, &w, &h, &channels, 4);
+    if (pixels == nullptr) {
+        *error = std::string(kUnreadable) + stbi_failure_reason();
+        return false;
+    }
+    picture->width = static_cast<unsigned>(w);
+    picture->height = static_cast<unsigned>(h);
+    picture->rgba.assign(pixels, pixels + static_cast<size_t>(w) * h * 4);
+    stbi_image_free(pixels);
+    return true;
+}
+
+} // namespace
+
 bool ReadImage(const std::string &path, double maxPixels, Picture *picture, std::string *error)
 {
+    if (path == "-")
+        return ReadStandardInput(maxPixels, picture, error);
     unsigned width = 0, height = 0;
     if (!ReadImageSize(path, &width, &height, error))
         return false;

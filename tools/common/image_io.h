@@ -30,7 +30,7 @@ bool ReadImageSize(const std::string &path, unsigned *width, unsigned *height,
 // Reads the PNG or JPEG file at path (any colour type; 16-bit channels keep
 // their high byte) into *picture as 8-bit RGBA, refusing any image that
 // claims more than maxPixels before memory is taken for it. Errors as for
-// ReadImageSize.
+// ReadImageSize. A path of "-" reads the image from standard input.
 bool ReadImage(const std::string &path, double maxPixels, Picture *picture, std::string *error);
 
 // The picture as an 8-bit RGB PNG file's bytes (alpha is dropped), made by

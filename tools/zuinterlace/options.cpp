@@ -31,7 +31,7 @@ const char kFooter[] =
     "built-in test views are used. Every file and size is checked before work\n"
     "starts.\n"
     "View order: view 1 is seen from furthest left, each next view a step to\n"
-    "the right, and the sequence repeats every zone period (--reverse turns it).";
+    "the right, and the sequence repeats every zone period (--reverse turns it).\n";
 
 const char kSeeHelp[] = "Run 'zuinterlace --help' for the options.\n";
 
@@ -46,37 +46,6 @@ bool ParseCount(const std::string &text, unsigned long limit, unsigned long *val
     if (errno != 0 || *end != '\0' || v > limit)
         return false;
     *value = v;
-    return true;
-}
-
-bool ParseDisplay(const std::string &text, DisplayChoice *choice, std::string *error)
-{
-    unsigned long number = 0;
-    const std::string configured = "configured";
-    if (ParseCount(text, 31, &number)) {
-        if (number == 0) {
-            *error = "display type numbers start at 1";
-            return false;
-        }
-        choice->kind = DisplayChoice::kInstalledType;
-        choice->number = static_cast<int>(number);
-    } else if (text == configured) {
-        choice->kind = DisplayChoice::kConfigured;
-        choice->number = 0;
-    } else if (text.compare(0, configured.size() + 1, configured + ":") == 0) {
-        if (!ParseCount(text.substr(configured.size() + 1), 16, &number) || number == 0) {
-            *error = "configured displays are numbered 1 to 16: '" + text + "'";
-            return false;
-        }
-        choice->kind = DisplayChoice::kConfigured;
-        choice->number = static_cast<int>(number) - 1;
-    } else if (text.empty()) {
-        *error = "empty display name";
-        return false;
-    } else {
-        choice->kind = DisplayChoice::kFile;
-        choice->path = text;
-    }
     return true;
 }
 
@@ -135,7 +104,7 @@ struct Words {
 bool Convert(const Words &w, Options *options, std::string *error)
 {
     unsigned long number = 0;
-    if (w.displayGiven && !ParseDisplay(w.display, &options->display, error))
+    if (w.displayGiven && !zutool::ParseDisplayChoice(w.display, &options->display, error))
         return false;
     if (options->output.empty()) {
         *error = "empty output file name";
@@ -259,8 +228,7 @@ ParseResult ParseOptions(int argc, char **argv, Options *options, std::string *t
     // Values are taken as text and checked below, so that every message
     // names the option and the value given.
     app.add_option("-d,--display", w.display,
-                   "an installed type number (1, 2, ...), 'configured' or 'configured:K'\n"
-                   "(configured display K, from 1), or a .zudis file; default: the sample display")
+                   std::string(zutool::kDisplayHelp) + "; default: the sample display")
         ->type_name("WHAT");
     app.add_option("-o,--output", options->output,
                    "the PNG picture to write, '-' for standard output (default interlaced.png)")

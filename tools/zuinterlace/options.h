@@ -4,14 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "display_choice.h"
+
 namespace zi {
 
 // Which display type the picture is made for.
-struct DisplayChoice {
-    enum Kind { kSampleFile, kFile, kInstalledType, kConfigured } kind = kSampleFile;
-    std::string path;    // kFile and kSampleFile: the .zudis file
-    int number = 0;      // kInstalledType: type number from 1; kConfigured: display from 0
-};
+using DisplayChoice = zutool::DisplayChoice;
 
 // The built-in test pictures used when no view images are given.
 struct TestViews {

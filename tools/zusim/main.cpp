@@ -9,7 +9,7 @@
 
 #include <ZuSdk.h>
 
-#include "display_file.h"
+#include "display_choice.h"
 #include "image_io.h"
 #include "optics.h"
 #include "options.h"
@@ -73,10 +73,11 @@ std::string JsonText(const char *text)
 
 struct Job {
     zs::Options options;
-    zs::OpenedDisplay display;
+    zutool::OpenedDisplay display;
     zutool::Picture picture;
     std::vector<Colour> colours;
     unsigned views = 9;
+    double blur = 0;   // in views
     zs::Model model;
     std::vector<zs::Eye> eyes;
 
@@ -85,6 +86,13 @@ struct Job {
     bool PlaceEyes(std::string *error);
     void PrintReport(const std::vector<zs::Shares> &shares) const;
     void PrintJson(const std::vector<zs::Shares> &shares) const;
+    std::string Written() const;
+
+    ~Job()
+    {
+        if (display.handle != nullptr)
+            ZuHandleDel(display.handle);
+    }
 };
 
 bool Job::Prepare(std::string *error)
@@ -104,15 +112,16 @@ bool Job::Prepare(std::string *error)
         return false;
     }
     views = o.views != 0 ? o.views : o.flatViews.empty() ? 9 : unsigned(o.flatViews.size());
-    if (!zs::OpenDisplayFile(o.display, &display, error))
+    if (!zutool::OpenDisplay(o.display, &display, error, true))
         return false;
     const unsigned width = display.info.resolutionX, height = display.info.resolutionY;
+    const std::string pictureName = o.picture == "-" ? "standard input" : "'" + o.picture + "'";
     if (!zutool::ReadImage(o.picture, kMaxPixels, &picture, error)) {
-        *error = "picture '" + o.picture + "': " + *error;
+        *error = "picture " + pictureName + ": " + *error;
         return false;
     }
     if (picture.width != width || picture.height != height) {
-        *error = "picture '" + o.picture + "' is " + std::to_string(picture.width) + " x " +
+        *error = "picture " + pictureName + " is " + std::to_string(picture.width) + " x " +
                  std::to_string(picture.height) + " pixels; the display shows " +
                  std::to_string(width) + " x " + std::to_string(height);
         return false;
@@ -128,12 +137,15 @@ bool Job::Prepare(std::string *error)
         *error = "display type '" + std::string(display.info.name) + "': " + *error;
         return false;
     }
-    if (o.blur > views / 2.0) {
-        *error = "--blur " + std::to_string(o.blur) + " is more than half of the " +
+    // Behind a barrier the eye sees through a slit about one view wide;
+    // through a lens it sees one line of the pixel plane.
+    blur = o.blur >= 0 ? o.blur : display.type.elementGap < 0 ? 1.0 : 0.0;
+    if (blur > views / 2.0) {
+        *error = "--blur " + std::to_string(blur) + " is more than half of the " +
                  std::to_string(views) + " views";
         return false;
     }
-    model.blur = o.blur / views;
+    model.blur = blur / views;
     return PlaceEyes(error);
 }
 
@@ -187,8 +199,7 @@ void Job::PrintJson(const std::vector<zs::Shares> &shares) const
     const zs::Optics &o = model.optics;
     std::printf("{\"display\": \"%s\", \"views\": %u, \"distance_mm\": %.3f, "
                 "\"zone_period_mm\": %.6f, \"blur_views\": %.6f, \"eyes\": [",
-                JsonText(display.info.name).c_str(), views, o.distance, o.zonePeriod,
-                options.blur);
+                JsonText(display.info.name).c_str(), views, o.distance, o.zonePeriod, blur);
     for (size_t i = 0; i < eyes.size(); ++i) {
         std::printf("%s\n  {\"x_mm\": %.6f, \"distance_mm\": %.6f, \"shares\": [", i ? "," : "",
                     eyes[i].x, eyes[i].distance);
@@ -201,6 +212,25 @@ void Job::PrintJson(const std::vector<zs::Shares> &shares) const
         std::printf("]}");
     }
     std::printf("\n]}\n");
+}
+
+// What was written, for the user.
+std::string Job::Written() const
+{
+    char line[512];
+    const char *where = options.output == "-" ? "standard output" : options.output.c_str();
+    if (eyes.size() == 1)
+        std::snprintf(line, sizeof line,
+                      "wrote %s: what an eye %.1f mm right of the centre, %.0f mm away, sees "
+                      "(%u views, blur %g)",
+                      where, eyes[0].x, eyes[0].distance, views, blur);
+    else
+        std::snprintf(line, sizeof line,
+                      "wrote %s: a strip of %u eyes from %.1f to %.1f mm across (%u views, "
+                      "blur %g)",
+                      where, static_cast<unsigned>(eyes.size()), eyes.front().x, eyes.back().x,
+                      views, blur);
+    return line;
 }
 
 int Job::Run()
@@ -216,6 +246,10 @@ int Job::Run()
             seen.size() == 1 ? seen[0] : zs::Strip(seen, options.thumbWidth);
         if (!zutool::WritePngRgb(options.output, out, &error))
             return Fail("cannot write '" + options.output + "': " + error);
+        // With the picture on standard output the line goes to the error stream.
+        std::FILE *to = options.output == "-" ? stderr : stdout;
+        std::fprintf(to, "%s\n", Written().c_str());
+        std::fflush(to);
     }
     if (options.report) {
         std::vector<zs::Shares> shares;
