@@ -396,6 +396,43 @@ TEST_F(ZuSimTest, StandardInputAndOutputServeAsFiles)
 #endif
 }
 
+// A picture records what it was made with: simulated without repeating
+// zuinterlace's options it gives exactly what the explicit options give,
+// and an explicit option still wins over the record.
+TEST_F(ZuSimTest, ThePictureSaysWhatItWasMadeFor)
+{
+    const struct {
+        const char *label, *made, *explicitOptions, *recorded, *overriding;
+    } cases[] = {
+        {"centering", "--centering 0.3", "--centering 0.3", "centering", "--centering 0"},
+        {"reversed", "--reverse", "--reverse", "order", "--no-reverse"},
+        {"16 views", "-n 16", "--views 16", "views", "--views 9"},
+        {"all at once", "-n 16 --reverse --centering 0.6 --distance 650 --variant 1",
+         "--views 16 --reverse --centering 0.6 --distance 650 --variant 1",
+         "distance", "--distance 700"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        ToolRun run = RunTool("zuinterlace", std::string("-q -d zusim_sample.zudis -o "
+                                                         "zusim_made.png ") + c.made);
+        ASSERT_EQ(run.status, 0) << run.output;
+        const std::string base = "-d zusim_sample.zudis zusim_made.png --eye-view 3 -o ";
+        run = RunTool("zusim", base + "zusim_recorded.png");
+        ASSERT_EQ(run.status, 0) << run.output;
+        const size_t from = run.output.find("as the picture records");
+        EXPECT_NE(from, std::string::npos) << run.output;
+        EXPECT_LT(run.output.find(c.recorded), from) << run.output;
+        run = RunTool("zusim", base + "zusim_explicit.png " + c.explicitOptions);
+        ASSERT_EQ(run.status, 0) << run.output;
+        run = RunTool("zusim", base + "zusim_overridden.png " + c.overriding);
+        ASSERT_EQ(run.status, 0) << run.output;
+        const std::string recorded = ReadFile("zusim_recorded.png");
+        EXPECT_FALSE(recorded.empty());
+        EXPECT_TRUE(recorded == ReadFile("zusim_explicit.png"));
+        EXPECT_FALSE(recorded == ReadFile("zusim_overridden.png"));
+    }
+}
+
 TEST_F(ZuSimTest, BadRequestsAreNamedAndFail)
 {
     zutool::Picture small, patchy;

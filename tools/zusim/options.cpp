@@ -19,6 +19,10 @@ const char kDescription[] =
     "left, the last view from furthest right.";
 
 const char kFooter[] =
+    "A picture zuinterlace wrote records its display type, views, order,\n"
+    "distance, centering and mask variant: those are used unless given here\n"
+    "(options win); for other pictures the defaults are the display's own, 9\n"
+    "views (or as many as --flat-views), in order, variant 0.\n"
     "Blur: a lens focuses the eye on one line of the pixel plane, so on a\n"
     "lenticular display the eye sees sharply (--blur 0). A barrier's slit is\n"
     "about one view wide and lets the eye see the whole band of sub-pixels\n"
@@ -63,13 +67,19 @@ bool ParseOptions(int argc, char **argv, Options *o, int *status)
                    "PNG of what the eye sees, '-' for standard output; with several eyes a\n"
                    "strip, one picture each")
         ->type_name("FILE");
-    app.add_option("--distance", o->distance,
-                   "mm the picture was interlaced for (default: the display's)")
+    app.add_option("--distance", o->distance, "mm the picture was interlaced for")
         ->check(CLI::Range(2u, ZU_DISTANCE_MASK).description(""))->type_name("MM");
-    app.add_option("--variant", o->variant, "mask variant the picture was made with (default 0)")
+    std::string centering;
+    app.add_option("--centering", centering,
+                   "the centering it was made with, a fraction of a period from 0 up to 1")
+        ->type_name("FRACTION");
+    app.add_option("--variant", o->variant, "mask variant the picture was made with")
         ->check(CLI::Range(0, 3).description(""))->type_name("V");
-    app.add_option("--views", o->views, "number of views in the picture (default 9)")
+    app.add_option("--views", o->views, "number of views in the picture")
         ->check(CLI::Range(1, 256).description(""))->type_name("N");
+    bool reverse = false;
+    app.add_flag("--reverse,!--no-reverse", reverse,
+                 "the picture was made with the views reversed (or not)");
     app.add_option("--flat-views", o->flatViews,
                    "the flat views the picture was made of, in order (for --report)")
         ->type_name("VIEW");
@@ -115,6 +125,21 @@ bool ParseOptions(int argc, char **argv, Options *o, int *status)
     }
     if (error.empty())
         zutool::ParseDisplayChoice(display, &o->display, &error);
+    if (error.empty() && !centering.empty()) {
+        char *end = nullptr;
+        double v = std::strtod(centering.c_str(), &end);
+        if (*end != '\0' || !(v >= 0.0 && v < 1.0)) {
+            error = "the centering must be a fraction of a period from 0 up to 1: '" + centering +
+                    "'";
+        } else {
+            double units = std::floor(v * 4294967296.0 + 0.5);
+            o->centering = units >= 4294967296.0 ? 0u : static_cast<unsigned>(units);
+            o->centeringGiven = true;
+        }
+    }
+    o->variantGiven = app.count("--variant") > 0;
+    if (app.count("--reverse") > 0)
+        o->reverse = reverse ? 1 : 0;
     if (error.empty() && o->output == "-" && (o->report || o->json))
         error = "the report and the picture cannot both go to standard output";
     if (!error.empty()) {

@@ -17,8 +17,12 @@ struct Options {
     zutool::DisplayChoice display;        // the display type the picture is for
     std::string picture;                  // the interlaced picture; "-": standard input
     std::string output;                   // PNG of what the eye sees; empty: none; "-": standard output
-    unsigned distance = 0;                // mm the picture was made for; 0: the display's
+    unsigned distance = 0;                // mm the picture was made for; 0: not given
+    bool variantGiven = false;
     unsigned variant = 0;                 // mask variant it was made with
+    bool centeringGiven = false;
+    unsigned centering = 0;               // fraction of a period in units of 2^-32
+    int reverse = -1;                     // 1 --reverse, 0 --no-reverse, -1 neither
     unsigned views = 0;                   // 0: the flat views' count, else 9
     std::vector<std::string> flatViews;   // the flat views it was made of, in order
     std::vector<EyeOption> eyes;          // --eye, in order
