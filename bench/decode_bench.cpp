@@ -45,7 +45,7 @@ int main(int argc, char **argv)
             bool ok = true;
             zutool::ForEachOnThreads(count, threads, [&](unsigned k) {
                 std::string error;
-                if (!zutool::ReadImage(files[first + k], 1 << 27, &pictures[k], &error, each))
+                if (!zutool::ReadImage(files[first + k], 1 << 27, &pictures[k], &error, true, each))
                     ok = false;
             });
             if (!ok) {

@@ -6,6 +6,7 @@
 #include "diag/trace.h"
 #include "raster/rast_composite.h"
 #include "raster/rast_quad.h"
+#include "raster/rast_rows.h"
 #include "raster/rast_run.h"
 #include "raster/sampler.h"
 #include "raster/sampler_math.h"
@@ -15,11 +16,9 @@ namespace {
 
 inline bool Near(float a, float b) { return std::fabs(RoundF(a - b)) < 0.0001f; }
 
-// Destination range [first, end) along one axis and the source index of its
-// first element, for an edge pair at lo..hi whose source coordinate at lo is
-// s: whole pixels whose centres lie inside, dropped where the source has no
-// pixel. Returns false when nothing is left.
-bool AxisRange(float lo, float hi, float s, int64_t size, int64_t srcSize,
+}  // namespace
+
+bool RastAxisRange(float lo, float hi, float s, int64_t size, int64_t srcSize,
                int64_t *first, int64_t *end, int64_t *srcFirst)
 {
     int64_t f = TruncSat(RoundF(lo + 0.5f));
@@ -50,8 +49,6 @@ bool AxisRange(float lo, float hi, float s, int64_t size, int64_t srcSize,
     return f < e;
 }
 
-}  // namespace
-
 bool RastFastPathApplies(const RastQuadGeometry &q)
 {
     const CornerAttributes *a = q.attr;
@@ -80,11 +77,11 @@ bool RastFastPlanMake(const RastCall &call, RastFastPlan *plan)
     const CornerAttributes &atl = q.attr[tl], &atr = q.attr[tr];
     const CornerAttributes &abl = q.attr[bl], &abr = q.attr[br];
 
-    if (!AxisRange(q.y[tl], q.y[bl], atl.a[kAttrV1], dst.height, src1.height, &plan->row0,
-                   &plan->rowEnd, &plan->srcRow))
+    if (!RastAxisRange(q.y[tl], q.y[bl], atl.a[kAttrV1], dst.height, src1.height, &plan->row0,
+                       &plan->rowEnd, &plan->srcRow))
         return false;
-    if (!AxisRange(q.x[tl], q.x[tr], atl.a[kAttrU1], dst.width, src1.width, &plan->col0,
-                   &plan->colEnd, &plan->srcCol))
+    if (!RastAxisRange(q.x[tl], q.x[tr], atl.a[kAttrU1], dst.width, src1.width, &plan->col0,
+                       &plan->colEnd, &plan->srcCol))
         return false;
 
     // Source-2 positions along the left and right edges: every row's from the

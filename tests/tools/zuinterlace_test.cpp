@@ -217,6 +217,21 @@ protected:
     std::string prefix_;
 };
 
+void CopyBytes(const std::string &from, const std::string &to)
+{
+    FILE *f = std::fopen(from.c_str(), "rb");
+    ASSERT_NE(f, nullptr) << from;
+    std::string bytes;
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+        bytes.append(buffer, n);
+    std::fclose(f);
+    WriteBytes(to, bytes);
+}
+
+const unsigned char kWhite[3] = {255, 255, 255};
+
 constexpr int kViews = 9;
 
 // Channel value of view i in channel ch (0 red, 1 green, 2 blue): distinct
@@ -585,6 +600,9 @@ TEST_F(ZuInterlaceTest, BadInputsAreNamedAndFail)
     vast.resolutionY = 8192;
     std::string vastFile = SaveDisplay(vast, "vast.zudis");
     std::string out = File("out.png");
+    std::string emptyFolder = File("empty");
+    MakeFolder(emptyFolder);
+    WriteBytes(emptyFolder + "/notes.txt", "no views here\n");
 
     std::string many = "-d " + display;
     for (int i = 0; i < 6; ++i)
@@ -601,8 +619,12 @@ TEST_F(ZuInterlaceTest, BadInputsAreNamedAndFail)
          {"view image '" + File("nowhere.png") + "'", "cannot open"}, true},
         {"bad view last of many", many + " " + text, 1,
          {"'" + text + "'", "not a readable PNG or JPEG image"}, true},
-        {"quilt that does not divide", "-d " + display + " --quilt 4x3 " + good, 1,
-         {"quilt '" + good + "' is 72 x 40 pixels, which does not divide into 4 x 3 tiles"}, true},
+        {"quilt of tiles under a pixel", "-d " + display + " --quilt 80x3 " + good, 1,
+         {"quilt '" + good + "' is 72 x 40 pixels, too small for 80 x 3 tiles"}, true},
+        {"quilt whose name gives no grid", "-d " + display + " --quilt " + good, 2,
+         {"--quilt '" + good + "': the file name gives no grid"}},
+        {"folder without images", "-d " + display + " " + emptyFolder, 1,
+         {"view folder '" + emptyFolder + "' holds no PNG or JPEG file"}, true},
         {"missing quilt", "-d " + display + " --quilt 3x3 " + File("nowhere.png"), 1,
          {"quilt '" + File("nowhere.png") + "': cannot open"}, true},
         {"sequence without files", "-d " + display + " " + File("seq%02d.png"), 1,
@@ -647,7 +669,7 @@ TEST_F(ZuInterlaceTest, BadInputsAreNamedAndFail)
         {"type not installed", "-d 31", 1, {"no display type 31 is installed"}},
         {"display not configured", "-d configured:16", 1, {"no configured display 16"}},
         {"unknown option", "-d " + display + " --sideways", 2,
-         {"unknown option", "--sideways", "Usage:"}},
+         {"unknown option", "--sideways", "Run 'zuinterlace --help' for the options."}},
         {"bad view count", "-d " + display + " -n 0", 2, {"test views must be 1 to 256"}},
         {"mask variant beyond 3", "-d " + display + " --variant 4", 2,
          {"the mask variant must be 0 to 3: '4'"}},
@@ -665,33 +687,6 @@ TEST_F(ZuInterlaceTest, BadInputsAreNamedAndFail)
             EXPECT_EQ(run.output.find("zone period"), std::string::npos) << run.output;
         }
     }
-}
-
-// Views are read the same way on every build: a 16-bit channel keeps its
-// high byte, with no colour conversion, so a 16-bit view whose channels are
-// 257 times an 8-bit view's gives the same picture.
-TEST_F(ZuInterlaceTest, SixteenBitViewsReadAsTheirHighByte)
-{
-    std::string display = SaveDisplay(SmallDisplay(), "display.zudis");
-    std::string eight = "-d " + display + " -o " + File("eight.png");
-    std::string sixteen = "-d " + display + " -o " + File("sixteen.png");
-    for (int i = 0; i < 3; ++i) {
-        unsigned char rgb[3] = {ViewValue(i, 0), ViewValue(i, 1), ViewValue(i, 2)};
-        uint16_t wide[3] = {uint16_t(rgb[0] * 257), uint16_t(rgb[1] * 257), uint16_t(rgb[2] * 257)};
-        eight += " " + SavePicture(Flat(72, 40, rgb), "view" + std::to_string(i) + ".png");
-        std::string path = File("wide" + std::to_string(i) + ".png");
-        WriteBytes(path, FlatPng16(72, 40, wide));
-        sixteen += " " + path;
-    }
-    ToolRun run = RunTool(eight);
-    ASSERT_EQ(run.status, 0) << run.output;
-    run = RunTool(sixteen);
-    ASSERT_EQ(run.status, 0) << run.output;
-    zutool::Picture a, b;
-    std::string error;
-    ASSERT_TRUE(strict_png::Read(File("eight.png"), &a, &error)) << error;
-    ASSERT_TRUE(strict_png::Read(File("sixteen.png"), &b, &error)) << error;
-    EXPECT_TRUE(a.rgba == b.rgba);
 }
 
 std::string ReadBytes(const std::string &path)
@@ -754,6 +749,87 @@ void Difference(const zutool::Picture &a, const zutool::Picture &b, int *largest
     *mean = n != 0 ? sum / n : 0;
 }
 
+// A 16-bit view keeps its 16 bits into the sum and a 16-bit picture keeps
+// the sum's: views 100 units above 257 times an 8-bit view's come out 100
+// units above that view's picture, to within the mask's coverage (an 8-bit
+// read would lose them), and the 16-bit picture rounded to 8 bits is the
+// 8-bit picture. JPEG output is the same picture within the JPEG's own loss.
+TEST_F(ZuInterlaceTest, SixteenBitViewsAndPicturesKeepTheirBits)
+{
+    std::string display = SaveDisplay(SmallDisplay(), "display.zudis");
+    std::string eight = "-d " + display, sixteen = "-d " + display;
+    for (int i = 0; i < 3; ++i) {
+        unsigned char rgb[3] = {ViewValue(i, 0), ViewValue(i, 1), ViewValue(i, 2)};
+        uint16_t wide[3];
+        for (int c = 0; c < 3; ++c)
+            wide[c] = uint16_t(std::min(rgb[c] * 257 + 100, 65535));
+        for (int c = 0; c < 3; ++c)
+            ASSERT_LT(rgb[c], 255) << "the sample values leave room for 100 units";
+        eight += " " + SavePicture(Flat(72, 40, rgb), "view" + std::to_string(i) + ".png");
+        std::string path = File("wide" + std::to_string(i) + ".png");
+        WriteBytes(path, FlatPng16(72, 40, wide));
+        sixteen += " " + path;
+    }
+    const struct {
+        std::string args, out;
+    } runs[] = {
+        {eight, "eight.png"},
+        {eight + " --depth 16", "eight16.png"},
+        {sixteen + " --depth 16", "sixteen16.png"},
+        {eight + " --quality 95", "eight.jpg"},
+    };
+    for (const auto &r : runs) {
+        ToolRun run = RunTool(r.args + " -o " + File(r.out));
+        ASSERT_EQ(run.status, 0) << run.output;
+    }
+    zutool::Picture a8, a16, b16, jpeg;
+    std::string error;
+    ASSERT_TRUE(zutool::ReadImage(File("eight.png"), 1e9, &a8, &error)) << error;
+    ASSERT_TRUE(zutool::ReadImage(File("eight16.png"), 1e9, &a16, &error, true)) << error;
+    ASSERT_TRUE(zutool::ReadImage(File("sixteen16.png"), 1e9, &b16, &error, true)) << error;
+    ASSERT_TRUE(zutool::ReadImage(File("eight.jpg"), 1e9, &jpeg, &error)) << error;
+    ASSERT_EQ(a16.rgba16.size(), a8.rgba.size());
+    ASSERT_EQ(b16.rgba16.size(), a8.rgba.size());
+    int low = 65535, high = -65535, rounding = 0;
+    for (size_t i = 0; i < a8.rgba.size(); ++i) {
+        if (i % 4 == 3)
+            continue;
+        int gain = int(b16.rgba16[i]) - int(a16.rgba16[i]);
+        low = std::min(low, gain);
+        high = std::max(high, gain);
+        rounding = std::max(rounding, std::abs(int((a16.rgba16[i] + 128u) / 257u) - a8.rgba[i]));
+    }
+    // The mask's windows cover a sub-pixel to within about a tenth either way.
+    EXPECT_GE(low, 80);
+    EXPECT_LE(high, 120);
+    EXPECT_EQ(rounding, 0);
+    EXPECT_EQ(ReadBytes(File("eight.jpg")).substr(0, 2), "\xff\xd8");
+    int largest = 0;
+    double mean = 0;
+    Difference(jpeg, a8, &largest, &mean);
+    // Interlaced pictures change from one sub-pixel to the next, which JPEG
+    // keeps least well.
+    EXPECT_LE(mean, 8.0);
+
+    // Names and options of formats the tool does not write.
+    const struct {
+        std::string args, says;
+    } refused[] = {
+        {"-o " + File("out.tiff"), "cannot write '" + File("out.tiff") + "': the tool writes "
+         "PNG (.png, or '-' for standard output) and JPEG (.jpg, .jpeg) pictures"},
+        {"--depth 16 -o " + File("out.jpg"), "JPEG pictures have 8 bits a channel"},
+        {"--depth 12 -o " + File("out.png"), "--depth takes 8 or 16 bits a channel: '12'"},
+        {"--quality 80 -o " + File("out.png"), "--quality is for JPEG output"},
+    };
+    for (const auto &r : refused) {
+        ToolRun run = RunTool(eight + " " + r.args);
+        EXPECT_EQ(run.status, 2) << r.args;
+        EXPECT_NE(run.output.find(r.says), std::string::npos) << run.output;
+    }
+    EXPECT_FALSE(FileExists(File("out.tiff")));
+    EXPECT_FALSE(FileExists(File("out.jpg")));
+}
+
 // The views given as files, as a numbered sequence or as one quilt in
 // either order, with tiles of the display's size or smaller: every form
 // gives exactly the picture of the same views.
@@ -782,6 +858,21 @@ TEST_F(ZuInterlaceTest, EveryFormOfTheViewsGivesTheSamePicture)
         }
         std::string up = SavePicture(bottomUp, "quilt_up" + tag + ".png");
         std::string down = SavePicture(topDown, "quilt_down" + tag + ".png");
+        std::string named = SavePicture(bottomUp, "scene" + tag + "_qs3x3a1.8.png");
+        std::string misnamed = SavePicture(bottomUp, "scene" + tag + "_qs4x2.png");
+        // As renderers write them: a few pixels beyond the whole tiles at the
+        // top and right, which must not reach any view.
+        zutool::Picture spare = Flat(3 * w + 2, 3 * h + 2, kWhite);
+        for (int i = 0; i < kViews; ++i)
+            Paste(&spare, SmoothView(i, w, h), (i % 3) * w, 2 + (2 - i / 3) * h);
+        std::string leftover = SavePicture(spare, "leftover" + tag + "_qs3x3.png");
+        // A folder in natural order: v10 comes after v8 (and before it in
+        // byte order).
+        std::string folder = File("rig" + tag);
+        MakeFolder(folder);
+        for (int i = 0; i < kViews; ++i)
+            CopyBytes(File("view" + tag + "_" + std::to_string(i) + ".png"),
+                     folder + "/v" + std::to_string(i < 8 ? i + 1 : 10) + ".png");
         ToolRun run = RunTool("-d " + display + " -o " + File("files.png") + files);
         ASSERT_EQ(run.status, 0) << run.output;
         zutool::Picture reference = ReadPicture(File("files.png"));
@@ -792,6 +883,11 @@ TEST_F(ZuInterlaceTest, EveryFormOfTheViewsGivesTheSamePicture)
             {"quilt, bottom up", "--quilt 3x3 " + up},
             {"quilt, top down", "--quilt 3x3 " + down + " --quilt-order top-down"},
             {"numbered sequence", File("seq" + tag + "_%02d.png")},
+            {"quilt named by the convention", named},
+            {"--quilt with the grid from the name", "--quilt " + named},
+            {"--quilt overriding the name's grid", "--quilt 3x3 " + misnamed},
+            {"quilt with leftover pixels", leftover},
+            {"folder", folder},
         };
         for (const auto &form : forms) {
             SCOPED_TRACE(form.label);
@@ -799,6 +895,14 @@ TEST_F(ZuInterlaceTest, EveryFormOfTheViewsGivesTheSamePicture)
             ASSERT_EQ(run.status, 0) << run.output;
             EXPECT_NE(run.output.find("views: 9 view"), std::string::npos) << run.output;
             EXPECT_TRUE(ReadPicture(File("form.png")).rgba == reference.rgba);
+            if (form.args == leftover) {
+                EXPECT_NE(run.output.find("2 x 2 pixels left over at the top and right"),
+                          std::string::npos) << run.output;
+            }
+            if (form.args.find(misnamed) != std::string::npos) {
+                EXPECT_NE(run.output.find("the grid from --quilt, not the file name's 4 x 2"),
+                          std::string::npos) << run.output;
+            }
         }
     }
 }

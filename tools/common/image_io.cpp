@@ -5,8 +5,14 @@
 #include "png_read.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#endif
 
 #define STBI_ONLY_PNG
 #define STBI_ONLY_JPEG
@@ -53,7 +59,51 @@ bool PngHeaderSize(std::FILE *file, unsigned *width, unsigned *height)
     return true;
 }
 
+uint32_t Word(const unsigned char *p)
+{
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
+}
+
+// One chunk's text, when it is a tEXt chunk: keyword, a zero byte, text.
+void AddText(const char type[4], const std::string &data, PictureText *text)
+{
+    size_t zero = data.find('\0');
+    if (std::memcmp(type, "tEXt", 4) != 0 || zero == std::string::npos || zero == 0 || zero > 79)
+        return;
+    text->emplace_back(data.substr(0, zero), data.substr(zero + 1));
+}
+
+constexpr uint32_t kMaxTextChunk = 1 << 20;
+
+// The tEXt chunks of a PNG file's bytes, skipping over the others; nothing
+// for a file that is no PNG.
+PictureText MemoryText(const unsigned char *bytes, size_t size)
+{
+    PictureText text;
+    if (size < 8 || std::memcmp(bytes, "\x89PNG\r\n\x1a\n", 8) != 0)
+        return text;
+    for (size_t at = 8; at + 8 <= size;) {
+        const uint32_t length = Word(&bytes[at]);
+        const char *type = reinterpret_cast<const char *>(&bytes[at + 4]);
+        if (std::memcmp(type, "IEND", 4) == 0 || length > size - at - 8)
+            break;
+        if (length <= kMaxTextChunk)
+            AddText(type, std::string(reinterpret_cast<const char *>(&bytes[at + 8]), length),
+                    &text);
+        at += 12 + static_cast<size_t>(length);
+    }
+    return text;
+}
+
 } // namespace
+
+std::string FindText(const PictureText &text, const std::string &keyword)
+{
+    for (const auto &entry : text)
+        if (entry.first == keyword)
+            return entry.second;
+    return std::string();
+}
 
 bool ReadImageSize(const std::string &path, unsigned *width, unsigned *height,
                    std::string *error)
@@ -91,9 +141,67 @@ bool ReadImageSize(const std::string &path, unsigned *width, unsigned *height,
     return true;
 }
 
-bool ReadImage(const std::string &path, double maxPixels, Picture *picture, std::string *error,
-               unsigned threads)
+namespace {
+
+// The whole of standard input as an image.
+bool ReadStandardInput(double maxPixels, Picture *picture, std::string *error)
 {
+#if defined(_WIN32)
+    _setmode(_fileno(stdin), _O_BINARY);
+#endif
+    std::vector<unsigned char> bytes;
+    unsigned char buffer[65536];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, stdin)) > 0)
+        bytes.insert(bytes.end(), buffer, buffer + n);
+    if (std::ferror(stdin)) {
+        *error = std::string("cannot read standard input: ") + std::strerror(errno);
+        return false;
+    }
+    const int size = bytes.size() > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(bytes.size());
+    int w = 0, h = 0, channels = 0;
+    if (!stbi_info_from_memory(bytes.data(), size, &w, &h, &channels)) {
+        *error = std::string(kUnreadable) + stbi_failure_reason();
+        return false;
+    }
+    if (w <= 0 || h <= 0 || unsigned(w) > kMaxImageSide || unsigned(h) > kMaxImageSide ||
+        static_cast<double>(w) * h > maxPixels) {
+        *error = TooLarge(unsigned(w), unsigned(h));
+        return false;
+    }
+    unsigned char *pixels = stbi_load_from_memory(bytes.data(), size, &w, &h, &channels, 4);
+    if (pixels == nullptr) {
+        *error = std::string(kUnreadable) + stbi_failure_reason();
+        return false;
+    }
+    picture->width = static_cast<unsigned>(w);
+    picture->height = static_cast<unsigned>(h);
+    picture->rgba.assign(pixels, pixels + static_cast<size_t>(w) * h * 4);
+    stbi_image_free(pixels);
+    picture->text = MemoryText(bytes.data(), bytes.size());
+    return true;
+}
+
+} // namespace
+
+bool IsSixteenBitPng(const std::string &path)
+{
+    std::FILE *file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr)
+        return false;
+    unsigned char header[25];
+    bool wide = std::fread(header, 1, sizeof header, file) == sizeof header &&
+                std::memcmp(header, "\x89PNG\r\n\x1a\n", 8) == 0 &&
+                std::memcmp(header + 12, "IHDR", 4) == 0 && header[24] == 16;
+    std::fclose(file);
+    return wide;
+}
+
+bool ReadImage(const std::string &path, double maxPixels, Picture *picture, std::string *error,
+               bool keep16, unsigned threads)
+{
+    if (path == "-")
+        return ReadStandardInput(maxPixels, picture, error);
     unsigned width = 0, height = 0;
     if (!ReadImageSize(path, &width, &height, error))
         return false;
@@ -139,15 +247,21 @@ bool ReadImage(const std::string &path, double maxPixels, Picture *picture, std:
             *error = std::string(kUnreadable) + "its size changed while it was read";
             return false;
         }
+        picture->rgba16.clear();
+        picture->text = MemoryText(bytes.data(), bytes.size());
         return true;
     }
     if (bytes.size() > static_cast<size_t>(0x7FFFFFFF)) {
         *error = std::string(kUnreadable) + "the file is too large";
         return false;
     }
+    const int n = static_cast<int>(bytes.size());
     int w = 0, h = 0, channels = 0;
-    unsigned char *pixels = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()),
-                                                  &w, &h, &channels, 4);
+    const bool wide = keep16 && stbi_is_16_bit_from_memory(bytes.data(), n);
+    void *pixels =
+        wide ? static_cast<void *>(stbi_load_16_from_memory(bytes.data(), n, &w, &h, &channels, 4))
+             : static_cast<void *>(stbi_load_from_memory(bytes.data(), n, &w, &h, &channels, 4));
+    PictureText text = pixels != nullptr ? MemoryText(bytes.data(), bytes.size()) : PictureText();
     BigVector<unsigned char>().swap(bytes);
     if (pixels == nullptr) {
         *error = std::string(kUnreadable) + stbi_failure_reason();
@@ -161,8 +275,18 @@ bool ReadImage(const std::string &path, double maxPixels, Picture *picture, std:
     }
     picture->width = width;
     picture->height = height;
-    picture->rgba.assign(pixels, pixels + static_cast<size_t>(width) * height * 4);
+    const size_t values = static_cast<size_t>(width) * height * 4;
+    if (wide) {
+        const uint16_t *p = static_cast<const uint16_t *>(pixels);
+        picture->rgba16.assign(p, p + values);
+        picture->rgba.clear();
+    } else {
+        const unsigned char *p = static_cast<const unsigned char *>(pixels);
+        picture->rgba.assign(p, p + values);
+        picture->rgba16.clear();
+    }
     stbi_image_free(pixels);
+    picture->text = std::move(text);
     return true;
 }
 

@@ -34,11 +34,10 @@ bool AddBand(Accumulator *sum, unsigned top, unsigned rows, const std::vector<Vi
         const float inset[8] = {x0, y0, x1, y0, x0, y1, x1, y1};
         std::copy(inset, inset + 8, &insets[8 * k]);
         const bool scaled = layer.width != sum->width || layer.height != sum->height;
-        views[k] = ZuRastView{layer.width, layer.height, PxfRgba32, layer.pixels, layer.stride,
+        views[k] = ZuRastView{layer.width, layer.height, layer.format, layer.pixels, layer.stride,
                               scaled ? &insets[8 * k] : nullptr, layer.maskQuad};
     }
-    // Every view added in order through its window of the mask, in one call
-    // that reads at each sub-pixel only the views whose windows reach it.
+    // Every view added in order through its window of the mask, in one call.
     int ok = ZuRastViews(sum->width, rows, PxfRgba64, band, static_cast<int>(sum->width * 8),
                          corners, static_cast<unsigned>(views.size()), views.data(), mask.width,
                          mask.height, mask.format, mask.bytes.data(), mask.pitch, ZU_RAST_ADD);
