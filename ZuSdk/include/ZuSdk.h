@@ -784,12 +784,13 @@ ZUAPI int ZUCALL ZuRastQuad(unsigned int width, unsigned int height, PixelFormat
  *  out with a width, height or pointer of 0 counts as opaque white) and the
  *  corners of its window in the shared view mask (quad2 of that call). */
 typedef struct ZuRastView {
-    unsigned int width, height;  /**< the view's image */
-    PixelFormat format;
-    const void *pixels;
-    int stride;
-    const float *quad;           /**< the view's corners as fractions, or null (quad1) */
-    const float *maskQuad;       /**< its window's corners in the mask, or null (quad2) */
+    unsigned int width;      /**< the view's image: width1 of the call */
+    unsigned int height;     /**< height1 */
+    PixelFormat format;      /**< format1 */
+    const void *pixels;      /**< pixels1 */
+    int stride;              /**< stride1 */
+    const float *quad;       /**< the view's corners as fractions, or null (quad1) */
+    const float *maskQuad;   /**< its window's corners in the mask, or null (quad2) */
 } ZuRastView;
 
 /** Composites count views through their windows of one view mask into one
