@@ -32,9 +32,10 @@ std::string FindText(const PictureText &text, const std::string &keyword);
 constexpr unsigned kMaxImageSide = 32768;
 
 // Reads only the size that the image file at path claims, without decoding
-// it (a JPEG's upright size by its EXIF orientation). On failure returns false with the reason in *error: "cannot open:
-// <system reason>" when the file cannot be opened, "not a readable PNG or
-// JPEG image: <reason>" for any other fault, or "W x H pixels is too large".
+// it (a JPEG's upright size by its EXIF orientation). On failure returns
+// false with the reason in *error: "cannot open: <system reason>" when the
+// file cannot be opened, "not a readable PNG or JPEG image: <reason>" for
+// any other fault, or "W x H pixels is too large".
 bool ReadImageSize(const std::string &path, unsigned *width, unsigned *height,
                    std::string *error);
 
