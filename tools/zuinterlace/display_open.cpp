@@ -1,9 +1,6 @@
 #include "display_open.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-
+#include "display_file_open.h"
 #include "trace_text.h"
 
 namespace zi {
@@ -11,25 +8,10 @@ namespace {
 
 bool OpenFile(const std::string &path, OpenedDisplay *display, std::string *error)
 {
-    // Tried first so that a missing file gets the system's reason.
-    FILE *probe = std::fopen(path.c_str(), "rb");
-    if (probe == nullptr) {
-        *error = "cannot open display type file '" + path + "': " + std::strerror(errno);
-        return false;
-    }
-    std::fclose(probe);
     DisplayType type;
-    zutool::ClearTrace();
-    if (!ZuDis2Load(&type, path.c_str())) {
-        *error = "'" + path + "' is not a display type file\n" + zutool::TraceText();
+    display->handle = zutool::OpenDisplayTypeFile(path, &type, error);
+    if (display->handle == nullptr)
         return false;
-    }
-    DisplayUsage usage = {-1, -1, 0, 0};
-    display->handle = ZuDis2NewT(&type, &usage);
-    if (display->handle == nullptr) {
-        *error = "cannot create a display handle for '" + path + "'\n" + zutool::TraceText();
-        return false;
-    }
     display->source = path;
     return true;
 }

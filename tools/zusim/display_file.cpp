@@ -1,10 +1,6 @@
 #include "display_file.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-
-#include "trace_text.h"
+#include "display_file_open.h"
 
 namespace zs {
 
@@ -16,24 +12,9 @@ OpenedDisplay::~OpenedDisplay()
 
 bool OpenDisplayFile(const std::string &path, OpenedDisplay *display, std::string *error)
 {
-    // Opened here first so that a missing file gets the system's reason.
-    std::FILE *probe = std::fopen(path.c_str(), "rb");
-    if (probe == nullptr) {
-        *error = "cannot open display type file '" + path + "': " + std::strerror(errno);
+    display->handle = zutool::OpenDisplayTypeFile(path, &display->type, error);
+    if (display->handle == nullptr)
         return false;
-    }
-    std::fclose(probe);
-    zutool::ClearTrace();
-    if (!ZuDis2Load(&display->type, path.c_str())) {
-        *error = "'" + path + "' is not a display type file\n" + zutool::TraceText();
-        return false;
-    }
-    DisplayUsage usage = {-1, -1, 0, 0};
-    display->handle = ZuDis2NewT(&display->type, &usage);
-    if (display->handle == nullptr) {
-        *error = "cannot create a display handle for '" + path + "'\n" + zutool::TraceText();
-        return false;
-    }
     ZuDisInfo(display->handle, &display->info);
     return true;
 }
