@@ -6,6 +6,7 @@
 #include "diag/trace.h"
 #include "raster/rast_composite.h"
 #include "raster/rast_quad.h"
+#include "raster/rast_rows.h"
 #include "raster/rast_run.h"
 #include "raster/rast_span_table.h"
 #include "raster/sampler.h"
@@ -19,34 +20,9 @@ namespace {
 inline float AtLeast(float v, float lo) { return v > lo ? v : lo; }  // NaN gives lo
 inline float AtMost(float v, float hi) { return v < hi ? v : hi; }   // NaN gives hi
 
-// The value at dy below from of a quantity going linearly from from to to
-// over len, in double precision and rounded once.
-inline float EdgeAt(float from, float to, double len, double dy)
-{
-    return RoundF(static_cast<float>(from + (static_cast<double>(to) - from) / len * dy));
-}
+}  // namespace
 
-// From here on every float step is rounded to single precision (RoundF).
-inline CornerAttributes AttrStep(const CornerAttributes &from, const CornerAttributes &to, float len)
-{
-    CornerAttributes r;
-    for (int i = 0; i < 6; ++i)
-        r.a[i] = RoundF(RoundF(to.a[i] - from.a[i]) / len);
-    return r;
-}
-
-inline CornerAttributes AttrAt(const CornerAttributes &base, const CornerAttributes &step, float t)
-{
-    CornerAttributes r;
-    for (int i = 0; i < 6; ++i)
-        r.a[i] = RoundF(base.a[i] + RoundF(step.a[i] * t));
-    return r;
-}
-
-// Sets the box half-widths of every corner from the source-1 spread of the
-// two edges that meet there; returns true when any exceeds 0.6, i.e. when
-// the quadrilateral shrinks source 1 enough to need the box filter.
-bool SetBoxHalfWidths(RastQuadGeometry *q)
+bool RastSetBoxHalfWidths(RastQuadGeometry *q)
 {
     static const int kEdge[4][2] = {{0, 1}, {1, 3}, {3, 2}, {2, 0}};
     // Edges meeting at corners 0, 1, 2, 3.
@@ -73,10 +49,7 @@ bool SetBoxHalfWidths(RastQuadGeometry *q)
     return box;
 }
 
-// Narrows [xl, xr] to where the source-1 coordinate at attribute index k,
-// going linearly from left to right over the span lx..rx, lies within the
-// outermost pixel centres 0.5 .. size - 0.5. False when the row is empty.
-bool ClipToSource(float lx, float rx, float left, float right, float size, float *xl, float *xr)
+bool RastClipToSource(float lx, float rx, float left, float right, float size, float *xl, float *xr)
 {
     float d = RoundF(right - left);
     float lo = 0.5f, hi = RoundF(size - 0.5f);
@@ -102,6 +75,8 @@ bool ClipToSource(float lx, float rx, float left, float right, float size, float
     return !(right < lo || right > hi);
 }
 
+namespace {
+
 // The most destination pixels a row of the span table can cover: what the
 // row caches are sized for.
 uint32_t WidestSpan(const SpanTable &table, uint32_t width)
@@ -115,88 +90,6 @@ uint32_t WidestSpan(const SpanTable &table, uint32_t width)
     return span < 0 ? 0 : (span > width ? width : static_cast<uint32_t>(span));
 }
 
-// The left and right edges of the span at one row, with the attributes
-// there.
-struct RowEdges {
-    float lx, rx;
-    CornerAttributes la, ra;
-};
-
-// Walks the span table down the destination rows: the segment a-b is the
-// pair of table rows around the current row's centre.
-class EdgeWalk {
-public:
-    explicit EdgeWalk(const SpanTable &table) : t_(table.row), last_(table.count - 1) {}
-
-    // The edges at the row whose centre is yc; rows come in ascending order.
-    // Computed from the segment's ends, not by steps from the row before:
-    // nothing piles up down the image, and a frame drawn in row bands gives
-    // the bytes of one call.
-    RowEdges At(float yc)
-    {
-        if (!onSegment_ || yc > t_[b_].y) {
-            if (onSegment_)
-                a_ = b_;
-            b_ = a_ + 1;
-            while (b_ < last_ && t_[b_].y < yc) {
-                a_ = b_;
-                ++b_;
-            }
-            if (b_ > last_)
-                b_ = last_, a_ = last_ - 1;
-            onSegment_ = true;
-        }
-        const SpanRow &ta = t_[a_];
-        const SpanRow &tb = t_[b_];
-        double len = static_cast<double>(tb.y) - ta.y;
-        if (!(len > 0.001))
-            len = 0.001;
-        const double dy = static_cast<double>(yc) - ta.y;
-        RowEdges e;
-        e.lx = EdgeAt(ta.xMin, tb.xMin, len, dy);
-        e.rx = EdgeAt(ta.xMax, tb.xMax, len, dy);
-        for (int i = 0; i < 6; ++i) {
-            e.la.a[i] = EdgeAt(ta.atMin.a[i], tb.atMin.a[i], len, dy);
-            e.ra.a[i] = EdgeAt(ta.atMax.a[i], tb.atMax.a[i], len, dy);
-        }
-        return e;
-    }
-
-private:
-    const SpanRow *t_;
-    int last_;
-    int a_ = 0, b_ = 0;
-    bool onSegment_ = false;
-};
-
-// The destination pixels of a row whose centres lie inside the span, the
-// destination and source 1's outermost pixel centres: first and count (at
-// least 1). False when there are none.
-bool RowPixels(const RowEdges &e, const RastImage &dst, const RastImage &src1, int64_t *first,
-               int64_t *count)
-{
-    const float w = RoundF(static_cast<float>(dst.width));
-    const float w1 = RoundF(static_cast<float>(src1.width));
-    const float h1 = RoundF(static_cast<float>(src1.height));
-    float xl = AtLeast(e.lx, 0.0f);
-    float xr = AtMost(e.rx, w);
-    if (!ClipToSource(e.lx, e.rx, e.la.a[kAttrU1], e.ra.a[kAttrU1], w1, &xl, &xr))
-        return false;
-    if (!ClipToSource(e.lx, e.rx, e.la.a[kAttrV1], e.ra.a[kAttrV1], h1, &xl, &xr))
-        return false;
-    int64_t lo = CeilSat(RoundF(xl - 0.5f));
-    int64_t hi = FloorSat(RoundF(xr - 0.5f));
-    if (lo < 0)
-        lo = 0;
-    if (hi > static_cast<int64_t>(dst.width) - 1)
-        hi = static_cast<int64_t>(dst.width) - 1;
-    if (hi < lo)
-        return false;
-    *first = lo;
-    *count = hi - lo + 1;
-    return true;
-}
-
 // The samplers of one row's pixels from first on: source 1 through the box
 // or the grid sampler, source 2 through the grid sampler.
 struct RowSamplers {
@@ -207,13 +100,14 @@ struct RowSamplers {
 
 // Sets up the samplers at pixel first of a row with edges e. Returns the
 // result number of a failed set-up (1: source 1, 2: source 2), or 0.
-uint32_t RowSamplersSetup(const RastCall &call, const RowEdges &e, int64_t first, RowSamplers *s)
+uint32_t RowSamplersSetup(const RastCall &call, const RastRowEdges &e, int64_t first,
+                          RowSamplers *s)
 {
     const RastImage &src1 = call.src1;
     const RastImage &src2 = call.src2;
     const float firstCentre = RoundF(RoundF(static_cast<float>(first)) + 0.5f);
-    const CornerAttributes step = AttrStep(e.la, e.ra, AtLeast(RoundF(e.rx - e.lx), 0.001f));
-    const CornerAttributes at = AttrAt(e.la, step, RoundF(firstCentre - e.lx));
+    const CornerAttributes step = RastAttrStep(e.la, e.ra, AtLeast(RoundF(e.rx - e.lx), 0.001f));
+    const CornerAttributes at = RastAttrAt(e.la, step, RoundF(firstCentre - e.lx));
     NextSample next1;
     if (s->box) {
         next1 = BoxSamplerSetup(&s->box1, at.a[kAttrU1], step.a[kAttrU1], at.a[kAttrHu],
@@ -275,11 +169,36 @@ void RowComposite(const RastCall &call, RowSamplers *s, RowCaches *caches, RastR
 
 }  // namespace
 
+bool RastRowPixels(const RastRowEdges &e, uint32_t width, uint32_t srcWidth, uint32_t srcHeight,
+                   int64_t *first, int64_t *count)
+{
+    const float w = RoundF(static_cast<float>(width));
+    const float w1 = RoundF(static_cast<float>(srcWidth));
+    const float h1 = RoundF(static_cast<float>(srcHeight));
+    float xl = AtLeast(e.lx, 0.0f);
+    float xr = AtMost(e.rx, w);
+    if (!RastClipToSource(e.lx, e.rx, e.la.a[kAttrU1], e.ra.a[kAttrU1], w1, &xl, &xr))
+        return false;
+    if (!RastClipToSource(e.lx, e.rx, e.la.a[kAttrV1], e.ra.a[kAttrV1], h1, &xl, &xr))
+        return false;
+    int64_t lo = CeilSat(RoundF(xl - 0.5f));
+    int64_t hi = FloorSat(RoundF(xr - 0.5f));
+    if (lo < 0)
+        lo = 0;
+    if (hi > static_cast<int64_t>(width) - 1)
+        hi = static_cast<int64_t>(width) - 1;
+    if (hi < lo)
+        return false;
+    *first = lo;
+    *count = hi - lo + 1;
+    return true;
+}
+
 int RastDrawGeneral(const RastCall &call)
 {
     RastQuadGeometry q = call.quad;
     const RastImage &dst = call.dst;
-    const bool box = SetBoxHalfWidths(&q);
+    const bool box = RastSetBoxHalfWidths(&q);
 
     SpanTable table;
     table.count = 0;
@@ -302,14 +221,14 @@ int RastDrawGeneral(const RastCall &call)
         return 1;
 
     unsigned char *dstRow = dst.pixels + static_cast<ptrdiff_t>(row0) * dst.stride;
-    EdgeWalk edges(table);
+    RastEdgeWalk edges(table);
     RastRunBuffers buf;
     RowCaches caches(WidestSpan(table, dst.width));
     for (int64_t row = row0; row < rowEnd; ++row, dstRow += dst.stride) {
         const float yc = RoundF(RoundF(static_cast<float>(row)) + 0.5f);
-        const RowEdges e = edges.At(yc);
+        const RastRowEdges e = edges.At(yc);
         int64_t first = 0, count = 0;
-        if (!RowPixels(e, dst, call.src1, &first, &count))
+        if (!RastRowPixels(e, dst.width, call.src1.width, call.src1.height, &first, &count))
             continue;
         RowSamplers samplers;
         samplers.box = box;
