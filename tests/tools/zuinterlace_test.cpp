@@ -22,6 +22,7 @@
 
 #include "image_io.h"
 #include "strict_png.h"
+#include "support/display_type_builder.h"
 #include "tool_run.h"
 
 #define STBI_WRITE_NO_STDIO_UTF8
@@ -156,29 +157,15 @@ std::string FlatPng16(unsigned width, unsigned height, const uint16_t rgb[3])
 // pixels per period along a row at 700 mm.
 DisplayType SmallDisplay()
 {
-    DisplayType t;
-    std::memset(&t, 0, sizeof t);
-    std::strcpy(t.magic, ZU_DISPLAY_MAGIC);
-    std::strcpy(t.name, "Test panel");
-    std::strcpy(t.shortText, "TP");
-    t.resolutionX = 72;
-    t.resolutionY = 40;
-    t.refreshRate = 60;
-    t.activeWidth = 7.2f;
-    t.activeHeight = 4.0f;
-    t.redOffsetX = -1.0f / 3;
-    t.blueOffsetX = 1.0f / 3;
-    t.elementGap = 2.0f;
-    t.elementPitch = 0.42f;
-    t.slant = static_cast<float>(std::atan(1.0 / 3.0));
-    t.defaultCentering = 0x20000000u;   // an eighth of a period
-    t.defaultDistance = 700;
-    t.hintScaleA = 1.0f;
-    t.hintScaleB = 0.5f;
-    t.hintLength = 65.0f;
-    for (unsigned &code : t.maskCodes)
-        code = 7u | (8u << 4) | (16u << 16);   // 128 texels, 24-bit, 1/16 px footprint
-    return t;
+    return zutest::DisplayTypeBuilder("Test panel")
+        .ShortText("TP")
+        .Mode(72, 40)
+        .Active(7.2f, 4.0f)
+        .SubPixels(-1.0f / 3, 1.0f / 3)
+        .Layer(2.0f, 0.42f, static_cast<float>(std::atan(1.0 / 3.0)))
+        .Viewer(700, 0x20000000u)   // centred an eighth of a period off
+        .Hints(1.0f, 0.5f, 65.0f)
+        .MaskCodes(7u | (8u << 4) | (16u << 16));   // 128 texels, 24-bit, 1/16 px footprint
 }
 
 class ZuInterlaceTest : public testing::Test {
