@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <mutex>
 
 #include "trace_text.h"
@@ -17,33 +18,34 @@ bool AddBand(Accumulator *sum, unsigned top, unsigned rows, const std::vector<Vi
     // The band is its own destination image; the picture's corners, moved
     // up by the band's top, keep every row's sample positions those of the
     // whole picture, so bands join without a seam.
-    const float w = static_cast<float>(sum->width);
-    const float up = -static_cast<float>(top), down = static_cast<float>(sum->height) - top;
-    const float corners[8] = {0, up, w, up, 0, down, w, down};
+    const float up = static_cast<float>(top);
     uint16_t *band = sum->rgba.data() + static_cast<size_t>(top) * sum->width * 4;
-    // A view of the picture's size is read one to one. Any other is scaled:
-    // its outermost pixel centres go to the picture's edges, a half-pixel
-    // inset so that no sample reaches past the view's own pixels (bilinear
-    // when it grows, a box average when it shrinks).
-    std::vector<float> insets(layers.size() * 8);
-    std::vector<ZuRastView> views(layers.size());
-    for (size_t k = 0; k < layers.size(); ++k) {
+    // Every view added in order through its window of the mask: the views
+    // that go to the same corners (all of them unless fitted apart) in one
+    // call.
+    const size_t n = layers.size();
+    std::vector<float> corners(8 * n);
+    std::vector<ZuRastView> views(n);
+    for (size_t k = 0; k < n; ++k) {
         const ViewLayer &layer = layers[k];
-        const float x0 = 0.5f / layer.width, x1 = 1.0f - x0;
-        const float y0 = 0.5f / layer.height, y1 = 1.0f - y0;
-        const float inset[8] = {x0, y0, x1, y0, x0, y1, x1, y1};
-        std::copy(inset, inset + 8, &insets[8 * k]);
-        const bool scaled = layer.width != sum->width || layer.height != sum->height;
+        for (int c = 0; c < 8; ++c)
+            corners[8 * k + c] = layer.corners[c] - (c % 2 == 1 ? up : 0.0f);
         views[k] = ZuRastView{layer.width, layer.height, layer.format, layer.pixels, layer.stride,
-                              scaled ? &insets[8 * k] : nullptr, layer.maskQuad};
+                              layer.scaled ? layer.source : nullptr, layer.maskQuad};
     }
-    // Every view added in order through its window of the mask, in one call.
-    int ok = ZuRastViews(sum->width, rows, PxfRgba64, band, static_cast<int>(sum->width * 8),
-                         corners, static_cast<unsigned>(views.size()), views.data(), mask.width,
-                         mask.height, mask.format, mask.bytes.data(), mask.pitch, ZU_RAST_ADD);
-    if (!ok) {
-        *error = "compositing failed\n" + zutool::TraceText();
-        return false;
+    for (size_t first = 0, end = 0; first < n; first = end) {
+        for (end = first + 1; end < n && std::memcmp(&corners[8 * end], &corners[8 * first],
+                                                      8 * sizeof(float)) == 0;
+             ++end) {
+        }
+        int ok = ZuRastViews(sum->width, rows, PxfRgba64, band, static_cast<int>(sum->width * 8),
+                             &corners[8 * first], static_cast<unsigned>(end - first),
+                             &views[first], mask.width, mask.height, mask.format,
+                             mask.bytes.data(), mask.pitch, ZU_RAST_ADD);
+        if (!ok) {
+            *error = "compositing failed\n" + zutool::TraceText();
+            return false;
+        }
     }
     return true;
 }
