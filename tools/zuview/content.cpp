@@ -12,12 +12,14 @@
 namespace zv {
 namespace {
 
+#if defined(ZV_VIDEO)
 using Clock = std::chrono::steady_clock;
 
 double Since(Clock::time_point start)
 {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
+#endif
 
 } // namespace
 
