@@ -494,16 +494,18 @@ int Viewer::Run()
                       "per frame: decode %.2f ms, upload %.2f ms, draw %.2f ms, present %.2f ms\n",
                       split.frames, seconds, fps, split.decode / n, split.upload / n,
                       split.draw / n, split.present / n);
-        Say(text);
-        if (content_->IsVideo()) {
+        // The figures are what was asked for: printed even when quiet.
+        std::fputs(text, stdout);
+        if (content_->IsVideo() && paced)
             std::snprintf(text, sizeof text,
-                          "video: %.3f fps; %s %.2fx real time, %u frame%s dropped\n",
-                          content_->FrameRate(), paced ? "played at" : "decoded and shown at",
-                          paced ? (shown_ != 0 ? 1.0 * (shown_ - dropped_) / shown_ : 0)
-                                : fps / content_->FrameRate(),
-                          dropped_, dropped_ == 1 ? "" : "s");
-            Say(text);
-        }
+                          "video: %.3f fps, played at its rate: %llu frames due, %u dropped\n",
+                          content_->FrameRate(), shown_, dropped_);
+        else if (content_->IsVideo())
+            std::snprintf(text, sizeof text,
+                          "video: %.3f fps, decoded and shown at %.2fx its rate\n",
+                          content_->FrameRate(), fps / content_->FrameRate());
+        if (content_->IsVideo())
+            std::fputs(text, stdout);
     }
     return 0;
 }
