@@ -21,6 +21,7 @@
 #include <ZuSdk.h>
 
 #include "image_io.h"
+#include "strict_png.h"
 #include "tool_run.h"
 
 #define STBI_WRITE_NO_STDIO_UTF8
@@ -63,6 +64,15 @@ void WriteBytes(const std::string &path, const std::string &bytes)
     ASSERT_NE(f, nullptr) << path;
     std::fwrite(bytes.data(), 1, bytes.size(), f);
     std::fclose(f);
+}
+
+// A picture the tool wrote, read by the strict decoder.
+zutool::Picture ReadPicture(const std::string &path)
+{
+    zutool::Picture p;
+    std::string error;
+    EXPECT_TRUE(strict_png::Read(path, &p, &error)) << path << ": " << error;
+    return p;
 }
 
 zutool::Picture Flat(unsigned width, unsigned height, const unsigned char rgb[3])
@@ -289,7 +299,7 @@ TEST_F(ZuInterlaceTest, EverySubPixelComesFromTheViewsOfItsPhase)
 
         zutool::Picture out;
         std::string error;
-        ASSERT_TRUE(zutool::ReadImage(File("out.png"), 1e9, &out, &error)) << error;
+        ASSERT_TRUE(strict_png::Read(File("out.png"), &out, &error)) << error;
         ASSERT_EQ(out.width, t.resolutionX);
         ASSERT_EQ(out.height, t.resolutionY);
 
@@ -357,6 +367,57 @@ TEST_F(ZuInterlaceTest, EverySubPixelComesFromTheViewsOfItsPhase)
     }
 }
 
+// The picture is the views' weighted sum in 16-bit units, rounded to 8 bits.
+// Where views share a sub-pixel the sum falls between levels, so for views V,
+// their complements 240 - V and flat views of 240 the three pictures a, b and
+// f give a + b - f in {-1, 0, 1}, as often -1 as 1 when rounded to the
+// nearest level; truncation makes it -1 or 0, half a level low on average.
+TEST_F(ZuInterlaceTest, SharedSubPixelsAreRoundedToTheNearestLevel)
+{
+    DisplayType t = SmallDisplay();
+    for (unsigned &code : t.maskCodes)
+        code = 7u | (8u << 4) | (64u << 16);   // a wide footprint: many shared sub-pixels
+    std::string display = SaveDisplay(t, "display.zudis");
+    const auto value = [](int run, int view, int ch) {
+        return static_cast<unsigned char>(run == 0 ? ViewValue(view, ch)
+                                                   : run == 1 ? 240 - ViewValue(view, ch) : 240);
+    };
+    zutool::Picture out[3];
+    for (int run = 0; run < 3; ++run) {
+        std::string name = "out" + std::to_string(run) + ".png";
+        std::string args = "-d " + display + " -o " + File(name);
+        for (int i = 0; i < kViews; ++i) {
+            const unsigned char rgb[3] = {value(run, i, 0), value(run, i, 1), value(run, i, 2)};
+            args += " " + SavePicture(Flat(t.resolutionX, t.resolutionY, rgb),
+                                      "view" + std::to_string(run) + "_" + std::to_string(i) +
+                                          ".png");
+        }
+        ToolRun result = RunTool(args);
+        ASSERT_EQ(result.status, 0) << result.output;
+        out[run] = ReadPicture(File(name));
+    }
+    ASSERT_EQ(out[0].rgba.size(), out[1].rgba.size());
+    ASSERT_EQ(out[0].rgba.size(), out[2].rgba.size());
+    int mixed = 0, sum = 0, beyond = 0;
+    for (size_t i = 0; i < out[0].rgba.size(); ++i) {
+        if (i % 4 == 3)
+            continue;
+        const int d = out[0].rgba[i] + out[1].rgba[i] - out[2].rgba[i];
+        bool pure = false;
+        for (int v = 0; v < kViews; ++v)
+            pure = pure || out[0].rgba[i] == ViewValue(v, static_cast<int>(i % 4));
+        if (pure)
+            continue;
+        ++mixed;
+        sum += d;
+        beyond += d < -1 || d > 1;
+    }
+    ASSERT_GT(mixed, 500) << "the views must share many sub-pixels";
+    EXPECT_EQ(beyond, 0);
+    const double mean = static_cast<double>(sum) / mixed;
+    EXPECT_LT(std::fabs(mean), 0.2) << "a + b - f over " << mixed << " shared sub-pixels";
+}
+
 // Without view images the tool makes its numbered test views at the
 // display's size: nine unless told otherwise.
 TEST_F(ZuInterlaceTest, BuiltInViewsFillThePicture)
@@ -378,7 +439,7 @@ TEST_F(ZuInterlaceTest, BuiltInViewsFillThePicture)
             EXPECT_NE(run.output.find(label), std::string::npos) << label << "\n" << run.output;
         zutool::Picture out;
         std::string error;
-        ASSERT_TRUE(zutool::ReadImage(File("out.png"), 1e9, &out, &error)) << error;
+        ASSERT_TRUE(strict_png::Read(File("out.png"), &out, &error)) << error;
         EXPECT_EQ(out.width, 72u);
         EXPECT_EQ(out.height, 40u);
         // Every sub-pixel gets its share of some view: nothing stays black.
@@ -623,8 +684,8 @@ TEST_F(ZuInterlaceTest, SixteenBitViewsReadAsTheirHighByte)
     ASSERT_EQ(run.status, 0) << run.output;
     zutool::Picture a, b;
     std::string error;
-    ASSERT_TRUE(zutool::ReadImage(File("eight.png"), 1e9, &a, &error)) << error;
-    ASSERT_TRUE(zutool::ReadImage(File("sixteen.png"), 1e9, &b, &error)) << error;
+    ASSERT_TRUE(strict_png::Read(File("eight.png"), &a, &error)) << error;
+    ASSERT_TRUE(strict_png::Read(File("sixteen.png"), &b, &error)) << error;
     EXPECT_TRUE(a.rgba == b.rgba);
 }
 
@@ -640,14 +701,6 @@ std::string ReadBytes(const std::string &path)
         bytes.append(buffer, n);
     std::fclose(f);
     return bytes;
-}
-
-zutool::Picture ReadPicture(const std::string &path)
-{
-    zutool::Picture p;
-    std::string error;
-    EXPECT_TRUE(zutool::ReadImage(path, 1e9, &p, &error)) << path << ": " << error;
-    return p;
 }
 
 // A smooth view of its own for each index, sampled at the pixel centres of a

@@ -18,6 +18,7 @@
 #include <ZuSdk.h>
 
 #include "image_io.h"
+#include "strict_png.h"
 #include "tool_run.h"
 
 namespace {
@@ -335,7 +336,7 @@ TEST_F(ZuSimTest, TheSweepShowsTheViewsInOrderFromTheLeft)
     ASSERT_EQ(run.status, 0) << run.output;
     zutool::Picture strip;
     std::string error;
-    ASSERT_TRUE(zutool::ReadImage("zusim_strip.png", 1e6, &strip, &error)) << error;
+    ASSERT_TRUE(strict_png::Read("zusim_strip.png", &strip, &error)) << error;
     ASSERT_EQ(strip.width, 9u * 64 + 8 * 2);
     ASSERT_EQ(strip.height, 36u);
     for (int k = 0; k < kViews; ++k) {
