@@ -177,8 +177,9 @@ uint32_t UpdateTable(GlInterlacer *g, uint32_t width, uint32_t height, uint32_t 
     in.columns = g->columns;
     for (size_t i = 0; i < columnNeed; ++i)
         g->columns[i] = 0.0f;
-    RowTableFill(in, g->table);
+    g->filter = RowTableFill(in, g->table);
     std::free(quads);
+    g->firstStep = g->table[4 * kRowWindows + 1];
 
     const GlApi &gl = g->gl;
     GLint alignment = 4, rowLength = 0, skipRows = 0, skipPixels = 0, buffer = 0;
@@ -274,7 +275,7 @@ extern "C" int ZUCALL ZuGlDraw(ZuHandle *interlacer, const ZuGlViews *views, con
         return 0;
     }
 
-    GLuint program = g->programs[quilt ? 0 : 1];
+    GLuint program = g->programs[g->filter * 2 + (quilt ? 0 : 1)];
     gl.UseProgram(program);
     gl.BindVertexArray(g->vertexArray);
     gl.ActiveTexture(kGlTexture0 + 1);
@@ -303,6 +304,7 @@ extern "C" int ZUCALL ZuGlDraw(ZuHandle *interlacer, const ZuGlViews *views, con
                  m.everywhere ? static_cast<float>(m.width) : m.supportLength);
     gl.Uniform1f(at("spacing"), g->spacing);
     gl.Uniform1i(at("direction"), g->direction);
+    gl.Uniform1i(at("firstStep"), g->firstStep);
     gl.Uniform1i(at("reverse"), (views->flags & ZU_GL_REVERSE) != 0);
     gl.Uniform4i(at("quilt"), static_cast<GLint>(views->columns), static_cast<GLint>(views->rows),
                  (views->flags & ZU_GL_QUILT_TOP_DOWN) != 0, 0);

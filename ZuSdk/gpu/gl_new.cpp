@@ -36,9 +36,11 @@ GLuint Compile(const GlApi &gl, GLenum kind, const char *prefix, const char *bod
     return shader;
 }
 
-GLuint Program(const GlApi &gl, bool array)
+GLuint Program(const GlApi &gl, bool array, int filter)
 {
-    const char *prefix = array ? "#version 330 core\n#define ZU_ARRAY 1\n" : "#version 330 core\n";
+    char prefix[80];
+    std::snprintf(prefix, sizeof prefix, "#version 330 core\n%s#define ZU_FILTER %d\n",
+                  array ? "#define ZU_ARRAY 1\n" : "", filter);
     GLuint vs = Compile(gl, kGlVertexShader, "", kInterlaceVertexShader);
     if (vs == 0)
         return 0;
@@ -147,9 +149,12 @@ extern "C" ZuHandle *ZUCALL ZuGlNew(ZuHandle *display, unsigned int variant)
     g->variant = variant;
     g->context = context;
     g->gl = gl;
-    g->programs[0] = Program(gl, false);
-    g->programs[1] = g->programs[0] != 0 ? Program(gl, true) : 0;
-    if (g->programs[1] == 0) {
+    bool compiled = true;
+    for (int i = 0; i < kGlPrograms && compiled; ++i) {
+        g->programs[i] = Program(gl, (i & 1) != 0, i >> 1);
+        compiled = g->programs[i] != 0;
+    }
+    if (!compiled) {
         TraceCheck(ZU_ERR_FAILED, kSrcZuGl, kGlNewObjects, 1);
         delete g;
         return nullptr;

@@ -14,6 +14,7 @@ namespace zu {
 
 constexpr uint32_t kGlInterlacerMagic = 0x4DC0DE02u;
 constexpr uint32_t kGlViewsMax = 256;
+constexpr int kGlPrograms = 6;
 
 // The view mask as the composite reads it.
 struct MaskLanes {
@@ -37,7 +38,10 @@ struct GlInterlacer : ZuHandle {
     uint32_t variant = 0;
     void *context = nullptr;
     zu::GlApi gl;
-    zu::GLuint programs[2] = {0, 0};    // [0] quilt, [1] texture array
+    // By the way views are read (whole pixels, grid, box) times two, quilt
+    // first, then texture array.
+    zu::GLuint programs[6] = {};
+    int filter = 0;                     // of the row table: a RowTableFill result
     zu::GLuint vertexArray = 0;
     zu::GLuint maskTexture = 0;
     zu::GLuint tableTexture = 0;
@@ -50,6 +54,7 @@ struct GlInterlacer : ZuHandle {
     uint32_t width = 0, height = 0, windows = 0, viewWidth = 0, viewHeight = 0;
     float spacing = 0;
     int direction = 1;
+    int32_t firstStep = 0;              // window 0's mask step on row 0
     int32_t *table = nullptr;
     size_t tableCapacity = 0;           // in int32_t
     float *columns = nullptr;           // the box walk per column

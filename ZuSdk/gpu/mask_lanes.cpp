@@ -120,10 +120,23 @@ bool GlMaskUpdate(GlInterlacer *g, uint32_t width, uint32_t height, uint32_t win
         return false;
     if (!g->mask.fresh)
         return true;
-    uint16_t *lanes = static_cast<uint16_t *>(std::malloc(g->mask.width * 8u));
-    if (lanes == nullptr)
+    const uint32_t texels = g->mask.width;
+    uint16_t *lanes = static_cast<uint16_t *>(std::malloc(texels * 8u));
+    uint32_t *pairs = static_cast<uint32_t *>(std::malloc(texels * 16u));
+    if (lanes == nullptr || pairs == nullptr) {
+        std::free(lanes);
+        std::free(pairs);
         return false;
+    }
     Lanes(&g->mask, lanes);
+    // Texel x holds the lanes of texels x and x + 1 (modulo the width): the
+    // two that a blended sample reads, in one fetch.
+    for (uint32_t x = 0; x < texels; ++x) {
+        const uint16_t *a = lanes + 4 * x, *b = lanes + 4 * ((x + 1) % texels);
+        for (int c = 0; c < 3; ++c)
+            pairs[4 * x + c] = a[c] | (static_cast<uint32_t>(b[c]) << 16);
+        pairs[4 * x + 3] = 0;
+    }
     GlApi &gl = g->gl;
     GLint alignment = 4, rowLength = 0, skipRows = 0, skipPixels = 0, buffer = 0, bound = 0,
           active = 0;
@@ -141,9 +154,8 @@ bool GlMaskUpdate(GlInterlacer *g, uint32_t width, uint32_t height, uint32_t win
     gl.PixelStorei(kGlUnpackSkipRows, 0);
     gl.PixelStorei(kGlUnpackSkipPixels, 0);
     gl.BindTexture(kGlTexture2D, g->maskTexture);
-    gl.TexImage2D(kGlTexture2D, 0, static_cast<GLint>(kGlRgba16ui),
-                  static_cast<GLsizei>(g->mask.width), 1, 0, kGlRgbaInteger, kGlUnsignedShort,
-                  lanes);
+    gl.TexImage2D(kGlTexture2D, 0, static_cast<GLint>(kGlRgba32ui), static_cast<GLsizei>(texels), 1, 0,
+                  kGlRgbaInteger, kGlUnsignedInt, pairs);
     gl.TexParameteri(kGlTexture2D, kGlTextureMinFilter, kGlNearest);
     gl.TexParameteri(kGlTexture2D, kGlTextureMagFilter, kGlNearest);
     gl.BindTexture(kGlTexture2D, static_cast<GLuint>(bound));
@@ -154,6 +166,7 @@ bool GlMaskUpdate(GlInterlacer *g, uint32_t width, uint32_t height, uint32_t win
     gl.PixelStorei(kGlUnpackSkipPixels, skipPixels);
     gl.BindBuffer(kGlPixelUnpackBuffer, static_cast<GLuint>(buffer));
     std::free(lanes);
+    std::free(pairs);
     g->mask.fresh = false;
     g->tableValid = false;
     return true;

@@ -210,7 +210,7 @@ void FillGeneral(const RowTableInput &in, const Walks &w, const float *sourceQua
                 Put(out + 4 * kRowBoxSize, Bits(at.a[kAttrHu]), Bits(step.a[kAttrHu]),
                     Bits(at.a[kAttrHv]), Bits(step.a[kAttrHv]));
                 // The box walk starts at the first column drawn.
-                out[4 * kRowInfo + 3] = static_cast<int32_t>(first);
+                out[4 * kRowInfo + 2] |= static_cast<int32_t>(first) << 1;
                 if (box && !columnsDone && in.columns != nullptr) {
                     float u = at.a[kAttrU1], hu = at.a[kAttrHu];
                     for (int64_t x = first; x <= lastPixel; ++x) {
@@ -233,7 +233,7 @@ void FillGeneral(const RowTableInput &in, const Walks &w, const float *sourceQua
 
 }  // namespace
 
-void RowTableFill(const RowTableInput &in, int32_t *table)
+int RowTableFill(const RowTableInput &in, int32_t *table)
 {
     ScopedX87Double precision;
     Walks w = {FindPixelLayout(PxfRgba32), FindPixelLayout(in.maskFormat), {}};
@@ -245,10 +245,29 @@ void RowTableFill(const RowTableInput &in, int32_t *table)
     const float inset[8] = {x0, y0, x1, y0, x0, y1, x1, y1};
     const float *source = scaled ? inset : kUnitQuad;
     RastQuadGeometry probe = Geometry(in, source, in.maskQuads[0]);
-    if (RastFastPathApplies(probe))
+    int read = kRowReadWhole;
+    if (RastFastPathApplies(probe)) {
         FillFast(in, w, source, table);
-    else
+    } else {
+        RastQuadGeometry boxed = probe;
+        read = RastSetBoxHalfWidths(&boxed) ? kRowReadBox : kRowReadGrid;
         FillGeneral(in, w, source, table);
+    }
+    // Each window's texel also carries the next window's walk, and the row's
+    // first texel window 0's start, so that the shader reads two windows a
+    // fetch and finds its windows without a fetch of its own.
+    const uint32_t texels = RowTableTexels(in.windows);
+    for (uint32_t row = 0; row < in.height; ++row) {
+        int32_t *t = table + static_cast<size_t>(row) * texels * 4;
+        int32_t *windows = t + 4 * kRowWindows;
+        for (uint32_t k = 0; k < in.windows; ++k) {
+            const int32_t *next = windows + 4 * ((k + 1) % in.windows);
+            windows[4 * k + 2] = next[0];
+            windows[4 * k + 3] = next[1];
+        }
+        t[4 * kRowInfo + 3] = windows[0];
+    }
+    return read;
 }
 
 }  // namespace zu

@@ -22,7 +22,8 @@ const char kInterlaceFragmentShader[] = R"(
 // last column and filter, 1 the view's grid walk, 2 and 3 its box walk,
 // 4 + k the mask walk of window k.
 uniform isampler2D rowTable;
-// The view mask's row as the composite reads it: 16-bit lanes.
+// The view mask's row as the composite reads it, 16-bit lanes: texel x
+// holds texel x in its low halves and texel x + 1 in its high halves.
 uniform usampler2D maskLanes;
 // The box filter's position and half-width at each column.
 uniform sampler2D columnWalk;
@@ -39,6 +40,7 @@ uniform float supportStart;  // mask texels where a non-zero sample can start
 uniform float supportLength; // and how far it runs
 uniform float spacing;       // mask texels from one window to the next
 uniform int direction;       // +1: window k + 1 lies spacing after window k; -1 before
+uniform int firstStep;       // window 0's mask step along a row (16.16 texels), about
 uniform int reverse;         // window k shows view windowCount - 1 - k
 uniform ivec4 quilt;         // columns, rows, 1 when view 1 is at the top
 uniform ivec2 tileSize;      // quilt tile in texels
@@ -72,7 +74,9 @@ uvec3 Linear(uvec3 p0, uvec3 p1, uint f)
 int Index(uint tap, int last) { return clamp(int(tap) >> 16, 0, last); }
 
 // The view sampled on the grid: nearest, linear along one axis or bilinear,
-// as the fractions of its walk say.
+// as the fractions of its walk say. The four taps are read whatever the
+// variant (the linear and nearest taps are among them) and the variant's
+// result is selected, so that no branch depends on the row.
 uvec3 Grid(int view, ivec4 walk, int x)
 {
     uint u = uint(walk.x) + uint(walk.z) * uint(x + 1);
@@ -80,27 +84,19 @@ uvec3 Grid(int view, ivec4 walk, int x)
     bool uf = ((walk.x | walk.z) & 0xFFFF) != 0;
     bool vf = ((walk.y | walk.w) & 0xFFFF) != 0;
     ivec2 last = viewRect.zw - 1;
-    if (!uf && !vf)
-        return Texel(view, ivec2(Index(u, last.x), Index(v, last.y)));
-    if (!vf) {
-        int r = Index(v + 0x8000u, last.y);
-        return Linear(Texel(view, ivec2(Index(u, last.x), r)) >> 1,
-                      Texel(view, ivec2(Index(u + 0xFFFFu, last.x), r)) >> 1, (u & 0xFFFFu) >> 1);
-    }
-    if (!uf) {
-        int c = Index(u + 0x8000u, last.x);
-        return Linear(Texel(view, ivec2(c, Index(v, last.y))) >> 1,
-                      Texel(view, ivec2(c, Index(v + 0xFFFFu, last.y))) >> 1, (v & 0xFFFFu) >> 1);
-    }
     int c0 = Index(u, last.x), c1 = Index(u + 0xFFFFu, last.x);
     int r0 = Index(v, last.y), r1 = Index(v + 0xFFFFu, last.y);
-    uvec3 t0 = Texel(view, ivec2(c0, r0)) >> 1, t1 = Texel(view, ivec2(c1, r0)) >> 1;
-    uvec3 t2 = Texel(view, ivec2(c1, r1)) >> 1, t3 = Texel(view, ivec2(c0, r1)) >> 1;
+    uvec3 p0 = Texel(view, ivec2(c0, r0)), p1 = Texel(view, ivec2(c1, r0));
+    uvec3 p2 = Texel(view, ivec2(c1, r1)), p3 = Texel(view, ivec2(c0, r1));
+    uvec3 t0 = p0 >> 1, t1 = p1 >> 1, t2 = p2 >> 1, t3 = p3 >> 1;
     uint fu = (u & 0xFFFFu) >> 1, gu = 0x7FFFu - fu;
     uint fv = (v & 0xFFFFu) >> 1, gv = 0x7FFFu - fv;
     uvec3 top = ((gu * t0) >> 16) + ((fu * t1) >> 16);
     uvec3 bottom = ((gu * t3) >> 16) + ((fu * t2) >> 16);
-    return min((((top * gv) >> 16) << 3) + (((bottom * fv) >> 16) << 3), uvec3(0xFFFFu));
+    uvec3 both = min((((top * gv) >> 16) << 3) + (((bottom * fv) >> 16) << 3), uvec3(0xFFFFu));
+    uvec3 alongU = Linear(t0, t1, fu);
+    uvec3 alongV = Linear(t0, t3, fv);
+    return uf ? (vf ? both : alongU) : (vf ? alongV : p0);
 }
 
 // The view averaged over a box around the sample, each pixel weighted by
@@ -129,16 +125,58 @@ uvec3 Box(int view, ivec4 at, ivec4 size, int x, int steps)
     return uvec3(sum * (weights > 0.0 ? 1.0 / weights : 1.0));
 }
 
+int gRow, gX;
+ivec4 gInfo, gWalk, gBoxAt, gBoxSize;
+uvec3 gSum;
+
+// The view's sample at this pixel. ZU_FILTER 0: whole pixels (a view of the
+// picture's size), 1: the grid walk, 2: the box filter.
+uvec3 Sample(int view)
+{
+#if ZU_FILTER == 0
+    ivec2 last = viewRect.zw - 1;
+    return Texel(view, ivec2(Index(uint(gWalk.x) + uint(gWalk.z) * uint(gX + 1), last.x),
+                             Index(uint(gWalk.y), last.y)));
+#elif ZU_FILTER == 1
+    return Grid(view, gWalk, gX);
+#else
+    return Box(view, gBoxAt, gBoxSize, gX, gX - (gInfo.z >> 1));
+#endif
+}
+
+// Adds window's view through its mask walk (start, step) to the sum.
+void Add(int window, int start, int step)
+{
+    uint wrap = uint(maskWidth - 1);
+    uint tap = uint(start) + uint(step) * uint(gX + 1);
+    uvec3 pair = texelFetch(maskLanes, ivec2(int((tap >> 16) & wrap), 0), 0).rgb;
+    uvec3 exact = pair & 0xFFFFu;
+    uvec3 blended = Linear(exact >> 1, pair >> 17, (tap & 0xFFFFu) >> 1);
+    uvec3 mask = ((start | step) & 0xFFFF) != 0 ? blended : exact;
+    int view = reverse != 0 ? windowCount - 1 - window : window;
+    uvec3 s = Sample(view);
+    uvec3 product = (((s >> 1) * (mask >> 1)) >> 16) << 1;
+    uvec3 added = ((product * 0x7FFEu) >> 16) << 1;
+    gSum = min(((gSum >> 1) << 1) + (added << 1), uvec3(0xFFFFu));
+}
+
 void main()
 {
-    int x = int(gl_FragCoord.x) - place.x;
-    int y = place.w - 1 - (int(gl_FragCoord.y) - place.y);
-    ivec4 info = texelFetch(rowTable, ivec2(0, y), 0);
-    uvec3 sum = uvec3(0u);
-    if (x >= info.x && x <= info.y) {
+    gX = int(gl_FragCoord.x) - place.x;
+    gRow = place.w - 1 - (int(gl_FragCoord.y) - place.y);
+    gInfo = texelFetch(rowTable, ivec2(0, gRow), 0);
+#if ZU_FILTER < 2
+    gWalk = texelFetch(rowTable, ivec2(1, gRow), 0);
+#else
+    gBoxAt = texelFetch(rowTable, ivec2(2, gRow), 0);
+    gBoxSize = texelFetch(rowTable, ivec2(3, gRow), 0);
+#endif
+    gSum = uvec3(0u);
+    if (gX >= gInfo.x && gX <= gInfo.y) {
+        // Window 0's mask position, near enough to pick the windows; each
+        // window then walks exactly.
+        uint tap0 = uint(gInfo.w) + uint(firstStep) * uint(gX + 1);
         uint wrap = uint(maskWidth - 1);
-        ivec4 first = texelFetch(rowTable, ivec2(kRowWindows, y), 0);
-        uint tap0 = uint(first.x) + uint(first.y) * uint(x + 1);
         float s0 = float((tap0 >> 16) & wrap) + float(tap0 & 0xFFFFu) * (1.0 / 65536.0);
         float w = float(maskWidth);
         // Window k's mask position is s0 + direction * k * spacing: the
@@ -146,31 +184,17 @@ void main()
         // cover some sub-pixel of this pixel.
         float t0 = direction > 0 ? mod(supportStart - s0, w)
                                  : mod(s0 - supportStart - supportLength, w);
-        float end = t0 + supportLength + 0.25;
-        int k = max(int(ceil((t0 - 0.25) / spacing)), 0);
-        for (int j = 0; j < reach && float(k) * spacing <= end; ++j, ++k) {
+        float end = t0 + supportLength + 0.5;
+        int k = max(int(ceil((t0 - 0.5) / spacing)), 0);
+        for (int j = 0; j < reach && float(k) * spacing <= end; j += 2, k += 2) {
             int window = k % windowCount;
-            ivec4 walk = texelFetch(rowTable, ivec2(kRowWindows + window, y), 0);
-            uint tap = uint(walk.x) + uint(walk.y) * uint(x + 1);
-            uvec3 p0 = texelFetch(maskLanes, ivec2(int((tap >> 16) & wrap), 0), 0).rgb;
-            uvec3 mask = p0;
-            if (((walk.x | walk.y) & 0xFFFF) != 0) {
-                uvec3 p1 = texelFetch(maskLanes, ivec2(int(((tap + 0xFFFFu) >> 16) & wrap), 0), 0).rgb;
-                mask = Linear(p0 >> 1, p1 >> 1, (tap & 0xFFFFu) >> 1);
-            }
-            if (mask == uvec3(0u))
-                continue;
-            int view = reverse != 0 ? windowCount - 1 - window : window;
-            uvec3 s = info.z == 0
-                          ? Grid(view, texelFetch(rowTable, ivec2(1, y), 0), x)
-                          : Box(view, texelFetch(rowTable, ivec2(2, y), 0),
-                                texelFetch(rowTable, ivec2(3, y), 0), x, x - info.w);
-            uvec3 product = (((s >> 1) * (mask >> 1)) >> 16) << 1;
-            uvec3 added = ((product * 0x7FFEu) >> 16) << 1;
-            sum = min(((sum >> 1) << 1) + (added << 1), uvec3(0xFFFFu));
+            ivec4 walks = texelFetch(rowTable, ivec2(kRowWindows + window, gRow), 0);
+            Add(window, walks.x, walks.y);
+            if (j + 1 < reach && float(k + 1) * spacing <= end)
+                Add((k + 1) % windowCount, walks.z, walks.w);
         }
     }
-    colour = vec4(vec3((sum + 128u) / 257u) / 255.0, 1.0);
+    colour = vec4(vec3((gSum + 128u) / 257u) / 255.0, 1.0);
 }
 )";
 
