@@ -82,7 +82,7 @@ private:
     // Frame rate as shown by F: over the last second.
     Clock::time_point rateFrom_;
     unsigned rateFrames_ = 0;
-    double rate_ = 0, lastDrawMs_ = 0;
+    double rate_ = 0;
 };
 
 Viewer::~Viewer()
@@ -334,9 +334,6 @@ bool Viewer::PlayVideo(bool paced, Split *split)
 std::vector<std::string> Viewer::OverlayLines() const
 {
     std::vector<std::string> lines;
-    const bool recent = !notice_.empty() || noticeForever_ ||
-                        std::chrono::duration<double, std::milli>(Clock::now() - noticeAt_)
-                                .count() < kOverlayMs;
     if (noticeForever_ || (noticeAt_ != Clock::time_point() &&
                            std::chrono::duration<double, std::milli>(Clock::now() - noticeAt_)
                                    .count() < kOverlayMs)) {
@@ -349,10 +346,10 @@ std::vector<std::string> Viewer::OverlayLines() const
         if (!notice_.empty())
             lines.push_back(notice_);
     }
-    (void)recent;
     if (showRate_) {
         char text[96];
-        std::snprintf(text, sizeof text, "%.1f fps  draw %.1f ms", rate_, lastDrawMs_);
+        std::snprintf(text, sizeof text, "%.1f fps  %.1f ms a frame", rate_,
+                      rate_ > 0 ? 1000 / rate_ : 0.0);
         lines.push_back(text);
     }
     return lines;
@@ -388,8 +385,7 @@ bool Viewer::Draw(Split *split, bool timed)
     }
     if (timed)
         gl_.Finish();
-    lastDrawMs_ = Since(start);
-    split->draw += lastDrawMs_;
+    split->draw += Since(start);
     return true;
 }
 
