@@ -154,10 +154,11 @@ bool Viewer::Show(unsigned index, std::string *error)
     playStart_ = Clock::now();
     playFrom_ = content_->Seconds();
     shown_ = 0;
+    char rate[48] = "";
+    if (content_->IsVideo())
+        std::snprintf(rate, sizeof rate, ", a video at %.3g fps", content_->FrameRate());
     Say("showing " + picture.name + " (" + std::to_string(content_->ViewCount()) + " views" +
-        (content_->IsVideo() ? ", a video at " + std::to_string(content_->FrameRate()) + " fps"
-                             : std::string()) +
-        ")\n");
+        rate + ")\n");
     return true;
 }
 
