@@ -6,10 +6,10 @@
 #     (frames dropped over 300);
 #  2. a 4K quilt video of 16 views (4 x 4 tiles of 960 x 540) on the 32in
 #     2160p sample display, as fast as it goes;
-#  3. the cost of an eye feed that moves the eye sideways every frame (a new
-#     centering each frame) and one that also moves it nearer and further (a
-#     new distance each frame), as ratios of the frame time without a feed,
-#     runs taken in turn.
+#  3. the cost of an eye feed that moves the eye sideways (a new centering)
+#     and one that also moves it nearer and further (a new distance), every
+#     other frame: the eye's arithmetic and the draw of the frames that get a
+#     new usage over those of the frames that keep it, in the same run.
 # The videos are made here with the ffmpeg program (H.264). Timings only.
 # Usage: ZU_BUILD=build/<you> bash scripts/bench-zuview.sh [frames]
 set -euo pipefail
@@ -32,12 +32,14 @@ ffmpeg -nostdin -loglevel error -y -f lavfi -i "testsrc2=size=3840x2160:rate=30"
 python3 - "$work" "$frames" <<'EOF2'
 import sys
 work, frames = sys.argv[1], int(sys.argv[2])
+# Each position twice: frames that get a new usage and frames that keep it
+# take turns, so that both are timed in the same run.
 with open(work + "/sideways.txt", "w") as f:
-    for i in range(frames):
-        f.write("%.2f 0 700\n" % (-150 + 300.0 * i / frames))
+    for i in range(frames // 2 + 1):
+        f.write(("%.2f 0 700\n" % (-150 + 600.0 * i / frames)) * 2)
 with open(work + "/around.txt", "w") as f:
-    for i in range(frames):
-        f.write("%.2f 0 %d\n" % (-150 + 300.0 * i / frames, 500 + (i * 7) % 600))
+    for i in range(frames // 2 + 1):
+        f.write(("%.2f 0 %d\n" % (-150 + 600.0 * i / frames, 500 + (i * 7) % 600)) * 2)
 EOF2
 
 small="samples/displays/default-lenticular-24in-1080p.zudis"
@@ -51,22 +53,8 @@ echo "== the same, played at its own frame rate"
 run -d "$small" --realtime --quilt 3x3 "$work/q9.mp4"
 echo "== 4K quilt video, 16 views, 32in 2160p display: as fast as it goes"
 run -d "$large" --quilt 4x4 "$work/q16.mp4"
-echo "== eye feed, 1080p quilt video: frame time with a feed over frame time without"
-frame_ms() {
-  run -d "$small" --quilt 3x3 "$work/q9.mp4" "$@" |
-    python3 -c "import sys,re; t=sys.stdin.read(); print(1000/float(re.search(r'([0-9.]+) frames per second', t).group(1)))"
-}
-declare -a none sideways around
-for round in 1 2 3; do
-  none+=("$(frame_ms)")
-  sideways+=("$(frame_ms --eye-feed "$work/sideways.txt")")
-  around+=("$(frame_ms --eye-feed "$work/around.txt")")
-done
-python3 - "${none[*]}" "${sideways[*]}" "${around[*]}" <<'EOF2'
-import sys
-none, side, around = [sorted(map(float, a.split())) for a in sys.argv[1:]]
-med = lambda v: v[len(v) // 2]
-print("frame time without a feed: %.2f ms (median of 3)" % med(none))
-print("eye moving sideways (new centering each frame): %.2f ms, %.3fx" % (med(side), med(side) / med(none)))
-print("eye moving sideways and in depth (new distance each frame): %.2f ms, %.3fx" % (med(around), med(around) / med(none)))
-EOF2
+echo "== eye feed, 1080p quilt video: every other frame gets a new usage"
+echo "   (the eye's arithmetic and the draw of those frames over those of the others)"
+run -d "$small" --quilt 3x3 "$work/q9.mp4" --eye-feed "$work/sideways.txt"
+echo "   and when the eye moves in depth too (a new distance: the mask is rebuilt)"
+run -d "$small" --quilt 3x3 "$work/q9.mp4" --eye-feed "$work/around.txt"

@@ -11,6 +11,9 @@
 
 #if defined(_WIN32)
 #include <windows.h>
+#else
+#include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 #include <ZuSdk.h>
@@ -159,6 +162,39 @@ TEST_F(ZuViewTest, EyeFeedSetsTheUsage)
     EXPECT_NE(gpu.output.find("line 2: 'not an eye'"), std::string::npos) << gpu.output;
     EXPECT_LE(MaxDifference("zuview_cpu.png", "zuview_shot.png"), 1);
 }
+
+#if !defined(_WIN32)
+// The usage the viewer ends with becomes the configured display's, the
+// display's place kept (natively, in a settings store of the test's own).
+TEST_F(ZuViewTest, SaveUsageStoresTheConfiguredDisplaysUsage)
+{
+    char cwd[1024];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    const std::string store = std::string(cwd) + "/zuview_settings";
+    setenv("ZUSDK_SETTINGS", store.c_str(), 1);
+    mkdir("zuview_types", 0777);
+    DisplayType t;
+    ASSERT_EQ(ZuDis2Load(&t, "zuview_small.zudis"), 1);
+    ASSERT_EQ(ZuDis2Save(&t, "zuview_types/small.zudis"), 1);
+    ASSERT_EQ(ZuCfgSet("ZuSdk\\DisplayDes", (std::string(cwd) + "/zuview_types/*.zudis").c_str()),
+              1);
+    const unsigned type = 1;
+    const DisplayUsage usage = {0, 0, 650, 0};
+    ASSERT_EQ(ZuDis2Conf(1, &type, &usage), 1);
+
+    ToolRun run = RunTool("zuview", "-q -d configured --frames 2 --distance 910 --centering 0.125 "
+                                    "--save-usage");
+    ASSERT_EQ(run.status, 0) << run.output;
+    char entries[512] = {};
+    ASSERT_GT(ZuCfgGet("ZuSdk\\DisplayDev", entries, sizeof entries), 0);
+    EXPECT_NE(std::string(entries).find(" 910 536870912 0 0"), std::string::npos) << entries;
+
+    run = RunTool("zuview", "-q -d zuview_small.zudis --frames 2 --save-usage");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.output.find("configured display"), std::string::npos) << run.output;
+    unsetenv("ZUSDK_SETTINGS");
+}
+#endif
 
 // Bad input ends the tool at once with a message, exit code 1.
 TEST_F(ZuViewTest, BadInputEndsWithAMessage)

@@ -122,8 +122,9 @@ int main(int argc, char **argv)
     std::string text;
     switch (zv::ParseOptions(argc, argv, &setup.options, &text)) {
     case zv::ParseResult::kError:
+        // A command line the tool does not take: status 2, as every tool.
         std::fprintf(stderr, "zuview: %s", text.c_str());
-        return 1;
+        return 2;
     case zv::ParseResult::kHelp:
     case zv::ParseResult::kVersion:
         std::fputs(text.c_str(), stdout);

@@ -30,8 +30,12 @@ constexpr double kOverlayMs = 2000;
 
 // Time spent per part of a frame, summed over the frames counted.
 struct Split {
-    double decode = 0, upload = 0, draw = 0, present = 0;
+    double decode = 0, upload = 0, draw = 0, present = 0, eye = 0;
     unsigned frames = 0;
+    // With an eye feed: the eye's arithmetic and the draw, for frames that
+    // got a new usage from it and for frames that kept the last one.
+    double changedMs = 0, keptMs = 0;
+    unsigned changed = 0, kept = 0;
 };
 
 class Viewer {
@@ -49,7 +53,7 @@ private:
     void Notice(const std::string &text);
     void OnKey(const KeyPress &key);
     bool SetUsage(const DisplayUsage &usage);
-    void FollowEye(bool ordered);
+    bool FollowEye(bool ordered);
     bool PlayVideo(bool paced, Split *split);
     bool Draw(Split *split, bool timed);
     std::vector<std::string> OverlayLines() const;
@@ -289,17 +293,22 @@ void Viewer::OnKey(const KeyPress &key)
     Notice(text);
 }
 
-void Viewer::FollowEye(bool ordered)
+// Sets the usage for the newest (or, ordered, the next) eye position; true
+// when that changed the usage.
+bool Viewer::FollowEye(bool ordered)
 {
     if (feed_ == nullptr)
-        return;
+        return false;
     zutool::EyePosition eye;
     if (!(ordered ? feed_->Next(&eye) : feed_->Newest(&eye)))
-        return;
-    DisplayUsage usage;
-    ZuDis2Used(s_.display.handle, &usage);
-    if (zutool::EyeUsage(eyeReference_, eye, &usage))
-        SetUsage(usage);
+        return false;
+    DisplayUsage before, usage;
+    ZuDis2Used(s_.display.handle, &before);
+    usage = before;
+    if (!zutool::EyeUsage(eyeReference_, eye, &usage) ||
+        (usage.viewDistance == before.viewDistance && usage.centering == before.centering))
+        return false;
+    return SetUsage(usage);
 }
 
 // Brings the video to the frame due now (paced) or one frame on.
@@ -441,9 +450,20 @@ int Viewer::Run()
             break;
         for (const KeyPress &key : keys)
             OnKey(key);
-        FollowEye(headless);
-        if (!PlayVideo(paced, &split) || !Draw(&split, timed))
+        Clock::time_point eyeStart = Clock::now();
+        const bool changed = FollowEye(headless);
+        const double eyeMs = Since(eyeStart);
+        split.eye += eyeMs;
+        if (!PlayVideo(paced, &split))
             return Fail(error_);
+        const double drawnBefore = split.draw;
+        if (!Draw(&split, timed))
+            return Fail(error_);
+        if (feed_ != nullptr) {
+            const double ms = eyeMs + split.draw - drawnBefore;
+            (changed ? split.changedMs : split.keptMs) += ms;
+            ++(changed ? split.changed : split.kept);
+        }
         if (headless && frame + 1 == options_.frames && !options_.screenshot.empty() &&
             !Screenshot(options_.screenshot, &error))
             return Fail("cannot write '" + options_.screenshot + "': " + error);
@@ -488,9 +508,10 @@ int Viewer::Run()
         const double fps = n / seconds;
         std::snprintf(text, sizeof text,
                       "frames: %u in %.2f s, %.1f frames per second\n"
-                      "per frame: decode %.2f ms, upload %.2f ms, draw %.2f ms, present %.2f ms\n",
-                      split.frames, seconds, fps, split.decode / n, split.upload / n,
-                      split.draw / n, split.present / n);
+                      "per frame: eye %.2f ms, decode %.2f ms, upload %.2f ms, draw %.2f ms, "
+                      "present %.2f ms\n",
+                      split.frames, seconds, fps, split.eye / n, split.decode / n,
+                      split.upload / n, split.draw / n, split.present / n);
         // The figures are what was asked for: printed even when quiet.
         std::fputs(text, stdout);
         if (content_->IsVideo() && paced)
@@ -503,6 +524,14 @@ int Viewer::Run()
                           content_->FrameRate(), fps / content_->FrameRate());
         if (content_->IsVideo())
             std::fputs(text, stdout);
+        if (feed_ != nullptr && split.changed != 0 && split.kept != 0) {
+            const double a = split.changedMs / split.changed, b = split.keptMs / split.kept;
+            std::snprintf(text, sizeof text,
+                          "eye feed: %u frames with a new usage, %.2f ms each for the eye and "
+                          "the draw; %u with the same usage, %.2f ms; %.3fx\n",
+                          split.changed, a, split.kept, b, a / b);
+            std::fputs(text, stdout);
+        }
     }
     return 0;
 }
