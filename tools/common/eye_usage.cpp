@@ -1,40 +1,12 @@
 #include "eye_usage.h"
 
 #include <cmath>
-#include <vector>
 
+#include "memory_mask.h"
 #include "trace_text.h"
 
 namespace zutool {
 namespace {
-
-// The mask's coordinates are all that is measured: the library gets a
-// scratch buffer for its texels, dropped at once.
-struct Scratch {
-    std::vector<unsigned char> bytes;
-};
-
-int ZUCALL ScratchLock(void *context, unsigned int, unsigned int width, unsigned int height,
-                       PixelFormat *format, void **bits, int *pitch)
-{
-    Scratch *scratch = static_cast<Scratch *>(context);
-    if (format == nullptr || bits == nullptr || pitch == nullptr) {
-        scratch->bytes.clear();
-        return 1;
-    }
-    int bytesPerPixel = ZuPxfEmMM1(*format, nullptr);
-    if (bytesPerPixel == 0 || width == 0 || height == 0 || width > 65536 || height > 256)
-        return 0;
-    scratch->bytes.assign(static_cast<size_t>(width) * height * bytesPerPixel, 0);
-    *bits = scratch->bytes.data();
-    *pitch = static_cast<int>(width) * bytesPerPixel;
-    return 1;
-}
-
-int ZUCALL ScratchUnlock(void *, unsigned int, int)
-{
-    return 1;
-}
 
 double Fraction(double v)
 {
@@ -74,14 +46,15 @@ bool MeasureEyeReference(ZuHandle *handle, EyeReference *reference, std::string 
     const float boundaries[2] = {0, 0.5f};
     const float *lists[1] = {boundaries};
     unsigned counts[1] = {1};
-    Scratch scratch;
+    // Only the mask's coordinates are needed; its texels are dropped.
+    MemoryMask scratch;
     float tex[8];
-    bool ok = ZuDisMaskGet(handle, corners, 1, counts, lists, ScratchLock, &scratch,
-                           ScratchUnlock, &scratch, 0) &&
+    bool ok = ZuDisMaskGet(handle, corners, 1, counts, lists, MemoryMaskLock, &scratch,
+                           MemoryMaskUnlock, &scratch, 0) &&
               ZuDisMaskUse(handle, 0, 0.5f, tex, nullptr);
     std::string trace = TraceText();
-    ZuDisMaskGet(handle, nullptr, 0, nullptr, nullptr, ScratchLock, &scratch, ScratchUnlock,
-                 &scratch, 0);
+    ZuDisMaskGet(handle, nullptr, 0, nullptr, nullptr, MemoryMaskLock, &scratch,
+                 MemoryMaskUnlock, &scratch, 0);
     if (!ok) {
         *error = "the display's view mask cannot be built\n" + trace;
         return false;
