@@ -310,13 +310,6 @@ ParseResult ParseOptions(int argc, char **argv, Options *options, std::string *t
     if (options->pictures.empty() &&
         !ParsePicture(shared, {}, false, "the built-in test views", options, &error))
         return fail(error);
-#if !defined(ZV_VIDEO)
-    for (const Picture &picture : options->pictures)
-        if (picture.video)
-            return fail("'" + picture.name +
-                        "' is a video, and this Windows build plays no videos (it is built "
-                        "without a video decoder): show pictures and quilts only");
-#endif
     return ParseResult::kRun;
 }
 

@@ -83,6 +83,13 @@ int Run(zv::Setup *setup)
     if (options.saveUsage && first.display.kind != zi::DisplayChoice::kConfigured)
         return Fail("--save-usage stores the usage of a configured display: give -d configured "
                     "or -d configured:K");
+#if !defined(ZV_VIDEO)
+    for (const zv::Picture &picture : options.pictures)
+        if (picture.video)
+            return Fail("'" + picture.name +
+                        "' is a video, and this Windows build plays no videos (it is built "
+                        "without a video decoder): show pictures and quilts only");
+#endif
     zi::OpenedDisplay &display = setup->display;
     if (!zi::OpenDisplay(first.display, &display, &error) ||
         !ApplyUsage(first, &display, &error))
