@@ -811,28 +811,30 @@ TEST_F(ZuInterlaceTest, ViewsOfOtherSizesAreScaledToTheDisplay)
     std::string display = SaveDisplay(t, "display.zudis");
     struct Case {
         const char *label;
-        double scale;
+        double scaleX, scaleY;
         int largest;      // the largest channel difference allowed
         double mean;      // and the mean
     };
     // Half size: the scene's pixels spread over four; the half-pixel inset
     // stretches it by one pixel in 143, which shows most at the edges.
-    // Double size: four pixels averaged into one.
-    const Case cases[] = {{"right size", 1.0, 0, 0.0},
-                          {"half size", 0.5, 6, 1.0},
-                          {"double size", 2.0, 3, 0.5}};
+    // Double size: four pixels averaged into one. A view as wide as the
+    // display but of half its height is scaled too, in one direction.
+    const Case cases[] = {{"right size", 1.0, 1.0, 0, 0.0},
+                          {"half size", 0.5, 0.5, 6, 1.0},
+                          {"double size", 2.0, 2.0, 3, 0.5},
+                          {"the display's width, half its height", 1.0, 0.5, 6, 1.0}};
     zutool::Picture reference;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
-        unsigned w = static_cast<unsigned>(t.resolutionX * c.scale);
-        unsigned h = static_cast<unsigned>(t.resolutionY * c.scale);
+        unsigned w = static_cast<unsigned>(t.resolutionX * c.scaleX);
+        unsigned h = static_cast<unsigned>(t.resolutionY * c.scaleY);
         std::string args = "-d " + display + " -o " + File("out.png");
         for (int i = 0; i < kViews; ++i)
             args += " " + SavePicture(SmoothView(i, w, h), "view" + std::to_string(i) + ".png");
         ToolRun run = RunTool(args);
         ASSERT_EQ(run.status, 0) << run.output;
         zutool::Picture out = ReadPicture(File("out.png"));
-        if (c.scale == 1.0)
+        if (c.scaleX == 1.0 && c.scaleY == 1.0)
             reference = out;
         int largest = 0;
         double mean = 0;
