@@ -771,6 +771,7 @@ TEST_F(ZuInterlaceTest, EveryFormOfTheViewsGivesTheSamePicture)
             files += " " + SavePicture(view, "view" + tag + "_" + std::to_string(i) + ".png");
             SavePicture(view, "seq" + tag + "_" + (i < 9 ? "0" : "") + std::to_string(i + 1) +
                                   ".png");
+            SavePicture(view, "zero" + tag + "_" + std::to_string(i) + ".png");
             // View 1 at the bottom left, rows upward; or from the top left.
             Paste(&bottomUp, view, (i % 3) * w, (2 - i / 3) * h);
             Paste(&topDown, view, (i % 3) * w, (i / 3) * h);
@@ -787,6 +788,7 @@ TEST_F(ZuInterlaceTest, EveryFormOfTheViewsGivesTheSamePicture)
             {"quilt, bottom up", "--quilt 3x3 " + up},
             {"quilt, top down", "--quilt 3x3 " + down + " --quilt-order top-down"},
             {"numbered sequence", File("seq" + tag + "_%02d.png")},
+            {"numbered sequence from 0", File("zero" + tag + "_%d.png")},
         };
         for (const auto &form : forms) {
             SCOPED_TRACE(form.label);
