@@ -212,6 +212,21 @@ protected:
     std::string prefix_;
 };
 
+void CopyBytes(const std::string &from, const std::string &to)
+{
+    FILE *f = std::fopen(from.c_str(), "rb");
+    ASSERT_NE(f, nullptr) << from;
+    std::string bytes;
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+        bytes.append(buffer, n);
+    std::fclose(f);
+    WriteBytes(to, bytes);
+}
+
+const unsigned char kWhite[3] = {255, 255, 255};
+
 constexpr int kViews = 9;
 
 // Channel value of view i in channel ch (0 red, 1 green, 2 blue): distinct
@@ -580,6 +595,9 @@ TEST_F(ZuInterlaceTest, BadInputsAreNamedAndFail)
     vast.resolutionY = 8192;
     std::string vastFile = SaveDisplay(vast, "vast.zudis");
     std::string out = File("out.png");
+    std::string emptyFolder = File("empty");
+    MakeFolder(emptyFolder);
+    WriteBytes(emptyFolder + "/notes.txt", "no views here\n");
 
     std::string many = "-d " + display;
     for (int i = 0; i < 6; ++i)
@@ -596,8 +614,12 @@ TEST_F(ZuInterlaceTest, BadInputsAreNamedAndFail)
          {"view image '" + File("nowhere.png") + "'", "cannot open"}, true},
         {"bad view last of many", many + " " + text, 1,
          {"'" + text + "'", "not a readable PNG or JPEG image"}, true},
-        {"quilt that does not divide", "-d " + display + " --quilt 4x3 " + good, 1,
-         {"quilt '" + good + "' is 72 x 40 pixels, which does not divide into 4 x 3 tiles"}, true},
+        {"quilt of tiles under a pixel", "-d " + display + " --quilt 80x3 " + good, 1,
+         {"quilt '" + good + "' is 72 x 40 pixels, too small for 80 x 3 tiles"}, true},
+        {"quilt whose name gives no grid", "-d " + display + " --quilt " + good, 2,
+         {"--quilt '" + good + "': the file name gives no grid"}},
+        {"folder without images", "-d " + display + " " + emptyFolder, 1,
+         {"view folder '" + emptyFolder + "' holds no PNG or JPEG file"}, true},
         {"missing quilt", "-d " + display + " --quilt 3x3 " + File("nowhere.png"), 1,
          {"quilt '" + File("nowhere.png") + "': cannot open"}, true},
         {"sequence without files", "-d " + display + " " + File("seq%02d.png"), 1,
@@ -642,7 +664,7 @@ TEST_F(ZuInterlaceTest, BadInputsAreNamedAndFail)
         {"type not installed", "-d 31", 1, {"no display type 31 is installed"}},
         {"display not configured", "-d configured:16", 1, {"no configured display 16"}},
         {"unknown option", "-d " + display + " --sideways", 2,
-         {"unknown option", "--sideways", "Usage:"}},
+         {"unknown option", "--sideways", "Run 'zuinterlace --help' for the options."}},
         {"bad view count", "-d " + display + " -n 0", 2, {"test views must be 1 to 256"}},
         {"mask variant beyond 3", "-d " + display + " --variant 4", 2,
          {"the mask variant must be 0 to 3: '4'"}},
@@ -778,6 +800,21 @@ TEST_F(ZuInterlaceTest, EveryFormOfTheViewsGivesTheSamePicture)
         }
         std::string up = SavePicture(bottomUp, "quilt_up" + tag + ".png");
         std::string down = SavePicture(topDown, "quilt_down" + tag + ".png");
+        std::string named = SavePicture(bottomUp, "scene" + tag + "_qs3x3a1.8.png");
+        std::string misnamed = SavePicture(bottomUp, "scene" + tag + "_qs4x2.png");
+        // As renderers write them: a few pixels beyond the whole tiles at the
+        // top and right, which must not reach any view.
+        zutool::Picture spare = Flat(3 * w + 2, 3 * h + 2, kWhite);
+        for (int i = 0; i < kViews; ++i)
+            Paste(&spare, SmoothView(i, w, h), (i % 3) * w, 2 + (2 - i / 3) * h);
+        std::string leftover = SavePicture(spare, "leftover" + tag + "_qs3x3.png");
+        // A folder in natural order: v10 comes after v8 (and before it in
+        // byte order).
+        std::string folder = File("rig" + tag);
+        MakeFolder(folder);
+        for (int i = 0; i < kViews; ++i)
+            CopyBytes(File("view" + tag + "_" + std::to_string(i) + ".png"),
+                     folder + "/v" + std::to_string(i < 8 ? i + 1 : 10) + ".png");
         ToolRun run = RunTool("-d " + display + " -o " + File("files.png") + files);
         ASSERT_EQ(run.status, 0) << run.output;
         zutool::Picture reference = ReadPicture(File("files.png"));
@@ -789,6 +826,11 @@ TEST_F(ZuInterlaceTest, EveryFormOfTheViewsGivesTheSamePicture)
             {"quilt, top down", "--quilt 3x3 " + down + " --quilt-order top-down"},
             {"numbered sequence", File("seq" + tag + "_%02d.png")},
             {"numbered sequence from 0", File("zero" + tag + "_%d.png")},
+            {"quilt named by the convention", named},
+            {"--quilt with the grid from the name", "--quilt " + named},
+            {"--quilt overriding the name's grid", "--quilt 3x3 " + misnamed},
+            {"quilt with leftover pixels", leftover},
+            {"folder", folder},
         };
         for (const auto &form : forms) {
             SCOPED_TRACE(form.label);
@@ -796,6 +838,14 @@ TEST_F(ZuInterlaceTest, EveryFormOfTheViewsGivesTheSamePicture)
             ASSERT_EQ(run.status, 0) << run.output;
             EXPECT_NE(run.output.find("views: 9 view"), std::string::npos) << run.output;
             EXPECT_TRUE(ReadPicture(File("form.png")).rgba == reference.rgba);
+            if (form.args == leftover) {
+                EXPECT_NE(run.output.find("2 x 2 pixels left over at the top and right"),
+                          std::string::npos) << run.output;
+            }
+            if (form.args.find(misnamed) != std::string::npos) {
+                EXPECT_NE(run.output.find("the grid from --quilt, not the file name's 4 x 2"),
+                          std::string::npos) << run.output;
+            }
         }
     }
 }
