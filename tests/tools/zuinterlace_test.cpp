@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,7 @@
 #include "image_io.h"
 #include "strict_png.h"
 #include "tool_run.h"
+#include "work_pool.h"
 
 #define STBI_WRITE_NO_STDIO_UTF8
 #define STB_IMAGE_WRITE_IMPLEMENTATION
@@ -1100,6 +1103,49 @@ TEST_F(ZuInterlaceTest, AFailedWriteKeepsTheOlderPicture)
         EXPECT_EQ(std::string(line).find(out + "."), std::string::npos) << line;
     pclose(list);
 }
+
+// Running out of memory while the views are made on the work threads ends
+// the run with the message and a failing exit, and writes no picture. The
+// address space limit leaves room for the 1080p picture with one test view
+// (about 50 MB here) but not with nine (about 115 MB).
+TEST_F(ZuInterlaceTest, RunningOutOfMemoryInAJobFailsTheRun)
+{
+    DisplayType t = SmallDisplay();
+    t.resolutionX = 1920;
+    t.resolutionY = 1080;
+    t.activeWidth = 192.0f;
+    t.activeHeight = 108.0f;
+    std::string display = SaveDisplay(t, "display.zudis");
+    const std::string limit = "ulimit -v 80000;";
+    ToolRun run = RunTool("-d " + display + " -n 1 --threads 2 -o " + File("one.png"), limit);
+    ASSERT_EQ(run.status, 0) << "the limit must leave room for one view\n" << run.output;
+    std::string out = File("nine.png");
+    std::remove(out.c_str());
+    run = RunTool("-d " + display + " -n 9 --threads 2 -o " + out, limit);
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find("out of memory"), std::string::npos) << run.output;
+    EXPECT_FALSE(FileExists(out));
+}
 #endif
+
+// An exception thrown by one job reaches the caller once every thread has
+// ended, on one thread and on several.
+TEST(WorkPool, AJobsExceptionReachesTheCaller)
+{
+    for (unsigned threads : {1u, 4u}) {
+        SCOPED_TRACE(threads);
+        std::atomic<unsigned> done(0);
+        EXPECT_THROW(zutool::ForEachOnThreads(100, threads,
+                                              [&](unsigned k) {
+                                                  if (k == 37)
+                                                      throw std::bad_alloc();
+                                                  ++done;
+                                              }),
+                     std::bad_alloc);
+        if (threads == 1) {
+            EXPECT_EQ(done.load(), 37u) << "the jobs after the failed one are not run";
+        }
+    }
+}
 
 } // namespace
