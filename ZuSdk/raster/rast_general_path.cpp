@@ -6,6 +6,7 @@
 #include "diag/trace.h"
 #include "raster/rast_composite.h"
 #include "raster/rast_quad.h"
+#include "raster/rast_rows.h"
 #include "raster/rast_run.h"
 #include "raster/rast_span_table.h"
 #include "raster/sampler.h"
@@ -19,34 +20,9 @@ namespace {
 inline float AtLeast(float v, float lo) { return v > lo ? v : lo; }  // NaN gives lo
 inline float AtMost(float v, float hi) { return v < hi ? v : hi; }   // NaN gives hi
 
-// The value at dy below from of a quantity going linearly from from to to
-// over len, in double precision and rounded once.
-inline float EdgeAt(float from, float to, double len, double dy)
-{
-    return RoundF(static_cast<float>(from + (static_cast<double>(to) - from) / len * dy));
-}
+}  // namespace
 
-// From here on every float step is rounded to single precision (RoundF).
-inline CornerAttributes AttrStep(const CornerAttributes &from, const CornerAttributes &to, float len)
-{
-    CornerAttributes r;
-    for (int i = 0; i < 6; ++i)
-        r.a[i] = RoundF(RoundF(to.a[i] - from.a[i]) / len);
-    return r;
-}
-
-inline CornerAttributes AttrAt(const CornerAttributes &base, const CornerAttributes &step, float t)
-{
-    CornerAttributes r;
-    for (int i = 0; i < 6; ++i)
-        r.a[i] = RoundF(base.a[i] + RoundF(step.a[i] * t));
-    return r;
-}
-
-// Sets the box half-widths of every corner from the source-1 spread of the
-// two edges that meet there; returns true when any exceeds 0.6, i.e. when
-// the quadrilateral shrinks source 1 enough to need the box filter.
-bool SetBoxHalfWidths(RastQuadGeometry *q)
+bool RastSetBoxHalfWidths(RastQuadGeometry *q)
 {
     static const int kEdge[4][2] = {{0, 1}, {1, 3}, {3, 2}, {2, 0}};
     // Edges meeting at corners 0, 1, 2, 3.
@@ -73,10 +49,7 @@ bool SetBoxHalfWidths(RastQuadGeometry *q)
     return box;
 }
 
-// Narrows [xl, xr] to where the source-1 coordinate at attribute index k,
-// going linearly from left to right over the span lx..rx, lies within the
-// outermost pixel centres 0.5 .. size - 0.5. False when the row is empty.
-bool ClipToSource(float lx, float rx, float left, float right, float size, float *xl, float *xr)
+bool RastClipToSource(float lx, float rx, float left, float right, float size, float *xl, float *xr)
 {
     float d = RoundF(right - left);
     float lo = 0.5f, hi = RoundF(size - 0.5f);
@@ -102,6 +75,8 @@ bool ClipToSource(float lx, float rx, float left, float right, float size, float
     return !(right < lo || right > hi);
 }
 
+namespace {
+
 // The most destination pixels a row of the span table can cover: what the
 // row caches are sized for.
 uint32_t WidestSpan(const SpanTable &table, uint32_t width)
@@ -123,7 +98,7 @@ int RastDrawGeneral(const RastCall &call)
     const RastImage &dst = call.dst;
     const RastImage &src1 = call.src1;
     const RastImage &src2 = call.src2;
-    bool box = SetBoxHalfWidths(&q);
+    bool box = RastSetBoxHalfWidths(&q);
 
     SpanTable table;
     table.count = 0;
@@ -178,19 +153,19 @@ int RastDrawGeneral(const RastCall &call)
         if (!(len > 0.001))
             len = 0.001;
         const double dy = static_cast<double>(yc) - t[a].y;
-        const float lx = EdgeAt(t[a].xMin, t[b].xMin, len, dy);
-        const float rx = EdgeAt(t[a].xMax, t[b].xMax, len, dy);
+        const float lx = RastEdgeAt(t[a].xMin, t[b].xMin, len, dy);
+        const float rx = RastEdgeAt(t[a].xMax, t[b].xMax, len, dy);
         CornerAttributes la, ra;
         for (int i = 0; i < 6; ++i) {
-            la.a[i] = EdgeAt(t[a].atMin.a[i], t[b].atMin.a[i], len, dy);
-            ra.a[i] = EdgeAt(t[a].atMax.a[i], t[b].atMax.a[i], len, dy);
+            la.a[i] = RastEdgeAt(t[a].atMin.a[i], t[b].atMin.a[i], len, dy);
+            ra.a[i] = RastEdgeAt(t[a].atMax.a[i], t[b].atMax.a[i], len, dy);
         }
 
         float xl = AtLeast(lx, 0.0f);
         float xr = AtMost(rx, w);
-        if (!ClipToSource(lx, rx, la.a[kAttrU1], ra.a[kAttrU1], w1, &xl, &xr))
+        if (!RastClipToSource(lx, rx, la.a[kAttrU1], ra.a[kAttrU1], w1, &xl, &xr))
             continue;
-        if (!ClipToSource(lx, rx, la.a[kAttrV1], ra.a[kAttrV1], h1, &xl, &xr))
+        if (!RastClipToSource(lx, rx, la.a[kAttrV1], ra.a[kAttrV1], h1, &xl, &xr))
             continue;
         int64_t first = CeilSat(RoundF(xl - 0.5f));
         int64_t lastPixel = FloorSat(RoundF(xr - 0.5f));
@@ -203,8 +178,8 @@ int RastDrawGeneral(const RastCall &call)
         int64_t count = lastPixel - first + 1;
 
         float firstCentre = RoundF(RoundF(static_cast<float>(first)) + 0.5f);
-        CornerAttributes step = AttrStep(la, ra, AtLeast(RoundF(rx - lx), 0.001f));
-        CornerAttributes at = AttrAt(la, step, RoundF(firstCentre - lx));
+        CornerAttributes step = RastAttrStep(la, ra, AtLeast(RoundF(rx - lx), 0.001f));
+        CornerAttributes at = RastAttrAt(la, step, RoundF(firstCentre - lx));
 
         GridSampler grid1, grid2;
         BoxSampler box1;

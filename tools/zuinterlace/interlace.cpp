@@ -32,7 +32,7 @@ bool AddBand(Accumulator *sum, unsigned top, unsigned rows, const std::vector<Vi
         const bool scaled = layer.width != sum->width || layer.height != sum->height;
         const float *source = scaled ? inset : nullptr;
         int ok = ZuRastQuad(sum->width, rows, PxfRgba64, band, static_cast<int>(sum->width * 8),
-                            corners, layer.width, layer.height, PxfRgba32, layer.pixels,
+                            corners, layer.width, layer.height, layer.format, layer.pixels,
                             layer.stride, source, mask.width, mask.height, mask.format,
                             mask.bytes.data(), mask.pitch, layer.maskQuad, ZU_RAST_ADD);
         if (!ok) {
