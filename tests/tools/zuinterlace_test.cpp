@@ -782,9 +782,9 @@ TEST_F(ZuInterlaceTest, SixteenBitViewsAndPicturesKeepTheirBits)
     }
     zutool::Picture a8, a16, b16, jpeg;
     std::string error;
-    ASSERT_TRUE(zutool::ReadImage(File("eight.png"), 1e9, &a8, &error)) << error;
-    ASSERT_TRUE(zutool::ReadImage(File("eight16.png"), 1e9, &a16, &error, true)) << error;
-    ASSERT_TRUE(zutool::ReadImage(File("sixteen16.png"), 1e9, &b16, &error, true)) << error;
+    ASSERT_TRUE(strict_png::Read(File("eight.png"), &a8, &error)) << error;
+    ASSERT_TRUE(strict_png::Read(File("eight16.png"), &a16, &error)) << error;
+    ASSERT_TRUE(strict_png::Read(File("sixteen16.png"), &b16, &error)) << error;
     ASSERT_TRUE(zutool::ReadImage(File("eight.jpg"), 1e9, &jpeg, &error)) << error;
     ASSERT_EQ(a16.rgba16.size(), a8.rgba.size());
     ASSERT_EQ(b16.rgba16.size(), a8.rgba.size());
