@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "raster/rast_quad.h"
+#include "raster/rast_span_table.h"
 #include "raster/sampler_math.h"
 
 namespace zu {
@@ -50,5 +51,65 @@ inline CornerAttributes RastAttrAt(const CornerAttributes &base, const CornerAtt
         r.a[i] = RoundF(base.a[i] + RoundF(step.a[i] * t));
     return r;
 }
+
+// The left and right edges of the span at one row, with the attributes
+// there.
+struct RastRowEdges {
+    float lx, rx;
+    CornerAttributes la, ra;
+};
+
+// Walks the span table down the destination rows: the segment a-b is the
+// pair of table rows around the current row's centre.
+class RastEdgeWalk {
+public:
+    explicit RastEdgeWalk(const SpanTable &table) : t_(table.row), last_(table.count - 1) {}
+
+    // The edges at the row whose centre is yc; rows come in ascending order.
+    // Computed from the segment's ends, not by steps from the row before:
+    // nothing piles up down the image, and a frame drawn in row bands gives
+    // the bytes of one call.
+    RastRowEdges At(float yc)
+    {
+        if (!onSegment_ || yc > t_[b_].y) {
+            if (onSegment_)
+                a_ = b_;
+            b_ = a_ + 1;
+            while (b_ < last_ && t_[b_].y < yc) {
+                a_ = b_;
+                ++b_;
+            }
+            if (b_ > last_)
+                b_ = last_, a_ = last_ - 1;
+            onSegment_ = true;
+        }
+        const SpanRow &ta = t_[a_];
+        const SpanRow &tb = t_[b_];
+        double len = static_cast<double>(tb.y) - ta.y;
+        if (!(len > 0.001))
+            len = 0.001;
+        const double dy = static_cast<double>(yc) - ta.y;
+        RastRowEdges e;
+        e.lx = RastEdgeAt(ta.xMin, tb.xMin, len, dy);
+        e.rx = RastEdgeAt(ta.xMax, tb.xMax, len, dy);
+        for (int i = 0; i < 6; ++i) {
+            e.la.a[i] = RastEdgeAt(ta.atMin.a[i], tb.atMin.a[i], len, dy);
+            e.ra.a[i] = RastEdgeAt(ta.atMax.a[i], tb.atMax.a[i], len, dy);
+        }
+        return e;
+    }
+
+private:
+    const SpanRow *t_;
+    int last_;
+    int a_ = 0, b_ = 0;
+    bool onSegment_ = false;
+};
+
+// The pixels of a row whose centres lie inside the span, a destination
+// width pixels wide and source 1's outermost pixel centres (srcWidth x
+// srcHeight): first and count (at least 1). False when there are none.
+bool RastRowPixels(const RastRowEdges &e, uint32_t width, uint32_t srcWidth, uint32_t srcHeight,
+                   int64_t *first, int64_t *count);
 
 }  // namespace zu
