@@ -993,7 +993,8 @@ TEST_F(ZuInterlaceTest, ViewsOfOtherSizesAreScaledToTheDisplay)
     // Half size: the scene's pixels spread over four; the half-pixel inset
     // stretches it by one pixel in 143, which shows most at the edges.
     // Double size: four pixels averaged into one. A view as wide as the
-    // display but of half its height is scaled too, in one direction.
+    // display but of half its height, stretched over it, is scaled too, in
+    // one direction.
     const Case cases[] = {{"right size", 1.0, 1.0, 0, 0.0},
                           {"half size", 0.5, 0.5, 6, 1.0},
                           {"double size", 2.0, 2.0, 3, 0.5},
@@ -1003,7 +1004,7 @@ TEST_F(ZuInterlaceTest, ViewsOfOtherSizesAreScaledToTheDisplay)
         SCOPED_TRACE(c.label);
         unsigned w = static_cast<unsigned>(t.resolutionX * c.scaleX);
         unsigned h = static_cast<unsigned>(t.resolutionY * c.scaleY);
-        std::string args = "-d " + display + " -o " + File("out.png");
+        std::string args = "-d " + display + " --fit stretch -o " + File("out.png");
         for (int i = 0; i < kViews; ++i)
             args += " " + SavePicture(SmoothView(i, w, h), "view" + std::to_string(i) + ".png");
         ToolRun run = RunTool(args);
