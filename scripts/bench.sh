@@ -17,10 +17,13 @@
 #  4. times ZuRastQuad through libZuSdk.so and through ZuSdk.dll under Wine;
 #  5. times the view-mask fill (the one this processor gets) beside a memset
 #     of the same buffer;
-#  6. times the multi-view composite (ZuRastViews, one thread) beside one
+#  6. times the GPU interlacer (ZuGlDraw on llvmpipe through EGL) beside a
+#     nearest-view shader and the threaded CPU composite of the same views,
+#     at 1080p/9, 4K/16 and 1080p/64 views, and prints the ratios;
+#  7. times the multi-view composite (ZuRastViews, one thread) beside one
 #     ZuRastQuad call per view and the memory-bandwidth floor (every view
 #     read once, the picture written once), from 4 to 64 views;
-#  7. times the real job: deterministic photo-like PNG views (nine 1080p and
+#  8. times the real job: deterministic photo-like PNG views (nine 1080p and
 #     sixteen 4K files, and each set as one quilt) interlaced by zuinterlace
 #     for the matching sample display, per phase, one thread and one per
 #     processor, beside the decoding alone of the same files by the same
@@ -35,7 +38,8 @@ seconds=${1:-0.5}
 
 cmake -S . -B "$out/bench" -G Ninja -DZUSDK_TESTS=OFF -DZUSDK_BENCH=ON >/dev/null
 cmake --build "$out/bench" --target zusdk_rast_bench zusdk_main_job_bench rast_dll_timing \
-  zuinterlace view_accuracy mask_fill_bench zusdk_views_bench photo_views decode_bench \
+  zuinterlace view_accuracy mask_fill_bench gl_interlace_bench zusdk_views_bench photo_views \
+  decode_bench \
   >/dev/null
 # The toolchain is given only to a new tree; CMake keeps it afterwards.
 toolchain=()
@@ -182,6 +186,8 @@ for b in json.load(open(sys.argv[1]))["benchmarks"]:
     print("%-22s %12.2f %14.2f" % (b["name"].split("/", 1)[1], b["texels_per_second"] / 1e9,
                                    b["memset_ratio"]))
 EOF
+echo
+"$out/bench/bin/gl_interlace_bench" "$seconds"
 echo
 "$out/bench/bin/zusdk_views_bench" --benchmark_min_time="$seconds" \
   --benchmark_out="$json" --benchmark_out_format=json >/dev/null
