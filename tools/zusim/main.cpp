@@ -2,9 +2,11 @@
 // as a picture, a strip of eye positions, or a report of which views the
 // light reaching the eye carries.
 #include <array>
+#include <memory>
 #include <cstdio>
 #include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <ZuSdk.h>
@@ -14,6 +16,7 @@
 #include "optics.h"
 #include "options.h"
 #include "simulate.h"
+#include "work_pool.h"
 
 namespace {
 
@@ -76,6 +79,7 @@ struct Job {
     zs::OpenedDisplay display;
     zutool::Picture picture;
     std::vector<Colour> colours;
+    std::unique_ptr<zs::LitViews> lit;   // --one-lit
     unsigned views = 9;
     zs::Model model;
     std::vector<zs::Eye> eyes;
@@ -83,6 +87,7 @@ struct Job {
     int Run();
     bool Prepare(std::string *error);
     bool PlaceEyes(std::string *error);
+    bool ReadLitViews(std::string *error);
     void PrintReport(const std::vector<zs::Shares> &shares) const;
     void PrintJson(const std::vector<zs::Shares> &shares) const;
 };
@@ -94,18 +99,26 @@ bool Job::Prepare(std::string *error)
         *error = "nothing to do: give -o FILE for the picture the eye sees, or --report";
         return false;
     }
-    if (o.report && o.flatViews.empty()) {
-        *error = "--report needs the flat views the picture was made of (--flat-views)";
+    if (o.report && o.flatViews.empty() && o.oneLit.empty()) {
+        *error = "--report needs the flat views the picture was made of (--flat-views) or its "
+                 "one-lit pictures (--one-lit)";
         return false;
     }
-    if (!o.flatViews.empty() && o.views != 0 && o.views != o.flatViews.size()) {
-        *error = "--views " + std::to_string(o.views) + " but " +
-                 std::to_string(o.flatViews.size()) + " flat views";
+    const std::vector<std::string> &given = o.oneLit.empty() ? o.flatViews : o.oneLit;
+    if (!given.empty() && o.views != 0 && o.views != given.size()) {
+        *error = "--views " + std::to_string(o.views) + " but " + std::to_string(given.size()) +
+                 (o.oneLit.empty() ? " flat views" : " one-lit pictures");
         return false;
     }
-    views = o.views != 0 ? o.views : o.flatViews.empty() ? 9 : unsigned(o.flatViews.size());
+    views = o.views != 0 ? o.views : given.empty() ? 9 : unsigned(given.size());
     if (!zs::OpenDisplayFile(o.display, &display, error))
         return false;
+    if (o.centeringGiven) {
+        DisplayUsage usage;
+        ZuDis2Used(display.handle, &usage);
+        usage.centering = o.centering;
+        ZuDis2Uset(display.handle, &usage);
+    }
     const unsigned width = display.info.resolutionX, height = display.info.resolutionY;
     if (!zutool::ReadImage(o.picture, kMaxPixels, &picture, error)) {
         *error = "picture '" + o.picture + "': " + *error;
@@ -123,6 +136,8 @@ bool Job::Prepare(std::string *error)
             return false;
         colours.push_back(colour);
     }
+    if (!o.oneLit.empty() && !ReadLitViews(error))
+        return false;
     if (!zs::MeasureOptics(display.handle, display.type, o.distance | ZU_MASK_VARIANT(o.variant),
                            &model.optics, error)) {
         *error = "display type '" + std::string(display.info.name) + "': " + *error;
@@ -135,6 +150,33 @@ bool Job::Prepare(std::string *error)
     }
     model.blur = o.blur / views;
     return PlaceEyes(error);
+}
+
+// Reads the one-lit pictures one at a time into the lights per sub-pixel.
+bool Job::ReadLitViews(std::string *error)
+{
+    lit.reset(new zs::LitViews(views, picture.width, picture.height));
+    for (unsigned k = 0; k < views; ++k) {
+        const std::string &path = options.oneLit[k];
+        zutool::Picture one;
+        if (!zutool::ReadImage(path, kMaxPixels, &one, error)) {
+            *error = "one-lit picture '" + path + "': " + *error;
+            return false;
+        }
+        if (one.width != picture.width || one.height != picture.height) {
+            *error = "one-lit picture '" + path + "' is " + std::to_string(one.width) + " x " +
+                     std::to_string(one.height) + " pixels; the picture is " +
+                     std::to_string(picture.width) + " x " + std::to_string(picture.height);
+            return false;
+        }
+        lit->Add(k, one);
+    }
+    if (lit->Dropped()) {
+        *error = "some sub-pixel is lit in more than four of the one-lit pictures: they are "
+                 "not one picture's views lit one at a time";
+        return false;
+    }
+    return true;
 }
 
 bool Job::PlaceEyes(std::string *error)
@@ -179,6 +221,8 @@ void Job::PrintReport(const std::vector<zs::Shares> &shares) const
         for (unsigned v : shares[i].bandView)
             std::printf(" %u", v);
         std::printf("\n");
+        if (shares[i].brightness >= 0)
+            std::printf("  brightness: %.2f%% of full white\n", 100 * shares[i].brightness);
     }
 }
 
@@ -198,7 +242,10 @@ void Job::PrintJson(const std::vector<zs::Shares> &shares) const
         for (size_t b = 0; b < shares[i].bandView.size(); ++b)
             std::printf("%s{\"view\": %u, \"share\": %.6f}", b ? ", " : "",
                         shares[i].bandView[b], shares[i].bandShare[b]);
-        std::printf("]}");
+        std::printf("]");
+        if (shares[i].brightness >= 0)
+            std::printf(", \"brightness\": %.6f", shares[i].brightness);
+        std::printf("}");
     }
     std::printf("\n]}\n");
 }
@@ -218,9 +265,13 @@ int Job::Run()
             return Fail("cannot write '" + options.output + "': " + error);
     }
     if (options.report) {
-        std::vector<zs::Shares> shares;
-        for (const zs::Eye &eye : eyes)
-            shares.push_back(zs::ViewShares(model, eye, picture, colours));
+        std::vector<zs::Shares> shares(eyes.size());
+        zutool::ForEachOnThreads(static_cast<unsigned>(eyes.size()),
+                                 std::thread::hardware_concurrency(), [&](unsigned i) {
+                                     shares[i] = lit ? lit->Measure(model, eyes[i])
+                                                     : zs::ViewShares(model, eyes[i], picture,
+                                                                      colours);
+                                 });
         if (options.json)
             PrintJson(shares);
         else

@@ -34,6 +34,18 @@ bool ParseEye(const std::string &text, EyeOption *eye)
     return *end == '\0' && std::isfinite(eye->x);
 }
 
+// A fraction of a period, 0 up to 1, as units of 2^-32.
+bool ParseFraction(const std::string &text, unsigned *value)
+{
+    char *end = nullptr;
+    double v = std::strtod(text.c_str(), &end);
+    if (text.empty() || *end != '\0' || !(v >= 0.0 && v < 1.0))
+        return false;
+    double units = std::floor(v * 4294967296.0 + 0.5);
+    *value = units >= 4294967296.0 ? 0u : static_cast<unsigned>(units);
+    return true;
+}
+
 } // namespace
 
 bool ParseOptions(int argc, char **argv, Options *o, int *status)
@@ -50,6 +62,11 @@ bool ParseOptions(int argc, char **argv, Options *o, int *status)
         ->check(CLI::Range(2u, ZU_DISTANCE_MASK));
     app.add_option("--variant", o->variant, "mask variant the picture was made with")
         ->check(CLI::Range(0, 3));
+    std::string centering;
+    app.add_option("--centering", centering,
+                   "centering the picture was made with, a fraction of a period from 0 up\n"
+                   "to 1 (default: the display's)")
+        ->type_name("FRACTION");
     app.add_option("--views", o->views, "number of views in the picture (default 9)")
         ->check(CLI::Range(1, 256));
     app.add_option("--flat-views", o->flatViews,
@@ -70,10 +87,24 @@ bool ParseOptions(int argc, char **argv, Options *o, int *status)
         ->check(CLI::Range(0.0, 64.0));
     app.add_option("--thumb-width", o->thumbWidth, "width of each picture in a strip")
         ->check(CLI::Range(8, 4096));
-    app.add_flag("--report", o->report, "print the share of light each flat view gives the eye");
+    auto *oneLit = app.add_option(
+        "--one-lit", o->oneLit,
+        "the picture's one-lit pictures, view 1 first (each made from the same\n"
+        "views with only that one lit, as zuinterlace --test-views one-lit K\n"
+        "makes them): the report's shares measured exactly, for --report");
+    oneLit->excludes(app.get_option("--flat-views"));
+    app.add_flag("--report", o->report,
+                 "print the share of light each view gives the eye (from --flat-views\n"
+                 "or, exactly, from --one-lit)");
     app.add_flag("--json", o->json, "the report as JSON");
     try {
         app.parse(argc, argv);
+        if (!centering.empty()) {
+            if (!ParseFraction(centering, &o->centering))
+                throw CLI::ValidationError(
+                    "--centering", "'" + centering + "' is not a fraction of a period from 0 up to 1");
+            o->centeringGiven = true;
+        }
         for (const std::string &text : eyes) {
             EyeOption parsed;
             if (!ParseEye(text, &parsed))

@@ -17,8 +17,11 @@ struct Options {
     std::string output;                   // PNG of what the eye sees; empty: none
     unsigned distance = 0;                // mm the picture was made for; 0: the display's
     unsigned variant = 0;                 // mask variant it was made with
+    bool centeringGiven = false;
+    unsigned centering = 0;               // it was made with, units of 2^-32 of a period
     unsigned views = 0;                   // 0: the flat views' count, else 9
     std::vector<std::string> flatViews;   // the flat views it was made of, in order
+    std::vector<std::string> oneLit;      // its one-lit pictures, view 1 first
     std::vector<EyeOption> eyes;          // --eye, in order
     std::vector<unsigned> eyeViews;       // --eye-view, in order
     unsigned sweep = 0;                   // eyes across one zone
