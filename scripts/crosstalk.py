@@ -65,7 +65,8 @@ def measure(display, mode, work):
         path = os.path.join(work, "lit%03d.png" % k)
         out = run(zuinterlace, "-d", display, "-n", str(views), *options,
                   "--test-views", "one-lit", str(k), "-o", path)
-        centering = re.search(r"centering: ([0-9.]+) of a period", out).group(1)
+        centering = (re.search(r"centering now ([0-9.]+)", out) or
+                     re.search(r"centering: ([0-9.]+) of a period", out)).group(1)
         lit.append(path)
     base = [zusim, "-d", display, lit[0], "--json", "--report", "--centering", centering,
             "--views", str(views), "--one-lit", *lit]

@@ -518,9 +518,8 @@ TEST_F(ZuSimTest, SharpPicturesGiveEverySubPixelToOneView)
             worst = std::max<size_t>(worst, std::abs(sum - 255));
         }
         EXPECT_LE(worst, size_t(c.brightness)) << c.options;
-        if (c.pure)
-            EXPECT_EQ(blended, 0u) << c.options;
         if (c.pure) {
+            EXPECT_EQ(blended, 0u) << c.options;
             // The boundaries moved by at most half the gap between two
             // sub-pixel phases: a sixth of a view here.
             const size_t at = said.find("view boundaries moved by ");

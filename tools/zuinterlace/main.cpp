@@ -157,10 +157,12 @@ bool Job::Sharpen(std::string *error)
                                              : *error);
             return false;
         }
+        ZuDis2Used(display.handle, &display.usage);
         Say("sharp=snap: view boundaries moved by %+.4f of a view, %+.6f of a period (the "
             "sweet spots by %+.2f mm); nearest sub-pixel to a boundary %.4f of a view before, "
-            "%.4f after\n",
-            before.move, periods, periods * zone, before.nearest, after.nearest);
+            "%.4f after; centering now %.6f\n",
+            before.move, periods, periods * zone, before.nearest, after.nearest,
+            display.usage.centering / 4294967296.0);
     }
     ZuDis2Used(display.handle, &display.usage);
     return true;
@@ -184,7 +186,7 @@ bool Job::PrintGeometry(std::string *error)
     Say("display: %s (%s), %u x %u pixels, from %s\n", display.info.name,
         display.info.shortText, width, height, display.source.c_str());
     Say("viewing distance: %u mm (%s)\n", display.usage.viewDistance, distanceFrom);
-    Say("centering: %.6f of a period (%s)\n", display.usage.centering / 4294967296.0,
+    Say("centering: %.4f of a period (%s)\n", display.usage.centering / 4294967296.0,
         centeringFrom);
     Say("zone period: %.3f mm (the views repeat sideways at that distance)\n", zone);
     Say("hint A: %.3f px (the optical period along a pixel row, times the type's first hint "
