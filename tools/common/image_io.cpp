@@ -2,9 +2,16 @@
 // every build reads the same bytes into the same pixels.
 #include "image_io.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#endif
 
 #define STBI_ONLY_PNG
 #define STBI_ONLY_JPEG
@@ -51,7 +58,162 @@ bool PngHeaderSize(std::FILE *file, unsigned *width, unsigned *height)
     return true;
 }
 
+uint32_t Word(const unsigned char *p)
+{
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
+}
+
+// One chunk's text, when it is a tEXt chunk: keyword, a zero byte, text.
+void AddText(const char type[4], const std::string &data, PictureText *text)
+{
+    size_t zero = data.find('\0');
+    if (std::memcmp(type, "tEXt", 4) != 0 || zero == std::string::npos || zero == 0 || zero > 79)
+        return;
+    text->emplace_back(data.substr(0, zero), data.substr(zero + 1));
+}
+
+constexpr uint32_t kMaxTextChunk = 1 << 20;
+
+// The tEXt chunks of the PNG file open as file, skipping over the others;
+// nothing for a file that is no PNG.
+PictureText FileText(std::FILE *file)
+{
+    PictureText text;
+    unsigned char head[8];
+    std::rewind(file);
+    if (std::fread(head, 1, 8, file) != 8 || std::memcmp(head, "\x89PNG\r\n\x1a\n", 8) != 0)
+        return text;
+    while (std::fread(head, 1, 8, file) == 8) {
+        const uint32_t length = Word(head);
+        const char *type = reinterpret_cast<const char *>(head + 4);
+        if (std::memcmp(type, "IEND", 4) == 0 || length > 0x7FFFFFFF)
+            break;
+        if (std::memcmp(type, "tEXt", 4) == 0 && length <= kMaxTextChunk) {
+            std::string data(length, '\0');
+            if (length != 0 && std::fread(&data[0], 1, length, file) != length)
+                break;
+            AddText(type, data, &text);
+            if (std::fseek(file, 4, SEEK_CUR) != 0)
+                break;
+        } else if (std::fseek(file, static_cast<long>(length) + 4, SEEK_CUR) != 0) {
+            break;
+        }
+    }
+    return text;
+}
+
+PictureText MemoryText(const std::vector<unsigned char> &bytes)
+{
+    PictureText text;
+    if (bytes.size() < 8 || std::memcmp(bytes.data(), "\x89PNG\r\n\x1a\n", 8) != 0)
+        return text;
+    for (size_t at = 8; at + 8 <= bytes.size();) {
+        const uint32_t length = Word(&bytes[at]);
+        const char *type = reinterpret_cast<const char *>(&bytes[at + 4]);
+        if (std::memcmp(type, "IEND", 4) == 0 || length > bytes.size() - at - 8)
+            break;
+        if (length <= kMaxTextChunk)
+            AddText(type, std::string(reinterpret_cast<const char *>(&bytes[at + 8]), length),
+                    &text);
+        at += 12 + static_cast<size_t>(length);
+    }
+    return text;
+}
+
+// The orientation the EXIF block of a JPEG file gives (1 to 8: how the
+// stored rows are turned to be upright), 1 when it gives none. The file
+// position is left at the start.
+unsigned JpegOrientation(std::FILE *file)
+{
+    unsigned orientation = 1;
+    unsigned char head[4];
+    std::rewind(file);
+    if (std::fread(head, 1, 2, file) != 2 || head[0] != 0xFF || head[1] != 0xD8)
+        return (std::rewind(file), 1u);
+    while (std::fread(head, 1, 4, file) == 4 && head[0] == 0xFF) {
+        const unsigned type = head[1];
+        const unsigned length = unsigned(head[2]) << 8 | head[3];
+        if (type == 0xDA || type == 0xD9 || length < 2)
+            break;
+        if (type != 0xE1) {
+            if (std::fseek(file, static_cast<long>(length) - 2, SEEK_CUR) != 0)
+                break;
+            continue;
+        }
+        std::vector<unsigned char> data(length - 2);
+        if (std::fread(data.data(), 1, data.size(), file) != data.size())
+            break;
+        // "Exif\0\0", then a TIFF header: byte order, 42, offset of the
+        // first directory, whose entries are 12 bytes: tag, type, count,
+        // value.
+        if (data.size() < 14 || std::memcmp(data.data(), "Exif\0\0", 6) != 0)
+            continue;
+        const unsigned char *tiff = data.data() + 6;
+        const size_t size = data.size() - 6;
+        const bool big = tiff[0] == 'M';
+        auto get16 = [&](size_t at) {
+            return big ? unsigned(tiff[at]) << 8 | tiff[at + 1] : unsigned(tiff[at + 1]) << 8 | tiff[at];
+        };
+        auto get32 = [&](size_t at) {
+            return big ? uint32_t(get16(at)) << 16 | get16(at + 2)
+                       : uint32_t(get16(at + 2)) << 16 | get16(at);
+        };
+        const uint32_t directory = get32(4);
+        if (directory > size - 2)
+            break;
+        const unsigned count = get16(directory);
+        for (unsigned i = 0; i < count && directory + 2 + 12 * (i + 1) <= size; ++i) {
+            const size_t entry = directory + 2 + 12 * i;
+            const unsigned value = get16(entry + 8);
+            if (get16(entry) == 0x0112 && get16(entry + 2) == 3 && value >= 1 && value <= 8)
+                orientation = value;
+        }
+        break;
+    }
+    std::rewind(file);
+    return orientation;
+}
+
+// The rows of an RGBA picture of width x height turned upright for EXIF
+// orientation (2 to 8); *width and *height become the upright size.
+template <typename T>
+void TurnUpright(unsigned orientation, unsigned *width, unsigned *height, T *rgba)
+{
+    const unsigned w = *width, h = *height;
+    const bool across = orientation >= 5;
+    const unsigned ow = across ? h : w, oh = across ? w : h;
+    std::vector<T> turned(static_cast<size_t>(w) * h * 4);
+    for (unsigned y = 0; y < oh; ++y) {
+        for (unsigned x = 0; x < ow; ++x) {
+            unsigned sx = x, sy = y;   // where upright pixel (x, y) is stored
+            switch (orientation) {
+            case 2: sx = w - 1 - x; break;                     // mirrored left to right
+            case 3: sx = w - 1 - x; sy = h - 1 - y; break;     // upside down
+            case 4: sy = h - 1 - y; break;                     // mirrored top to bottom
+            case 5: sx = y; sy = x; break;                     // transposed
+            case 6: sx = y; sy = h - 1 - x; break;             // to be turned a quarter clockwise
+            case 7: sx = w - 1 - y; sy = h - 1 - x; break;     // transversed
+            case 8: sx = w - 1 - y; sy = x; break;             // to be turned a quarter anticlockwise
+            default: break;
+            }
+            const T *from = rgba + (static_cast<size_t>(sy) * w + sx) * 4;
+            std::copy(from, from + 4, &turned[(static_cast<size_t>(y) * ow + x) * 4]);
+        }
+    }
+    std::copy(turned.begin(), turned.end(), rgba);
+    *width = ow;
+    *height = oh;
+}
+
 } // namespace
+
+std::string FindText(const PictureText &text, const std::string &keyword)
+{
+    for (const auto &entry : text)
+        if (entry.first == keyword)
+            return entry.second;
+    return std::string();
+}
 
 bool ReadImageSize(const std::string &path, unsigned *width, unsigned *height,
                    std::string *error)
@@ -75,6 +237,8 @@ bool ReadImageSize(const std::string &path, unsigned *width, unsigned *height,
     }
     int w = 0, h = 0, channels = 0;
     bool ok = stbi_info_from_file(file, &w, &h, &channels) != 0;
+    // A JPEG image is given upright: a quarter turn swaps its sides.
+    const unsigned orientation = ok ? JpegOrientation(file) : 1;
     std::fclose(file);
     if (!ok) {
         *error = std::string(kUnreadable) + stbi_failure_reason();
@@ -84,13 +248,72 @@ bool ReadImageSize(const std::string &path, unsigned *width, unsigned *height,
         *error = TooLarge(unsigned(w), unsigned(h));
         return false;
     }
-    *width = static_cast<unsigned>(w);
-    *height = static_cast<unsigned>(h);
+    *width = static_cast<unsigned>(orientation >= 5 ? h : w);
+    *height = static_cast<unsigned>(orientation >= 5 ? w : h);
     return true;
 }
 
-bool ReadImage(const std::string &path, double maxPixels, Picture *picture, std::string *error)
+namespace {
+
+// The whole of standard input as an image.
+bool ReadStandardInput(double maxPixels, Picture *picture, std::string *error)
 {
+#if defined(_WIN32)
+    _setmode(_fileno(stdin), _O_BINARY);
+#endif
+    std::vector<unsigned char> bytes;
+    unsigned char buffer[65536];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, stdin)) > 0)
+        bytes.insert(bytes.end(), buffer, buffer + n);
+    if (std::ferror(stdin)) {
+        *error = std::string("cannot read standard input: ") + std::strerror(errno);
+        return false;
+    }
+    const int size = bytes.size() > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(bytes.size());
+    int w = 0, h = 0, channels = 0;
+    if (!stbi_info_from_memory(bytes.data(), size, &w, &h, &channels)) {
+        *error = std::string(kUnreadable) + stbi_failure_reason();
+        return false;
+    }
+    if (w <= 0 || h <= 0 || unsigned(w) > kMaxImageSide || unsigned(h) > kMaxImageSide ||
+        static_cast<double>(w) * h > maxPixels) {
+        *error = TooLarge(unsigned(w), unsigned(h));
+        return false;
+    }
+    unsigned char *pixels = stbi_load_from_memory(bytes.data(), size, &w, &h, &channels, 4);
+    if (pixels == nullptr) {
+        *error = std::string(kUnreadable) + stbi_failure_reason();
+        return false;
+    }
+    picture->width = static_cast<unsigned>(w);
+    picture->height = static_cast<unsigned>(h);
+    picture->rgba.assign(pixels, pixels + static_cast<size_t>(w) * h * 4);
+    stbi_image_free(pixels);
+    picture->text = MemoryText(bytes);
+    return true;
+}
+
+} // namespace
+
+bool IsSixteenBitPng(const std::string &path)
+{
+    std::FILE *file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr)
+        return false;
+    unsigned char header[25];
+    bool wide = std::fread(header, 1, sizeof header, file) == sizeof header &&
+                std::memcmp(header, "\x89PNG\r\n\x1a\n", 8) == 0 &&
+                std::memcmp(header + 12, "IHDR", 4) == 0 && header[24] == 16;
+    std::fclose(file);
+    return wide;
+}
+
+bool ReadImage(const std::string &path, double maxPixels, Picture *picture, std::string *error,
+               bool keep16)
+{
+    if (path == "-")
+        return ReadStandardInput(maxPixels, picture, error);
     unsigned width = 0, height = 0;
     if (!ReadImageSize(path, &width, &height, error))
         return false;
@@ -102,13 +325,19 @@ bool ReadImage(const std::string &path, double maxPixels, Picture *picture, std:
     if (file == nullptr)
         return false;
     int w = 0, h = 0, channels = 0;
-    unsigned char *pixels = stbi_load_from_file(file, &w, &h, &channels, 4);
+    const unsigned orientation = JpegOrientation(file);
+    const bool wide = keep16 && stbi_is_16_bit_from_file(file);
+    void *pixels = wide ? static_cast<void *>(stbi_load_from_file_16(file, &w, &h, &channels, 4))
+                        : static_cast<void *>(stbi_load_from_file(file, &w, &h, &channels, 4));
+    PictureText text = pixels != nullptr ? FileText(file) : PictureText();
     std::fclose(file);
     if (pixels == nullptr) {
         *error = std::string(kUnreadable) + stbi_failure_reason();
         return false;
     }
-    if (static_cast<unsigned>(w) != width || static_cast<unsigned>(h) != height) {
+    unsigned storedW = static_cast<unsigned>(w), storedH = static_cast<unsigned>(h);
+    if ((orientation >= 5 ? storedH : storedW) != width ||
+        (orientation >= 5 ? storedW : storedH) != height) {
         // The file changed between the two reads.
         stbi_image_free(pixels);
         *error = std::string(kUnreadable) + "its size changed while it was read";
@@ -116,8 +345,25 @@ bool ReadImage(const std::string &path, double maxPixels, Picture *picture, std:
     }
     picture->width = width;
     picture->height = height;
-    picture->rgba.assign(pixels, pixels + static_cast<size_t>(width) * height * 4);
+    const size_t values = static_cast<size_t>(width) * height * 4;
+    if (orientation != 1) {
+        unsigned turnedW = storedW, turnedH = storedH;
+        if (wide)
+            TurnUpright(orientation, &turnedW, &turnedH, static_cast<uint16_t *>(pixels));
+        else
+            TurnUpright(orientation, &turnedW, &turnedH, static_cast<unsigned char *>(pixels));
+    }
+    if (wide) {
+        const uint16_t *p = static_cast<const uint16_t *>(pixels);
+        picture->rgba16.assign(p, p + values);
+        picture->rgba.clear();
+    } else {
+        const unsigned char *p = static_cast<const unsigned char *>(pixels);
+        picture->rgba.assign(p, p + values);
+        picture->rgba16.clear();
+    }
     stbi_image_free(pixels);
+    picture->text = std::move(text);
     return true;
 }
 

@@ -4,14 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "display_choice.h"
+
 namespace zi {
 
 // Which display type the picture is made for.
-struct DisplayChoice {
-    enum Kind { kSampleFile, kFile, kInstalledType, kConfigured } kind = kSampleFile;
-    std::string path;    // kFile and kSampleFile: the .zudis file
-    int number = 0;      // kInstalledType: type number from 1; kConfigured: display from 0
-};
+using DisplayChoice = zutool::DisplayChoice;
 
 // The built-in test pictures used when no view images are given.
 struct TestViews {
@@ -25,7 +23,13 @@ struct Quilt {
     std::string path;    // empty: no quilt
     unsigned columns = 0, rows = 0;
     bool topDown = false;  // view 1 at the top left instead of the bottom left
+    bool gridFromName = false;  // the grid was read from the file name
+    double aspect = 0;     // width over height of a view from the name; 0: the tile's
+    std::string nameGrid;  // a different grid the name gives, as "C x R"
 };
+
+// How a view whose aspect differs from the display's fills the picture.
+enum class Fit { kStretch, kContain, kCover };
 
 struct Options {
     DisplayChoice display;
@@ -33,6 +37,9 @@ struct Options {
     Quilt quilt;
     TestViews testViews;
     std::string output = "interlaced.png";  // "-": standard output
+    bool jpeg = false;                   // the output's name ends in .jpg or .jpeg
+    unsigned depth = 8;                  // PNG output: bits a channel, 8 or 16
+    int quality = 90;                    // JPEG output: 1 to 100
     unsigned distance = 0;               // millimetres; 0: the display's usage
     bool centeringGiven = false;
     unsigned centering = 0;              // fraction of a period in units of 2^-32
@@ -41,6 +48,7 @@ struct Options {
     // kSharp: each sub-pixel shows only the view whose window holds its
     // phase; kSnap also moves the view boundaries between sub-pixels.
     enum class Sharp { kOff, kSharp, kSnap } sharp = Sharp::kOff;
+    Fit fit = Fit::kContain;
     unsigned threads = 0;                // 0: one per processor
     bool quiet = false;
 };

@@ -17,6 +17,7 @@ struct SourceImage {
     std::string path;
     unsigned testView = 0;
     bool quilt = false;
+    bool sixteen = false;   // a 16-bit PNG, read with its 16 bits
     unsigned width = 0, height = 0;
 };
 
@@ -24,6 +25,7 @@ struct SourceImage {
 struct ViewTile {
     unsigned image = 0;
     unsigned left = 0, top = 0, width = 0, height = 0;
+    double aspect = 0;   // width over height the view is shown at; 0: width / height
 };
 
 struct ViewPlan {
