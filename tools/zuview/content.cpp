@@ -7,6 +7,7 @@
 #include "view_source.h"
 #if defined(ZV_VIDEO)
 #include "video.h"
+#include "video_pipe.h"
 #endif
 
 namespace zv {
@@ -24,8 +25,8 @@ double Since(Clock::time_point start)
 } // namespace
 
 #if !defined(ZV_VIDEO)
-// Without a decoder the type stays incomplete; no video is ever opened.
-class VideoFile {};
+// Without a decoder no video is ever opened.
+class VideoPipe {};
 #endif
 
 Content::Content(const GlCalls &gl) : gl_(gl) {}
@@ -144,7 +145,7 @@ bool Content::LoadVideo(const zi::Options &input, std::string *error)
         Drop();
         return false;
     }
-    video_ = std::move(video);
+    video_.reset(new VideoPipe(std::move(video)));
     double decodeMs = 0, uploadMs = 0;
     if (!NextFrame(&decodeMs, &uploadMs, error)) {
         if (error->empty())
@@ -164,7 +165,7 @@ bool Content::LoadVideo(const zi::Options &input, std::string *error)
 double Content::FrameRate() const
 {
 #if defined(ZV_VIDEO)
-    return video_ ? video_->FrameRate() : 0;
+    return video_ ? video_->Video().FrameRate() : 0;
 #else
     return 0;
 #endif
@@ -173,21 +174,21 @@ double Content::FrameRate() const
 double Content::Seconds() const
 {
 #if defined(ZV_VIDEO)
-    return video_ ? video_->Seconds() : 0;
+    return video_ ? seconds_ : 0;
 #else
     return 0;
 #endif
 }
 
-bool Content::Upload(std::string *error)
+bool Content::Upload(const unsigned char *pixels, std::string *error)
 {
 #if defined(ZV_VIDEO)
     gl_.BindTexture(kGlTexture2D, views_.texture);
     gl_.PixelStorei(kGlUnpackAlignment, 4);
-    gl_.PixelStorei(kGlUnpackRowLength, static_cast<GLint>(video_->Width()));
+    gl_.PixelStorei(kGlUnpackRowLength, static_cast<GLint>(video_->Video().Width()));
     gl_.PixelStorei(kGlUnpackSkipRows, static_cast<GLint>(skipRows_));
     gl_.TexSubImage2D(kGlTexture2D, 0, 0, 0, textureWidth_, textureHeight_, kGlRgba,
-                      kGlUnsignedByte, video_->Pixels());
+                      kGlUnsignedByte, pixels);
     gl_.PixelStorei(kGlUnpackRowLength, 0);
     gl_.PixelStorei(kGlUnpackSkipRows, 0);
     gl_.BindTexture(kGlTexture2D, 0);
@@ -197,7 +198,7 @@ bool Content::Upload(std::string *error)
     }
     return true;
 #else
-    (void)error;
+    (void)pixels, (void)error;
     return false;
 #endif
 }
@@ -208,22 +209,35 @@ bool Content::NextFrame(double *decodeMs, double *uploadMs, std::string *error)
     if (!video_)
         return true;
     Clock::time_point start = Clock::now();
-    error->clear();
-    bool ok = video_->Next(error);
-    if (!ok && error->empty())
-        ok = video_->Seek(0, error);   // played through: from the start again
+    const unsigned char *pixels = nullptr;
+    bool ok = video_->Take(&pixels, &seconds_, error);
     *decodeMs += Since(start);
-    if (!ok) {
-        if (error->empty())
-            *error = "the video holds no frame";
+    if (!ok)
         return false;
-    }
     start = Clock::now();
-    ok = Upload(error);
+    ok = Upload(pixels, error);
+    video_->Release();
     *uploadMs += Since(start);
     return ok;
 #else
     (void)decodeMs, (void)uploadMs, (void)error;
+    return true;
+#endif
+}
+
+bool Content::SkipFrame(double *decodeMs, std::string *error)
+{
+#if defined(ZV_VIDEO)
+    if (!video_)
+        return true;
+    Clock::time_point start = Clock::now();
+    const unsigned char *pixels = nullptr;
+    bool ok = video_->Take(&pixels, &seconds_, error);
+    video_->Release();
+    *decodeMs += Since(start);
+    return ok;
+#else
+    (void)decodeMs, (void)error;
     return true;
 #endif
 }
@@ -233,15 +247,8 @@ bool Content::Seek(double seconds, std::string *error)
 #if defined(ZV_VIDEO)
     if (!video_)
         return true;
-    error->clear();
-    if (!video_->Seek(seconds, error)) {
-        if (!error->empty())
-            return false;
-        // Past the end: the start again.
-        if (!video_->Seek(0, error))
-            return false;
-    }
-    return Upload(error);
+    double ignore = 0;
+    return video_->Seek(seconds, error) && NextFrame(&ignore, &ignore, error);
 #else
     (void)seconds, (void)error;
     return true;

@@ -13,7 +13,7 @@
 
 namespace zv {
 
-class VideoFile;
+class VideoPipe;
 
 class Content {
 public:
@@ -31,9 +31,12 @@ public:
     bool IsVideo() const { return video_ != nullptr; }
     double FrameRate() const;
     double Seconds() const;
-    // Decodes the next frame (from the start again after the last) and
-    // uploads it; the milliseconds of each go to the two counters.
+    // Takes the next decoded frame (from the start again after the last)
+    // and uploads it; the milliseconds spent waiting for the decoder and
+    // uploading go to the two counters.
     bool NextFrame(double *decodeMs, double *uploadMs, std::string *error);
+    // Passes over the next frame without showing it (it is late).
+    bool SkipFrame(double *decodeMs, std::string *error);
     // Goes to seconds and uploads that frame.
     bool Seek(double seconds, std::string *error);
 
@@ -43,11 +46,12 @@ public:
 
 private:
     void Drop();
-    bool Upload(std::string *error);
+    bool Upload(const unsigned char *pixels, std::string *error);
 
     const GlCalls &gl_;
     ZuGlViews views_ = {};
-    std::unique_ptr<VideoFile> video_;
+    std::unique_ptr<VideoPipe> video_;
+    double seconds_ = 0;   // the shown frame's time
     unsigned skipRows_ = 0, textureWidth_ = 0, textureHeight_ = 0;
 };
 

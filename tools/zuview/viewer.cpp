@@ -329,8 +329,7 @@ bool Viewer::PlayVideo(bool paced, Split *split)
         return true;
     // Frames that are already late are decoded (they must be) but not shown.
     while (shown_ + 1 < due) {
-        double ignore = 0;
-        if (!content_->NextFrame(&split->decode, &ignore, &error))
+        if (!content_->SkipFrame(&split->decode, &error))
             return error_ = error, false;
         ++shown_;
         ++dropped_;
