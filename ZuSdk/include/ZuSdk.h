@@ -711,7 +711,10 @@ ZUAPI int ZUCALL ZuDis2Used(ZuHandle *handle, DisplayUsage *usage);
  *  whole snapshot. A host that needs a variation of the type (another mask
  *  layout, say) changes the copy and makes a handle for it with ZuDis2NewT.
  *  Returns 1, or 0 after recording 0x40000000 (ZuDis line 870) with result 1
- *  (not a display handle) or 2 (type is null). Takes no lock. */
+ *  (not a display handle) or 2 (type is null). Takes no lock.
+ *  @param handle a display handle
+ *  @param type receives the record
+ *  @return 1, or 0 after recording the failure */
 ZUAPI int ZUCALL ZuDis2Type(ZuHandle *handle, DisplayType *type);
 
 /** Sets the handle's usage: desktopX, desktopY and centering as given;
