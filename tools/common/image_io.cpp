@@ -2,6 +2,9 @@
 // every build reads the same bytes into the same pixels.
 #include "image_io.h"
 
+#include "input_file.h"
+#include "image_check.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -19,9 +22,9 @@ const char kUnreadable[] = "not a readable PNG or JPEG image: ";
 
 std::FILE *OpenImage(const std::string &path, std::string *error)
 {
-    std::FILE *file = std::fopen(path.c_str(), "rb");
+    std::FILE *file = OpenInputFile(path, error);
     if (file == nullptr)
-        *error = std::string("cannot open: ") + std::strerror(errno);
+        *error = "cannot open: " + *error;
     return file;
 }
 
@@ -51,6 +54,26 @@ bool PngHeaderSize(std::FILE *file, unsigned *width, unsigned *height)
     return true;
 }
 
+// The rest of the file's bytes.
+bool ReadAllBytes(std::FILE *file, std::vector<unsigned char> *bytes, std::string *error)
+{
+    unsigned char buffer[1 << 16];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+        bytes->insert(bytes->end(), buffer, buffer + n);
+    if (std::ferror(file) == 0)
+        return true;
+    *error = "read failed: " + std::string(std::strerror(errno));
+    return false;
+}
+
+// The decoder's reason, never empty.
+std::string FailureReason()
+{
+    const char *reason = stbi_failure_reason();
+    return reason != nullptr && *reason != '\0' ? reason : "it cannot be decoded";
+}
+
 } // namespace
 
 bool ReadImageSize(const std::string &path, unsigned *width, unsigned *height,
@@ -63,7 +86,8 @@ bool ReadImageSize(const std::string &path, unsigned *width, unsigned *height,
     // decode (a gigabyte or more): that size comes from the header, and the
     // image is refused as larger than any view.
     unsigned pw = 0, ph = 0;
-    if (PngHeaderSize(file, &pw, &ph) && static_cast<double>(pw) * ph * 4 >= (1u << 30)) {
+    const bool png = PngHeaderSize(file, &pw, &ph);
+    if (png && static_cast<double>(pw) * ph * 4 >= (1u << 30)) {
         std::fclose(file);
         if (pw > kMaxImageSide || ph > kMaxImageSide) {
             *error = TooLarge(pw, ph);
@@ -74,10 +98,29 @@ bool ReadImageSize(const std::string &path, unsigned *width, unsigned *height,
         return true;
     }
     int w = 0, h = 0, channels = 0;
-    bool ok = stbi_info_from_file(file, &w, &h, &channels) != 0;
-    std::fclose(file);
+    bool ok = false;
+    if (png) {
+        ok = stbi_info_from_file(file, &w, &h, &channels) != 0;
+        std::fclose(file);
+    } else {
+        // The decoder reads a JPEG file's tables while it looks for the size:
+        // they are checked first.
+        std::vector<unsigned char> bytes;
+        const bool read = ReadAllBytes(file, &bytes, error);
+        std::fclose(file);
+        if (!read)
+            return false;
+        std::string reason;
+        if (!CheckJpegTables(bytes.data(), bytes.size(), &reason)) {
+            *error = kUnreadable + reason;
+            return false;
+        }
+        ok = bytes.size() <= 0x7FFFFFFF &&
+             stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h,
+                                   &channels) != 0;
+    }
     if (!ok) {
-        *error = std::string(kUnreadable) + stbi_failure_reason();
+        *error = std::string(kUnreadable) + FailureReason();
         return false;
     }
     if (w <= 0 || h <= 0 || unsigned(w) > kMaxImageSide || unsigned(h) > kMaxImageSide) {
@@ -86,6 +129,54 @@ bool ReadImageSize(const std::string &path, unsigned *width, unsigned *height,
     }
     *width = static_cast<unsigned>(w);
     *height = static_cast<unsigned>(h);
+    return true;
+}
+
+bool DecodeImage(const unsigned char *bytes, size_t size, double maxPixels, Picture *picture,
+                 std::string *error)
+{
+    std::vector<unsigned char> decodable;
+    if (IsPngSignature(bytes, size)) {
+        std::string reason;
+        if (!CheckPngChunks(bytes, size, &decodable, &reason)) {
+            *error = kUnreadable + reason;
+            return false;
+        }
+        if (!decodable.empty()) {
+            bytes = decodable.data();
+            size = decodable.size();
+        }
+    } else {
+        std::string reason;
+        if (!CheckJpegTables(bytes, size, &reason)) {
+            *error = kUnreadable + reason;
+            return false;
+        }
+    }
+    if (size > 0x7FFFFFFF) {
+        *error = std::string(kUnreadable) + "the file is larger than 2 GB";
+        return false;
+    }
+    const int length = static_cast<int>(size);
+    int w = 0, h = 0, channels = 0;
+    if (stbi_info_from_memory(bytes, length, &w, &h, &channels) == 0) {
+        *error = std::string(kUnreadable) + FailureReason();
+        return false;
+    }
+    if (w <= 0 || h <= 0 || unsigned(w) > kMaxImageSide || unsigned(h) > kMaxImageSide ||
+        static_cast<double>(w) * h > maxPixels) {
+        *error = TooLarge(unsigned(w), unsigned(h));
+        return false;
+    }
+    unsigned char *pixels = stbi_load_from_memory(bytes, length, &w, &h, &channels, 4);
+    if (pixels == nullptr) {
+        *error = std::string(kUnreadable) + FailureReason();
+        return false;
+    }
+    picture->width = static_cast<unsigned>(w);
+    picture->height = static_cast<unsigned>(h);
+    picture->rgba.assign(pixels, pixels + static_cast<size_t>(w) * h * 4);
+    stbi_image_free(pixels);
     return true;
 }
 
@@ -101,23 +192,18 @@ bool ReadImage(const std::string &path, double maxPixels, Picture *picture, std:
     std::FILE *file = OpenImage(path, error);
     if (file == nullptr)
         return false;
-    int w = 0, h = 0, channels = 0;
-    unsigned char *pixels = stbi_load_from_file(file, &w, &h, &channels, 4);
+    std::vector<unsigned char> bytes;
+    const bool read = ReadAllBytes(file, &bytes, error);
     std::fclose(file);
-    if (pixels == nullptr) {
-        *error = std::string(kUnreadable) + stbi_failure_reason();
+    if (!read)
         return false;
-    }
-    if (static_cast<unsigned>(w) != width || static_cast<unsigned>(h) != height) {
+    if (!DecodeImage(bytes.data(), bytes.size(), maxPixels, picture, error))
+        return false;
+    if (picture->width != width || picture->height != height) {
         // The file changed between the two reads.
-        stbi_image_free(pixels);
         *error = std::string(kUnreadable) + "its size changed while it was read";
         return false;
     }
-    picture->width = width;
-    picture->height = height;
-    picture->rgba.assign(pixels, pixels + static_cast<size_t>(width) * height * 4);
-    stbi_image_free(pixels);
     return true;
 }
 

@@ -3,6 +3,7 @@
 // writer on zlib.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,8 @@ constexpr unsigned kMaxImageSide = 32768;
 // Reads only the size that the image file at path claims, without decoding
 // it. On failure returns false with the reason in *error: "cannot open:
 // <system reason>" when the file cannot be opened, "not a readable PNG or
-// JPEG image: <reason>" for any other fault, or "W x H pixels is too large".
+// JPEG image: <reason>" for any other fault (a damaged PNG file among them),
+// or "W x H pixels is too large".
 bool ReadImageSize(const std::string &path, unsigned *width, unsigned *height,
                    std::string *error);
 
@@ -32,6 +34,12 @@ bool ReadImageSize(const std::string &path, unsigned *width, unsigned *height,
 // claims more than maxPixels before memory is taken for it. Errors as for
 // ReadImageSize.
 bool ReadImage(const std::string &path, double maxPixels, Picture *picture, std::string *error);
+
+// Decodes the bytes of a PNG or JPEG file into *picture as ReadImage does.
+// A PNG file's chunks are checked first (every CRC), so a damaged file is
+// refused. Errors as for ReadImage.
+bool DecodeImage(const unsigned char *bytes, size_t size, double maxPixels, Picture *picture,
+                 std::string *error);
 
 // The picture as an 8-bit RGB PNG file's bytes (alpha is dropped), made by
 // up to threads threads; the same bytes for any number of them. Empty when

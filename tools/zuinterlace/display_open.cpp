@@ -1,9 +1,8 @@
 #include "display_open.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 
+#include "input_file.h"
 #include "trace_text.h"
 
 namespace zi {
@@ -11,13 +10,13 @@ namespace {
 
 bool OpenFile(const std::string &path, OpenedDisplay *display, std::string *error)
 {
-    // Tried first so that a missing file gets the system's reason.
-    FILE *probe = std::fopen(path.c_str(), "rb");
-    if (probe == nullptr) {
-        *error = "cannot open display type file '" + path + "': " + std::strerror(errno);
+    // Checked first: only a regular file is read (a FIFO would wait), and a
+    // missing file gets the system's reason.
+    std::string reason;
+    if (!zutool::CheckInputFile(path, &reason)) {
+        *error = "cannot open display type file '" + path + "': " + reason;
         return false;
     }
-    std::fclose(probe);
     DisplayType type;
     zutool::ClearTrace();
     if (!ZuDis2Load(&type, path.c_str())) {

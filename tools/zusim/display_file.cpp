@@ -1,9 +1,8 @@
 #include "display_file.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 
+#include "input_file.h"
 #include "trace_text.h"
 
 namespace zs {
@@ -16,13 +15,13 @@ OpenedDisplay::~OpenedDisplay()
 
 bool OpenDisplayFile(const std::string &path, OpenedDisplay *display, std::string *error)
 {
-    // Opened here first so that a missing file gets the system's reason.
-    std::FILE *probe = std::fopen(path.c_str(), "rb");
-    if (probe == nullptr) {
-        *error = "cannot open display type file '" + path + "': " + std::strerror(errno);
+    // Checked first: only a regular file is read (a FIFO would wait), and a
+    // missing file gets the system's reason.
+    std::string reason;
+    if (!zutool::CheckInputFile(path, &reason)) {
+        *error = "cannot open display type file '" + path + "': " + reason;
         return false;
     }
-    std::fclose(probe);
     zutool::ClearTrace();
     if (!ZuDis2Load(&display->type, path.c_str())) {
         *error = "'" + path + "' is not a display type file\n" + zutool::TraceText();

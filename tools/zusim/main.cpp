@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <ZuSdk.h>
@@ -13,6 +14,7 @@
 #include "image_io.h"
 #include "optics.h"
 #include "options.h"
+#include "safe_write.h"
 #include "simulate.h"
 
 namespace {
@@ -104,6 +106,19 @@ bool Job::Prepare(std::string *error)
         return false;
     }
     views = o.views != 0 ? o.views : o.flatViews.empty() ? 9 : unsigned(o.flatViews.size());
+    // The picture the eye sees never replaces an input: the same file by
+    // identity (another spelling of its path or a link to it counts).
+    std::vector<std::pair<const char *, std::string>> inputs = {
+        {"the display type file", o.display}, {"the interlaced picture", o.picture}};
+    for (const std::string &path : o.flatViews)
+        inputs.push_back({"a flat view", path});
+    for (const auto &input : inputs) {
+        if (!o.output.empty() && o.output != "-" && zutool::SameFile(o.output, input.second)) {
+            *error = "the output '" + o.output + "' is " + input.first + " '" + input.second +
+                     "': give another output file";
+            return false;
+        }
+    }
     if (!zs::OpenDisplayFile(o.display, &display, error))
         return false;
     const unsigned width = display.info.resolutionX, height = display.info.resolutionY;
