@@ -94,6 +94,10 @@ bool CheckJpegTables(const unsigned char *bytes, size_t size, std::string *reaso
 {
     // Bytes past the end read as 0, as the decoder reads them.
     auto byte = [&](size_t at) -> unsigned { return at < size ? bytes[at] : 0u; };
+    // Huffman tables defined so far, DC and AC, numbers 0 to 3: the decoder
+    // does not clear its tables, so a scan must not use one left undefined.
+    bool defined[2][4] = {};
+    bool progressive = false;
     size_t at = 0;
     while (at < size) {
         if (bytes[at] != 0xFF) {
@@ -112,12 +116,15 @@ bool CheckJpegTables(const unsigned char *bytes, size_t size, std::string *reaso
         if (marker == 0xD9)
             break;      // end of image
         const size_t length = byte(at) << 8 | byte(at + 1);
+        if (marker == 0xC2)
+            progressive = true;
         if (marker == 0xC4) {
             // The decoder reads tables while the segment has bytes left, each
             // its class and number, 16 counts and as many codes as they add to.
             long left = static_cast<long>(length) - 2;
             size_t table = at + 2;
             while (left > 0) {
+                const unsigned kind = byte(table) >> 4, number = byte(table) & 15;
                 unsigned codes = 0;
                 for (size_t i = 1; i <= 16; ++i)
                     codes += byte(table + i);
@@ -126,8 +133,30 @@ bool CheckJpegTables(const unsigned char *bytes, size_t size, std::string *reaso
                               " codes, more than 256 (the file is damaged)";
                     return false;
                 }
+                if (kind <= 1 && number <= 3)
+                    defined[kind][number] = true;
                 left -= 17 + static_cast<long>(codes);
                 table += 17 + codes;
+            }
+        }
+        if (marker == 0xDA) {
+            // Which tables the scan decodes with: a sequential scan both of
+            // each component's; a progressive first DC scan the DC table, an
+            // AC scan the AC table, a DC refinement none.
+            const unsigned components = byte(at + 2);
+            const size_t after = at + 3 + 2 * static_cast<size_t>(components);
+            const unsigned start = byte(after), approximation = byte(after + 2) >> 4;
+            const bool dc = !progressive || (start == 0 && approximation == 0);
+            const bool ac = !progressive || start != 0;
+            for (unsigned c = 0; c < components && c < 4; ++c) {
+                const unsigned tables = byte(at + 4 + 2 * c);
+                const unsigned dcTable = tables >> 4, acTable = tables & 15;
+                if ((dc && dcTable <= 3 && !defined[0][dcTable]) ||
+                    (ac && acTable <= 3 && !defined[1][acTable])) {
+                    *reason = "a scan uses a Huffman table that the file does not define "
+                              "(the file is damaged)";
+                    return false;
+                }
             }
         }
         // The segment's bytes are skipped; a start of scan is followed by

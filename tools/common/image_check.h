@@ -23,9 +23,10 @@ bool CheckPngChunks(const unsigned char *bytes, size_t size,
 
 // Walks the markers of what may be a JPEG file (the decoder also takes one
 // that starts with fill bytes), the entropy-coded data between them
-// included, as the decoder finds them, and checks every Huffman table: each
-// holds at most 256 codes. False, with the reason in *reason, for the first
-// that holds more; true for anything else, a file of another kind too.
+// included, as the decoder finds them, and checks the Huffman tables: each
+// holds at most 256 codes, and every scan's tables are defined before it.
+// False, with the reason in *reason, for the first fault; true for anything
+// else, a file of another kind too.
 bool CheckJpegTables(const unsigned char *bytes, size_t size, std::string *reason);
 
 } // namespace zutool
