@@ -241,8 +241,10 @@ TEST_F(ToolFiles, InputsThatAreNoRegularFileAreRefusedAtOnce)
         std::string tool, args, says;
     };
     std::vector<Case> cases = {
-        {"a folder as a view", "zuinterlace", "-d " + display_ + " " + view + " " + folder,
-         "view image '" + folder + "': cannot open: it is a folder"},
+        {"a folder as the quilt", "zuinterlace", "-d " + display_ + " --quilt 1x1 " + folder,
+         "quilt '" + folder + "': cannot open: it is a folder"},
+        {"a folder as zusim's picture", "zusim", "-d " + display_ + " " + folder + " -o " +
+         In("seen.png"), "picture '" + folder + "': cannot open: it is a folder"},
         {"a folder as the display", "zuinterlace", "-d " + folder + " " + view,
          "cannot open display type file '" + folder + "': it is a folder"},
     };

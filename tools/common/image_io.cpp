@@ -6,8 +6,14 @@
 #include "image_check.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#endif
 
 #define STBI_ONLY_PNG
 #define STBI_ONLY_JPEG
@@ -54,6 +60,41 @@ bool PngHeaderSize(std::FILE *file, unsigned *width, unsigned *height)
     return true;
 }
 
+uint32_t Word(const unsigned char *p)
+{
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
+}
+
+// One chunk's text, when it is a tEXt chunk: keyword, a zero byte, text.
+void AddText(const char type[4], const std::string &data, PictureText *text)
+{
+    size_t zero = data.find('\0');
+    if (std::memcmp(type, "tEXt", 4) != 0 || zero == std::string::npos || zero == 0 || zero > 79)
+        return;
+    text->emplace_back(data.substr(0, zero), data.substr(zero + 1));
+}
+
+constexpr uint32_t kMaxTextChunk = 1 << 20;
+
+// The tEXt chunks of a PNG file's bytes; nothing for a file that is no PNG.
+PictureText MemoryText(const unsigned char *bytes, size_t size)
+{
+    PictureText text;
+    if (size < 8 || std::memcmp(bytes, "\x89PNG\r\n\x1a\n", 8) != 0)
+        return text;
+    for (size_t at = 8; at + 8 <= size;) {
+        const uint32_t length = Word(&bytes[at]);
+        const char *type = reinterpret_cast<const char *>(&bytes[at + 4]);
+        if (std::memcmp(type, "IEND", 4) == 0 || length > size - at - 8)
+            break;
+        if (length <= kMaxTextChunk)
+            AddText(type, std::string(reinterpret_cast<const char *>(&bytes[at + 8]), length),
+                    &text);
+        at += 12 + static_cast<size_t>(length);
+    }
+    return text;
+}
+
 // The rest of the file's bytes.
 bool ReadAllBytes(std::FILE *file, std::vector<unsigned char> *bytes, std::string *error)
 {
@@ -75,6 +116,14 @@ std::string FailureReason()
 }
 
 } // namespace
+
+std::string FindText(const PictureText &text, const std::string &keyword)
+{
+    for (const auto &entry : text)
+        if (entry.first == keyword)
+            return entry.second;
+    return std::string();
+}
 
 bool ReadImageSize(const std::string &path, unsigned *width, unsigned *height,
                    std::string *error)
@@ -135,6 +184,8 @@ bool ReadImageSize(const std::string &path, unsigned *width, unsigned *height,
 bool DecodeImage(const unsigned char *bytes, size_t size, double maxPixels, Picture *picture,
                  std::string *error)
 {
+    const unsigned char *original = bytes;
+    const size_t originalSize = size;
     std::vector<unsigned char> decodable;
     if (IsPngSignature(bytes, size)) {
         std::string reason;
@@ -177,11 +228,24 @@ bool DecodeImage(const unsigned char *bytes, size_t size, double maxPixels, Pict
     picture->height = static_cast<unsigned>(h);
     picture->rgba.assign(pixels, pixels + static_cast<size_t>(w) * h * 4);
     stbi_image_free(pixels);
+    picture->text = MemoryText(original, originalSize);
     return true;
 }
 
 bool ReadImage(const std::string &path, double maxPixels, Picture *picture, std::string *error)
 {
+    if (path == "-") {
+        // The whole of standard input as an image.
+#if defined(_WIN32)
+        _setmode(_fileno(stdin), _O_BINARY);
+#endif
+        std::vector<unsigned char> bytes;
+        if (!ReadAllBytes(stdin, &bytes, error)) {
+            *error = "cannot read standard input: " + error->substr(std::strlen("read failed: "));
+            return false;
+        }
+        return DecodeImage(bytes.data(), bytes.size(), maxPixels, picture, error);
+    }
     unsigned width = 0, height = 0;
     if (!ReadImageSize(path, &width, &height, error))
         return false;

@@ -24,6 +24,7 @@ struct SourceImage {
 struct ViewTile {
     unsigned image = 0;
     unsigned left = 0, top = 0, width = 0, height = 0;
+    double aspect = 0;   // width over height the view is shown at; 0: width / height
 };
 
 struct ViewPlan {
