@@ -54,7 +54,7 @@ done
 cp README.md "$stage/$name/README.md"
 cp docs/getting-started.md "$stage/$name/GETTING-STARTED.md"
 mkdir -p "$stage/$name/examples"
-cp examples/first_host.c examples/CMakeLists.txt "$stage/$name/examples/"
+cp examples/first_host.c examples/gl_host.c examples/CMakeLists.txt "$stage/$name/examples/"
 
 # Fixed owners and times, sorted names: the same sources give the same lists.
 tar_options=(--sort=name --owner=0 --group=0 --numeric-owner

@@ -288,11 +288,14 @@ TEST_F(ToolFiles, AnOutputThatIsAnInputIsRefused)
     const std::string other = SaveView("v2.png");
     const std::string picture = Interlaced("pic.png");
     const std::string respelled = folder_ + "/./v1.png";
+    // A display type file under a name the tools write pictures to.
+    const std::string displayPng = In("display-file.png");
+    fs::copy_file(display_, displayPng);
     struct Case {
         const char *what;
         std::string tool, args, input;
     } cases[] = {
-        {"the display file", "zuinterlace", "-d " + display_ + " -o " + display_, display_},
+        {"the display file", "zuinterlace", "-d " + displayPng + " -o " + displayPng, displayPng},
         {"a view", "zuinterlace", "-d " + display_ + " -o " + view + " " + view + " " + other,
          view},
         {"a view spelled otherwise", "zuinterlace",
@@ -301,8 +304,8 @@ TEST_F(ToolFiles, AnOutputThatIsAnInputIsRefused)
          other},
         {"zusim's picture", "zusim", "-d " + display_ + " " + picture + " -o " + picture,
          picture},
-        {"zusim's display", "zusim", "-d " + display_ + " " + picture + " -o " + display_,
-         display_},
+        {"zusim's display", "zusim", "-d " + displayPng + " " + picture + " -o " + displayPng,
+         displayPng},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -364,9 +367,10 @@ TEST_F(ToolFiles, ZusimRefusesNumbersThatPlaceNoEye)
 // temporary files of a writer that was killed are removed by the next one.
 TEST_F(ToolFiles, WritingLeavesTheFileAsTheUserExpects)
 {
-    const std::string args = "-q -d " + display_ + " -n 2 -o ";
+    const std::string args = "-q -d " + fs::absolute(display_).string() + " -n 2 -o ";
 #if defined(_WIN32)
-    ToolRun run = RunTool("zuinterlace", args + "NUL");
+    // NUL with any extension is the device.
+    ToolRun run = RunTool("zuinterlace", args + "NUL.png", folder_);
     EXPECT_EQ(run.status, 0) << run.output;
     for (const std::string &name : Names())
         EXPECT_EQ(name.find("NUL"), std::string::npos) << name;
@@ -375,8 +379,11 @@ TEST_F(ToolFiles, WritingLeavesTheFileAsTheUserExpects)
     ToolRun run = RunTool("zuinterlace", args + longest);
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_TRUE(fs::is_regular_file(longest));
-    run = RunTool("zuinterlace", args + "/dev/null");
+    // A picture name that links to a device is written to the device.
+    fs::create_symlink("/dev/null", In("null.png"));
+    run = RunTool("zuinterlace", args + In("null.png"));
     EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(fs::is_symlink(In("null.png")));
 
     const std::string out = In("out.png");
     ASSERT_EQ(RunTool("zuinterlace", args + out).status, 0);

@@ -22,6 +22,7 @@
 
 #include "image_io.h"
 #include "strict_png.h"
+#include "support/display_type_builder.h"
 #include "tool_run.h"
 
 #define STBI_WRITE_NO_STDIO_UTF8
@@ -156,29 +157,15 @@ std::string FlatPng16(unsigned width, unsigned height, const uint16_t rgb[3])
 // pixels per period along a row at 700 mm.
 DisplayType SmallDisplay()
 {
-    DisplayType t;
-    std::memset(&t, 0, sizeof t);
-    std::strcpy(t.magic, ZU_DISPLAY_MAGIC);
-    std::strcpy(t.name, "Test panel");
-    std::strcpy(t.shortText, "TP");
-    t.resolutionX = 72;
-    t.resolutionY = 40;
-    t.refreshRate = 60;
-    t.activeWidth = 7.2f;
-    t.activeHeight = 4.0f;
-    t.redOffsetX = -1.0f / 3;
-    t.blueOffsetX = 1.0f / 3;
-    t.elementGap = 2.0f;
-    t.elementPitch = 0.42f;
-    t.slant = static_cast<float>(std::atan(1.0 / 3.0));
-    t.defaultCentering = 0x20000000u;   // an eighth of a period
-    t.defaultDistance = 700;
-    t.hintScaleA = 1.0f;
-    t.hintScaleB = 0.5f;
-    t.hintLength = 65.0f;
-    for (unsigned &code : t.maskCodes)
-        code = 7u | (8u << 4) | (16u << 16);   // 128 texels, 24-bit, 1/16 px footprint
-    return t;
+    return zutest::DisplayTypeBuilder("Test panel")
+        .ShortText("TP")
+        .Mode(72, 40)
+        .Active(7.2f, 4.0f)
+        .SubPixels(-1.0f / 3, 1.0f / 3)
+        .Layer(2.0f, 0.42f, static_cast<float>(std::atan(1.0 / 3.0)))
+        .Viewer(700, 0x20000000u)   // centred an eighth of a period off
+        .Hints(1.0f, 0.5f, 65.0f)
+        .MaskCodes(7u | (8u << 4) | (16u << 16));   // 128 texels, 24-bit, 1/16 px footprint
 }
 
 class ZuInterlaceTest : public testing::Test {
@@ -226,6 +213,7 @@ void CopyBytes(const std::string &from, const std::string &to)
 }
 
 const unsigned char kWhite[3] = {255, 255, 255};
+const unsigned char kBlack[3] = {0, 0, 0};
 
 constexpr int kViews = 9;
 
@@ -684,33 +672,6 @@ TEST_F(ZuInterlaceTest, BadInputsAreNamedAndFail)
     }
 }
 
-// Views are read the same way on every build: a 16-bit channel keeps its
-// high byte, with no colour conversion, so a 16-bit view whose channels are
-// 257 times an 8-bit view's gives the same picture.
-TEST_F(ZuInterlaceTest, SixteenBitViewsReadAsTheirHighByte)
-{
-    std::string display = SaveDisplay(SmallDisplay(), "display.zudis");
-    std::string eight = "-d " + display + " -o " + File("eight.png");
-    std::string sixteen = "-d " + display + " -o " + File("sixteen.png");
-    for (int i = 0; i < 3; ++i) {
-        unsigned char rgb[3] = {ViewValue(i, 0), ViewValue(i, 1), ViewValue(i, 2)};
-        uint16_t wide[3] = {uint16_t(rgb[0] * 257), uint16_t(rgb[1] * 257), uint16_t(rgb[2] * 257)};
-        eight += " " + SavePicture(Flat(72, 40, rgb), "view" + std::to_string(i) + ".png");
-        std::string path = File("wide" + std::to_string(i) + ".png");
-        WriteBytes(path, FlatPng16(72, 40, wide));
-        sixteen += " " + path;
-    }
-    ToolRun run = RunTool(eight);
-    ASSERT_EQ(run.status, 0) << run.output;
-    run = RunTool(sixteen);
-    ASSERT_EQ(run.status, 0) << run.output;
-    zutool::Picture a, b;
-    std::string error;
-    ASSERT_TRUE(strict_png::Read(File("eight.png"), &a, &error)) << error;
-    ASSERT_TRUE(strict_png::Read(File("sixteen.png"), &b, &error)) << error;
-    EXPECT_TRUE(a.rgba == b.rgba);
-}
-
 std::string ReadBytes(const std::string &path)
 {
     std::string bytes;
@@ -769,6 +730,165 @@ void Difference(const zutool::Picture &a, const zutool::Picture &b, int *largest
         ++n;
     }
     *mean = n != 0 ? sum / n : 0;
+}
+
+// Views of another aspect than the display's: contained, each view is
+// drawn whole between black bars, as views padded with those bars would
+// give; covering, the picture shows the view's middle, as views cropped to
+// it would give; stretched, over the whole picture. A quilt's aspect from
+// its name is the views' aspect whatever its tiles' pixel size. Every fit
+// leaves views of the display's aspect as they were.
+TEST_F(ZuInterlaceTest, ViewsOfAnotherAspectAreFitted)
+{
+    std::string display = SaveDisplay(SmallDisplay(), "display.zudis");   // 72 x 40
+    std::string narrow, tall, padded, cropped, stretched, same;
+    zutool::Picture quilt = Flat(3 * 72, 3 * 40, kWhite);
+    for (int i = 0; i < kViews; ++i) {
+        const std::string n = std::to_string(i);
+        zutool::Picture view = SmoothView(i, 56, 40);
+        narrow += " " + SavePicture(view, "narrow" + n + ".png");
+        zutool::Picture pad = Flat(72, 40, kBlack);
+        Paste(&pad, view, 8, 0);
+        padded += " " + SavePicture(pad, "padded" + n + ".png");
+        zutool::Picture high = SmoothView(i, 72, 56);
+        tall += " " + SavePicture(high, "tall" + n + ".png");
+        zutool::Picture crop = Flat(72, 40, kBlack);
+        for (unsigned y = 0; y < 40; ++y)
+            std::memcpy(&crop.rgba[y * 72 * 4], &high.rgba[(y + 8) * 72 * 4], 72 * 4);
+        cropped += " " + SavePicture(crop, "cropped" + n + ".png");
+        zutool::Picture full = SmoothView(i, 72, 40);
+        same += " " + SavePicture(full, "same" + n + ".png");
+        Paste(&quilt, full, (i % 3) * 72, (2 - i / 3) * 40);
+    }
+    std::string named = SavePicture(quilt, "scene_qs3x3a1.4.png");
+    const struct {
+        const char *label;
+        std::string args, reference;
+        int largest;
+        double mean;
+        bool bars;
+    } cases[] = {
+        {"contained by default", narrow, padded, 40, 2.0, true},
+        {"contained", narrow + " --fit contain", padded, 40, 2.0, true},
+        {"covering", tall + " --fit cover", cropped, 40, 2.0, false},
+        {"stretched", narrow + " --fit stretch", narrow + " --fit stretch", 0, 0.0, false},
+        {"aspect from the quilt's name", named, padded, 40, 2.0, true},
+        {"same aspect, contained", same + " --fit contain", same + " --fit stretch", 0, 0, false},
+        {"same aspect, covering", same + " --fit cover", same + " --fit stretch", 0, 0, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        ToolRun run = RunTool("-d " + display + " -o " + File("fit.png") + " " + c.args);
+        ASSERT_EQ(run.status, 0) << run.output;
+        run = RunTool("-d " + display + " -o " + File("reference.png") + " " + c.reference);
+        ASSERT_EQ(run.status, 0) << run.output;
+        zutool::Picture fit = ReadPicture(File("fit.png")), ref = ReadPicture(File("reference.png"));
+        int largest = 0;
+        double mean = 0;
+        Difference(fit, ref, &largest, &mean);
+        EXPECT_LE(largest, c.largest);
+        EXPECT_LE(mean, c.mean);
+        // The bars: the 8 columns either side are black; inside they are not.
+        bool black = true, inside = false;
+        for (unsigned y = 0; y < 40; ++y)
+            for (unsigned x = 0; x < 72; ++x) {
+                const unsigned char *p = &fit.rgba[(y * 72 + x) * 4];
+                bool dark = p[0] == 0 && p[1] == 0 && p[2] == 0;
+                if (x < 8 || x >= 64)
+                    black = black && dark;
+                else
+                    inside = inside || !dark;
+            }
+        EXPECT_EQ(black, c.bars);
+        EXPECT_TRUE(inside);
+    }
+    // The stretched picture is not the contained one.
+    ToolRun run = RunTool("-d " + display + " -o " + File("fit.png") + " " + narrow);
+    ASSERT_EQ(run.status, 0) << run.output;
+    run = RunTool("-d " + display + " -o " + File("reference.png") + narrow + " --fit stretch");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_FALSE(ReadPicture(File("fit.png")).rgba == ReadPicture(File("reference.png")).rgba);
+}
+
+// A 16-bit view keeps its 16 bits into the sum and a 16-bit picture keeps
+// the sum's: views 100 units above 257 times an 8-bit view's come out 100
+// units above that view's picture, to within the mask's coverage (an 8-bit
+// read would lose them), and the 16-bit picture rounded to 8 bits is the
+// 8-bit picture. JPEG output is the same picture within the JPEG's own loss.
+TEST_F(ZuInterlaceTest, SixteenBitViewsAndPicturesKeepTheirBits)
+{
+    std::string display = SaveDisplay(SmallDisplay(), "display.zudis");
+    std::string eight = "-d " + display, sixteen = "-d " + display;
+    for (int i = 0; i < 3; ++i) {
+        unsigned char rgb[3] = {ViewValue(i, 0), ViewValue(i, 1), ViewValue(i, 2)};
+        uint16_t wide[3];
+        for (int c = 0; c < 3; ++c)
+            wide[c] = uint16_t(std::min(rgb[c] * 257 + 100, 65535));
+        for (int c = 0; c < 3; ++c)
+            ASSERT_LT(rgb[c], 255) << "the sample values leave room for 100 units";
+        eight += " " + SavePicture(Flat(72, 40, rgb), "view" + std::to_string(i) + ".png");
+        std::string path = File("wide" + std::to_string(i) + ".png");
+        WriteBytes(path, FlatPng16(72, 40, wide));
+        sixteen += " " + path;
+    }
+    const struct {
+        std::string args, out;
+    } runs[] = {
+        {eight, "eight.png"},
+        {eight + " --depth 16", "eight16.png"},
+        {sixteen + " --depth 16", "sixteen16.png"},
+        {eight + " --quality 95", "eight.jpg"},
+    };
+    for (const auto &r : runs) {
+        ToolRun run = RunTool(r.args + " -o " + File(r.out));
+        ASSERT_EQ(run.status, 0) << run.output;
+    }
+    zutool::Picture a8, a16, b16, jpeg;
+    std::string error;
+    ASSERT_TRUE(zutool::ReadImage(File("eight.png"), 1e9, &a8, &error)) << error;
+    ASSERT_TRUE(zutool::ReadImage(File("eight16.png"), 1e9, &a16, &error, true)) << error;
+    ASSERT_TRUE(zutool::ReadImage(File("sixteen16.png"), 1e9, &b16, &error, true)) << error;
+    ASSERT_TRUE(zutool::ReadImage(File("eight.jpg"), 1e9, &jpeg, &error)) << error;
+    ASSERT_EQ(a16.rgba16.size(), a8.rgba.size());
+    ASSERT_EQ(b16.rgba16.size(), a8.rgba.size());
+    int low = 65535, high = -65535, rounding = 0;
+    for (size_t i = 0; i < a8.rgba.size(); ++i) {
+        if (i % 4 == 3)
+            continue;
+        int gain = int(b16.rgba16[i]) - int(a16.rgba16[i]);
+        low = std::min(low, gain);
+        high = std::max(high, gain);
+        rounding = std::max(rounding, std::abs(int((a16.rgba16[i] + 128u) / 257u) - a8.rgba[i]));
+    }
+    // The mask's windows cover a sub-pixel to within about a tenth either way.
+    EXPECT_GE(low, 80);
+    EXPECT_LE(high, 120);
+    EXPECT_EQ(rounding, 0);
+    EXPECT_EQ(ReadBytes(File("eight.jpg")).substr(0, 2), "\xff\xd8");
+    int largest = 0;
+    double mean = 0;
+    Difference(jpeg, a8, &largest, &mean);
+    // Interlaced pictures change from one sub-pixel to the next, which JPEG
+    // keeps least well.
+    EXPECT_LE(mean, 8.0);
+
+    // Names and options of formats the tool does not write.
+    const struct {
+        std::string args, says;
+    } refused[] = {
+        {"-o " + File("out.tiff"), "cannot write '" + File("out.tiff") + "': the tool writes "
+         "PNG (.png, or '-' for standard output) and JPEG (.jpg, .jpeg) pictures"},
+        {"--depth 16 -o " + File("out.jpg"), "JPEG pictures have 8 bits a channel"},
+        {"--depth 12 -o " + File("out.png"), "--depth takes 8 or 16 bits a channel: '12'"},
+        {"--quality 80 -o " + File("out.png"), "--quality is for JPEG output"},
+    };
+    for (const auto &r : refused) {
+        ToolRun run = RunTool(eight + " " + r.args);
+        EXPECT_EQ(run.status, 2) << r.args;
+        EXPECT_NE(run.output.find(r.says), std::string::npos) << run.output;
+    }
+    EXPECT_FALSE(FileExists(File("out.tiff")));
+    EXPECT_FALSE(FileExists(File("out.jpg")));
 }
 
 // The views given as files, as a numbered sequence or as one quilt in
@@ -916,6 +1036,81 @@ TEST_F(ZuInterlaceTest, JpegViewsAreRead)
     Difference(ReadPicture(File("png.png")), ReadPicture(File("jpeg.png")), &largest, &mean);
     EXPECT_LE(largest, 12);
     EXPECT_LE(mean, 2.0);
+}
+
+// The picture turned a quarter clockwise, and mirrored left to right.
+zutool::Picture TurnClockwise(const zutool::Picture &p)
+{
+    zutool::Picture out = Flat(p.height, p.width, kBlack);
+    for (unsigned y = 0; y < p.height; ++y)
+        for (unsigned x = 0; x < p.width; ++x)
+            std::memcpy(&out.rgba[(static_cast<size_t>(x) * out.width + (p.height - 1 - y)) * 4],
+                        &p.rgba[(static_cast<size_t>(y) * p.width + x) * 4], 4);
+    return out;
+}
+
+zutool::Picture Mirror(const zutool::Picture &p)
+{
+    zutool::Picture out = Flat(p.width, p.height, kBlack);
+    for (unsigned y = 0; y < p.height; ++y)
+        for (unsigned x = 0; x < p.width; ++x)
+            std::memcpy(&out.rgba[(static_cast<size_t>(y) * p.width + (p.width - 1 - x)) * 4],
+                        &p.rgba[(static_cast<size_t>(y) * p.width + x) * 4], 4);
+    return out;
+}
+
+// A JPEG file of picture with an EXIF block giving orientation, in big- or
+// little-endian byte order.
+std::string JpegWithOrientation(const zutool::Picture &p, int orientation, bool bigEndian)
+{
+    std::string jpeg;
+    stbi_write_jpg_to_func(
+        [](void *context, void *data, int size) {
+            static_cast<std::string *>(context)->append(static_cast<char *>(data), size);
+        },
+        &jpeg, int(p.width), int(p.height), 4, p.rgba.data(), 100);
+    auto u16 = [&](unsigned v) {
+        return bigEndian ? std::string{char(v >> 8), char(v & 255)}
+                         : std::string{char(v & 255), char(v >> 8)};
+    };
+    auto u32 = [&](unsigned v) {
+        return bigEndian ? u16(v >> 16) + u16(v & 0xFFFF) : u16(v & 0xFFFF) + u16(v >> 16);
+    };
+    std::string exif = std::string("Exif\0\0", 6) + (bigEndian ? "MM" : "II") + u16(42) + u32(8) +
+                       u16(1) + u16(0x0112) + u16(3) + u32(1) + u16(orientation) + u16(0) + u32(0);
+    std::string segment = "\xff\xe1";
+    segment += char((exif.size() + 2) >> 8);
+    segment += char((exif.size() + 2) & 255);
+    return jpeg.substr(0, 2) + segment + exif + jpeg.substr(2);
+}
+
+// A JPEG view stored turned or mirrored, with the EXIF orientation that
+// says so, is used upright: as the upright view stored plainly.
+TEST_F(ZuInterlaceTest, JpegViewsAreTurnedUprightByTheirOrientation)
+{
+    std::string display = SaveDisplay(SmallDisplay(), "display.zudis");
+    const zutool::Picture upright = SmoothView(2, 72, 40);
+    WriteBytes(File("upright.jpg"), JpegWithOrientation(upright, 1, true));
+    ToolRun run = RunTool("-d " + display + " -o " + File("upright.png") + " " + File("upright.jpg"));
+    ASSERT_EQ(run.status, 0) << run.output;
+    const zutool::Picture reference = ReadPicture(File("upright.png"));
+    // How each orientation stores the upright picture.
+    const zutool::Picture cw = TurnClockwise(upright), half = TurnClockwise(cw),
+                          ccw = TurnClockwise(half);
+    const zutool::Picture stored[9] = {{}, upright, Mirror(upright), half, Mirror(half),
+                                       Mirror(cw), ccw, Mirror(ccw), cw};
+    for (int o = 2; o <= 8; ++o) {
+        SCOPED_TRACE("orientation " + std::to_string(o));
+        const std::string view = File("stored" + std::to_string(o) + ".jpg");
+        WriteBytes(view, JpegWithOrientation(stored[o], o, o % 2 == 0));
+        run = RunTool("-d " + display + " -o " + File("turned.png") + " " + view);
+        ASSERT_EQ(run.status, 0) << run.output;
+        int largest = 0;
+        double mean = 0;
+        Difference(ReadPicture(File("turned.png")), reference, &largest, &mean);
+        EXPECT_LE(largest, 12);
+        EXPECT_LE(mean, 1.0);
+    }
 }
 
 // The picture cut into row bands on any number of threads is the same,

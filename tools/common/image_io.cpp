@@ -2,9 +2,10 @@
 // every build reads the same bytes into the same pixels.
 #include "image_io.h"
 
-#include "input_file.h"
 #include "image_check.h"
+#include "input_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -37,6 +38,79 @@ std::FILE *OpenImage(const std::string &path, std::string *error)
 std::string TooLarge(unsigned width, unsigned height)
 {
     return std::to_string(width) + " x " + std::to_string(height) + " pixels is too large";
+}
+
+// The decoder's reason, never empty.
+std::string FailureReason()
+{
+    const char *reason = stbi_failure_reason();
+    return reason != nullptr && *reason != '\0' ? reason : "it cannot be decoded";
+}
+
+// The rest of the file's bytes.
+bool ReadAllBytes(std::FILE *file, std::vector<unsigned char> *bytes, std::string *error)
+{
+    unsigned char buffer[1 << 16];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+        bytes->insert(bytes->end(), buffer, buffer + n);
+    if (std::ferror(file) == 0)
+        return true;
+    *error = "read failed: " + std::string(std::strerror(errno));
+    return false;
+}
+
+// Checks the bytes of an image file before the decoder reads them: a PNG
+// file's chunks, a JPEG file's tables. A PNG file with IDAT chunks without
+// data, which the decoder cannot take, is given back in *decodable without
+// them; otherwise *decodable stays empty.
+bool CheckImageBytes(const unsigned char *bytes, size_t size,
+                     std::vector<unsigned char> *decodable, std::string *error)
+{
+    std::string reason;
+    const bool sound = IsPngSignature(bytes, size) ? CheckPngChunks(bytes, size, decodable, &reason)
+                                                   : CheckJpegTables(bytes, size, &reason);
+    if (!sound)
+        *error = kUnreadable + reason;
+    return sound;
+}
+
+// Checks and decodes the bytes of a PNG or JPEG file into 4 samples a pixel,
+// 16-bit ones (*wide) when keep16 and the file has them; null, with the
+// reason in *error, on failure. The caller frees the pixels.
+void *CheckAndDecode(const unsigned char *bytes, size_t size, double maxPixels, bool keep16,
+                     int *w, int *h, bool *wide, std::string *error)
+{
+    std::vector<unsigned char> decodable;
+    if (!CheckImageBytes(bytes, size, &decodable, error))
+        return nullptr;
+    if (!decodable.empty()) {
+        bytes = decodable.data();
+        size = decodable.size();
+    }
+    if (size > 0x7FFFFFFF) {
+        *error = std::string(kUnreadable) + "the file is larger than 2 GB";
+        return nullptr;
+    }
+    const int length = static_cast<int>(size);
+    int channels = 0;
+    if (stbi_info_from_memory(bytes, length, w, h, &channels) == 0) {
+        *error = std::string(kUnreadable) + FailureReason();
+        return nullptr;
+    }
+    if (*w <= 0 || *h <= 0 || unsigned(*w) > kMaxImageSide || unsigned(*h) > kMaxImageSide ||
+        static_cast<double>(*w) * *h > maxPixels) {
+        *error = TooLarge(unsigned(*w), unsigned(*h));
+        return nullptr;
+    }
+    *wide = keep16 && stbi_is_16_bit_from_memory(bytes, length);
+    void *pixels = *wide ? static_cast<void *>(stbi_load_16_from_memory(bytes, length, w, h,
+                                                                       &channels, 4))
+                         : static_cast<void *>(stbi_load_from_memory(bytes, length, w, h,
+                                                                     &channels, 4));
+    if (pixels == nullptr)
+        *error = std::string(kUnreadable) + FailureReason();
+    return pixels;
 }
 
 // The size in a PNG file's header, read here because the decoder refuses to
@@ -76,16 +150,15 @@ void AddText(const char type[4], const std::string &data, PictureText *text)
 
 constexpr uint32_t kMaxTextChunk = 1 << 20;
 
-// The tEXt chunks of a PNG file's bytes; nothing for a file that is no PNG.
-PictureText MemoryText(const unsigned char *bytes, size_t size)
+PictureText MemoryText(const std::vector<unsigned char> &bytes)
 {
     PictureText text;
-    if (size < 8 || std::memcmp(bytes, "\x89PNG\r\n\x1a\n", 8) != 0)
+    if (bytes.size() < 8 || std::memcmp(bytes.data(), "\x89PNG\r\n\x1a\n", 8) != 0)
         return text;
-    for (size_t at = 8; at + 8 <= size;) {
+    for (size_t at = 8; at + 8 <= bytes.size();) {
         const uint32_t length = Word(&bytes[at]);
         const char *type = reinterpret_cast<const char *>(&bytes[at + 4]);
-        if (std::memcmp(type, "IEND", 4) == 0 || length > size - at - 8)
+        if (std::memcmp(type, "IEND", 4) == 0 || length > bytes.size() - at - 8)
             break;
         if (length <= kMaxTextChunk)
             AddText(type, std::string(reinterpret_cast<const char *>(&bytes[at + 8]), length),
@@ -95,24 +168,89 @@ PictureText MemoryText(const unsigned char *bytes, size_t size)
     return text;
 }
 
-// The rest of the file's bytes.
-bool ReadAllBytes(std::FILE *file, std::vector<unsigned char> *bytes, std::string *error)
+// The orientation the EXIF block of a JPEG file gives (1 to 8: how the
+// stored rows are turned to be upright), 1 when it gives none. The file
+// position is left at the start.
+unsigned JpegOrientation(std::FILE *file)
 {
-    unsigned char buffer[1 << 16];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-        bytes->insert(bytes->end(), buffer, buffer + n);
-    if (std::ferror(file) == 0)
-        return true;
-    *error = "read failed: " + std::string(std::strerror(errno));
-    return false;
+    unsigned orientation = 1;
+    unsigned char head[4];
+    std::rewind(file);
+    if (std::fread(head, 1, 2, file) != 2 || head[0] != 0xFF || head[1] != 0xD8)
+        return (std::rewind(file), 1u);
+    while (std::fread(head, 1, 4, file) == 4 && head[0] == 0xFF) {
+        const unsigned type = head[1];
+        const unsigned length = unsigned(head[2]) << 8 | head[3];
+        if (type == 0xDA || type == 0xD9 || length < 2)
+            break;
+        if (type != 0xE1) {
+            if (std::fseek(file, static_cast<long>(length) - 2, SEEK_CUR) != 0)
+                break;
+            continue;
+        }
+        std::vector<unsigned char> data(length - 2);
+        if (std::fread(data.data(), 1, data.size(), file) != data.size())
+            break;
+        // "Exif\0\0", then a TIFF header: byte order, 42, offset of the
+        // first directory, whose entries are 12 bytes: tag, type, count,
+        // value.
+        if (data.size() < 14 || std::memcmp(data.data(), "Exif\0\0", 6) != 0)
+            continue;
+        const unsigned char *tiff = data.data() + 6;
+        const size_t size = data.size() - 6;
+        const bool big = tiff[0] == 'M';
+        auto get16 = [&](size_t at) {
+            return big ? unsigned(tiff[at]) << 8 | tiff[at + 1] : unsigned(tiff[at + 1]) << 8 | tiff[at];
+        };
+        auto get32 = [&](size_t at) {
+            return big ? uint32_t(get16(at)) << 16 | get16(at + 2)
+                       : uint32_t(get16(at + 2)) << 16 | get16(at);
+        };
+        const uint32_t directory = get32(4);
+        if (directory > size - 2)
+            break;
+        const unsigned count = get16(directory);
+        for (unsigned i = 0; i < count && directory + 2 + 12 * (i + 1) <= size; ++i) {
+            const size_t entry = directory + 2 + 12 * i;
+            const unsigned value = get16(entry + 8);
+            if (get16(entry) == 0x0112 && get16(entry + 2) == 3 && value >= 1 && value <= 8)
+                orientation = value;
+        }
+        break;
+    }
+    std::rewind(file);
+    return orientation;
 }
 
-// The decoder's reason, never empty.
-std::string FailureReason()
+// The rows of an RGBA picture of width x height turned upright for EXIF
+// orientation (2 to 8); *width and *height become the upright size.
+template <typename T>
+void TurnUpright(unsigned orientation, unsigned *width, unsigned *height, T *rgba)
 {
-    const char *reason = stbi_failure_reason();
-    return reason != nullptr && *reason != '\0' ? reason : "it cannot be decoded";
+    const unsigned w = *width, h = *height;
+    const bool across = orientation >= 5;
+    const unsigned ow = across ? h : w, oh = across ? w : h;
+    std::vector<T> turned(static_cast<size_t>(w) * h * 4);
+    for (unsigned y = 0; y < oh; ++y) {
+        for (unsigned x = 0; x < ow; ++x) {
+            unsigned sx = x, sy = y;   // where upright pixel (x, y) is stored
+            switch (orientation) {
+            case 2: sx = w - 1 - x; break;                     // mirrored left to right
+            case 3: sx = w - 1 - x; sy = h - 1 - y; break;     // upside down
+            case 4: sy = h - 1 - y; break;                     // mirrored top to bottom
+            case 5: sx = y; sy = x; break;                     // transposed
+            case 6: sx = y; sy = h - 1 - x; break;             // to be turned a quarter clockwise
+            case 7: sx = w - 1 - y; sy = h - 1 - x; break;     // transversed
+            case 8: sx = w - 1 - y; sy = x; break;             // to be turned a quarter anticlockwise
+            default: break;
+            }
+            const T *from = rgba + (static_cast<size_t>(sy) * w + sx) * 4;
+            std::copy(from, from + 4, &turned[(static_cast<size_t>(y) * ow + x) * 4]);
+        }
+    }
+    std::copy(turned.begin(), turned.end(), rgba);
+    *width = ow;
+    *height = oh;
 }
 
 } // namespace
@@ -146,28 +284,22 @@ bool ReadImageSize(const std::string &path, unsigned *width, unsigned *height,
         *height = ph;
         return true;
     }
-    int w = 0, h = 0, channels = 0;
-    bool ok = false;
-    if (png) {
-        ok = stbi_info_from_file(file, &w, &h, &channels) != 0;
-        std::fclose(file);
-    } else {
-        // The decoder reads a JPEG file's tables while it looks for the size:
-        // they are checked first.
-        std::vector<unsigned char> bytes;
+    if (!png) {
+        // The decoder reads a JPEG file's tables while it looks for the
+        // size: they are checked first.
+        std::vector<unsigned char> bytes, unused;
         const bool read = ReadAllBytes(file, &bytes, error);
-        std::fclose(file);
-        if (!read)
-            return false;
-        std::string reason;
-        if (!CheckJpegTables(bytes.data(), bytes.size(), &reason)) {
-            *error = kUnreadable + reason;
+        std::rewind(file);
+        if (!read || !CheckImageBytes(bytes.data(), bytes.size(), &unused, error)) {
+            std::fclose(file);
             return false;
         }
-        ok = bytes.size() <= 0x7FFFFFFF &&
-             stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h,
-                                   &channels) != 0;
     }
+    int w = 0, h = 0, channels = 0;
+    bool ok = stbi_info_from_file(file, &w, &h, &channels) != 0;
+    // A JPEG image is given upright: a quarter turn swaps its sides.
+    const unsigned orientation = ok ? JpegOrientation(file) : 1;
+    std::fclose(file);
     if (!ok) {
         *error = std::string(kUnreadable) + FailureReason();
         return false;
@@ -176,76 +308,66 @@ bool ReadImageSize(const std::string &path, unsigned *width, unsigned *height,
         *error = TooLarge(unsigned(w), unsigned(h));
         return false;
     }
-    *width = static_cast<unsigned>(w);
-    *height = static_cast<unsigned>(h);
+    *width = static_cast<unsigned>(orientation >= 5 ? h : w);
+    *height = static_cast<unsigned>(orientation >= 5 ? w : h);
     return true;
 }
 
 bool DecodeImage(const unsigned char *bytes, size_t size, double maxPixels, Picture *picture,
                  std::string *error)
 {
-    const unsigned char *original = bytes;
-    const size_t originalSize = size;
-    std::vector<unsigned char> decodable;
-    if (IsPngSignature(bytes, size)) {
-        std::string reason;
-        if (!CheckPngChunks(bytes, size, &decodable, &reason)) {
-            *error = kUnreadable + reason;
-            return false;
-        }
-        if (!decodable.empty()) {
-            bytes = decodable.data();
-            size = decodable.size();
-        }
-    } else {
-        std::string reason;
-        if (!CheckJpegTables(bytes, size, &reason)) {
-            *error = kUnreadable + reason;
-            return false;
-        }
-    }
-    if (size > 0x7FFFFFFF) {
-        *error = std::string(kUnreadable) + "the file is larger than 2 GB";
+    int w = 0, h = 0;
+    bool wide = false;
+    void *pixels = CheckAndDecode(bytes, size, maxPixels, false, &w, &h, &wide, error);
+    if (pixels == nullptr)
         return false;
-    }
-    const int length = static_cast<int>(size);
-    int w = 0, h = 0, channels = 0;
-    if (stbi_info_from_memory(bytes, length, &w, &h, &channels) == 0) {
-        *error = std::string(kUnreadable) + FailureReason();
-        return false;
-    }
-    if (w <= 0 || h <= 0 || unsigned(w) > kMaxImageSide || unsigned(h) > kMaxImageSide ||
-        static_cast<double>(w) * h > maxPixels) {
-        *error = TooLarge(unsigned(w), unsigned(h));
-        return false;
-    }
-    unsigned char *pixels = stbi_load_from_memory(bytes, length, &w, &h, &channels, 4);
-    if (pixels == nullptr) {
-        *error = std::string(kUnreadable) + FailureReason();
-        return false;
-    }
     picture->width = static_cast<unsigned>(w);
     picture->height = static_cast<unsigned>(h);
-    picture->rgba.assign(pixels, pixels + static_cast<size_t>(w) * h * 4);
+    const unsigned char *p = static_cast<const unsigned char *>(pixels);
+    picture->rgba.assign(p, p + static_cast<size_t>(w) * h * 4);
+    picture->rgba16.clear();
     stbi_image_free(pixels);
-    picture->text = MemoryText(original, originalSize);
+    picture->text = MemoryText(std::vector<unsigned char>(bytes, bytes + size));
     return true;
 }
 
-bool ReadImage(const std::string &path, double maxPixels, Picture *picture, std::string *error)
+namespace {
+
+// The whole of standard input as an image.
+bool ReadStandardInput(double maxPixels, Picture *picture, std::string *error)
 {
-    if (path == "-") {
-        // The whole of standard input as an image.
 #if defined(_WIN32)
-        _setmode(_fileno(stdin), _O_BINARY);
+    _setmode(_fileno(stdin), _O_BINARY);
 #endif
-        std::vector<unsigned char> bytes;
-        if (!ReadAllBytes(stdin, &bytes, error)) {
-            *error = "cannot read standard input: " + error->substr(std::strlen("read failed: "));
-            return false;
-        }
-        return DecodeImage(bytes.data(), bytes.size(), maxPixels, picture, error);
+    std::vector<unsigned char> bytes;
+    if (!ReadAllBytes(stdin, &bytes, error)) {
+        *error = std::string("cannot read standard input: ") + std::strerror(errno);
+        return false;
     }
+    return DecodeImage(bytes.data(), bytes.size(), maxPixels, picture, error);
+}
+
+} // namespace
+
+bool IsSixteenBitPng(const std::string &path)
+{
+    std::string unused;
+    std::FILE *file = OpenInputFile(path, &unused);
+    if (file == nullptr)
+        return false;
+    unsigned char header[25];
+    bool wide = std::fread(header, 1, sizeof header, file) == sizeof header &&
+                std::memcmp(header, "\x89PNG\r\n\x1a\n", 8) == 0 &&
+                std::memcmp(header + 12, "IHDR", 4) == 0 && header[24] == 16;
+    std::fclose(file);
+    return wide;
+}
+
+bool ReadImage(const std::string &path, double maxPixels, Picture *picture, std::string *error,
+               bool keep16)
+{
+    if (path == "-")
+        return ReadStandardInput(maxPixels, picture, error);
     unsigned width = 0, height = 0;
     if (!ReadImageSize(path, &width, &height, error))
         return false;
@@ -256,18 +378,48 @@ bool ReadImage(const std::string &path, double maxPixels, Picture *picture, std:
     std::FILE *file = OpenImage(path, error);
     if (file == nullptr)
         return false;
+    const unsigned orientation = JpegOrientation(file);
     std::vector<unsigned char> bytes;
     const bool read = ReadAllBytes(file, &bytes, error);
     std::fclose(file);
     if (!read)
         return false;
-    if (!DecodeImage(bytes.data(), bytes.size(), maxPixels, picture, error))
+    int w = 0, h = 0;
+    bool wide = false;
+    void *pixels = CheckAndDecode(bytes.data(), bytes.size(), maxPixels, keep16, &w, &h, &wide,
+                                  error);
+    if (pixels == nullptr)
         return false;
-    if (picture->width != width || picture->height != height) {
+    PictureText text = MemoryText(bytes);
+    unsigned storedW = static_cast<unsigned>(w), storedH = static_cast<unsigned>(h);
+    if ((orientation >= 5 ? storedH : storedW) != width ||
+        (orientation >= 5 ? storedW : storedH) != height) {
         // The file changed between the two reads.
+        stbi_image_free(pixels);
         *error = std::string(kUnreadable) + "its size changed while it was read";
         return false;
     }
+    picture->width = width;
+    picture->height = height;
+    const size_t values = static_cast<size_t>(width) * height * 4;
+    if (orientation != 1) {
+        unsigned turnedW = storedW, turnedH = storedH;
+        if (wide)
+            TurnUpright(orientation, &turnedW, &turnedH, static_cast<uint16_t *>(pixels));
+        else
+            TurnUpright(orientation, &turnedW, &turnedH, static_cast<unsigned char *>(pixels));
+    }
+    if (wide) {
+        const uint16_t *p = static_cast<const uint16_t *>(pixels);
+        picture->rgba16.assign(p, p + values);
+        picture->rgba.clear();
+    } else {
+        const unsigned char *p = static_cast<const unsigned char *>(pixels);
+        picture->rgba.assign(p, p + values);
+        picture->rgba16.clear();
+    }
+    stbi_image_free(pixels);
+    picture->text = std::move(text);
     return true;
 }
 

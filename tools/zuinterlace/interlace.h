@@ -26,14 +26,21 @@ struct Accumulator {
         : width(w), height(h), rgba(static_cast<size_t>(w) * h * 4, 0) {}
 };
 
-// One view to add: a rectangle of an 8-bit RGBA picture, and the mask
-// coordinates of its window at the picture's corners (ZuRastQuad's corner
-// order, fractions of the mask).
+// One view to add: a rectangle of an RGBA picture of 8 or 16 bits a
+// channel, and the mask coordinates of its window at the picture's corners
+// (ZuRastQuad's corner order, fractions of the mask).
 struct ViewLayer {
     const unsigned char *pixels = nullptr;  // the rectangle's top left pixel
+    PixelFormat format = PxfRgba32;         // or PxfRgba64
     unsigned width = 0, height = 0;
     int stride = 0;                         // bytes from one row to the next
     float maskQuad[8] = {};
+    // Where it goes in the picture (picture pixels, ZuRastQuad's corner
+    // order; by default the whole picture) and, when scaled, the part of the
+    // view shown there (fractions of the rectangle).
+    float corners[8] = {};
+    bool scaled = false;
+    float source[8] = {};
 };
 
 // The rows of the picture composited together: the band's part of the sum

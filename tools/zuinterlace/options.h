@@ -28,17 +28,24 @@ struct Quilt {
     std::string nameGrid;  // a different grid the name gives, as "C x R"
 };
 
+// How a view whose aspect differs from the display's fills the picture.
+enum class Fit { kStretch, kContain, kCover };
+
 struct Options {
     DisplayChoice display;
     std::vector<std::string> views;      // image files and numbered sequences, in order
     Quilt quilt;
     TestViews testViews;
     std::string output = "interlaced.png";  // "-": standard output
+    bool jpeg = false;                   // the output's name ends in .jpg or .jpeg
+    unsigned depth = 8;                  // PNG output: bits a channel, 8 or 16
+    int quality = 90;                    // JPEG output: 1 to 100
     unsigned distance = 0;               // millimetres; 0: the display's usage
     bool centeringGiven = false;
     unsigned centering = 0;              // fraction of a period in units of 2^-32
     unsigned variant = 0;                // mask variant 0 to 3
     bool reverse = false;                // the last view first
+    Fit fit = Fit::kContain;
     unsigned threads = 0;                // 0: one per processor
     bool quiet = false;
 };
