@@ -15,6 +15,7 @@ packages=(
   x11-xserver-utils xserver-xorg-core xserver-xorg-video-dummy libxrandr2:i386
   libtomlplusplus-dev clang libclang-rt-dev
   libstb-dev libcli11-dev zlib1g-dev libz-mingw-w64-dev
+  libsdl2-dev libavformat-dev libavcodec-dev libswscale-dev libavutil-dev ffmpeg
   libbenchmark-dev libpixman-1-dev
   fp-utils python3-chm
 )

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,7 @@
 #include "strict_png.h"
 #include "support/display_type_builder.h"
 #include "tool_run.h"
+#include "work_pool.h"
 
 #define STBI_WRITE_NO_STDIO_UTF8
 #define STB_IMAGE_WRITE_IMPLEMENTATION
@@ -845,9 +848,9 @@ TEST_F(ZuInterlaceTest, SixteenBitViewsAndPicturesKeepTheirBits)
     }
     zutool::Picture a8, a16, b16, jpeg;
     std::string error;
-    ASSERT_TRUE(zutool::ReadImage(File("eight.png"), 1e9, &a8, &error)) << error;
-    ASSERT_TRUE(zutool::ReadImage(File("eight16.png"), 1e9, &a16, &error, true)) << error;
-    ASSERT_TRUE(zutool::ReadImage(File("sixteen16.png"), 1e9, &b16, &error, true)) << error;
+    ASSERT_TRUE(strict_png::Read(File("eight.png"), &a8, &error)) << error;
+    ASSERT_TRUE(strict_png::Read(File("eight16.png"), &a16, &error)) << error;
+    ASSERT_TRUE(strict_png::Read(File("sixteen16.png"), &b16, &error)) << error;
     ASSERT_TRUE(zutool::ReadImage(File("eight.jpg"), 1e9, &jpeg, &error)) << error;
     ASSERT_EQ(a16.rgba16.size(), a8.rgba.size());
     ASSERT_EQ(b16.rgba16.size(), a8.rgba.size());
@@ -913,6 +916,7 @@ TEST_F(ZuInterlaceTest, EveryFormOfTheViewsGivesTheSamePicture)
             files += " " + SavePicture(view, "view" + tag + "_" + std::to_string(i) + ".png");
             SavePicture(view, "seq" + tag + "_" + (i < 9 ? "0" : "") + std::to_string(i + 1) +
                                   ".png");
+            SavePicture(view, "zero" + tag + "_" + std::to_string(i) + ".png");
             // View 1 at the bottom left, rows upward; or from the top left.
             Paste(&bottomUp, view, (i % 3) * w, (2 - i / 3) * h);
             Paste(&topDown, view, (i % 3) * w, (i / 3) * h);
@@ -944,6 +948,7 @@ TEST_F(ZuInterlaceTest, EveryFormOfTheViewsGivesTheSamePicture)
             {"quilt, bottom up", "--quilt 3x3 " + up},
             {"quilt, top down", "--quilt 3x3 " + down + " --quilt-order top-down"},
             {"numbered sequence", File("seq" + tag + "_%02d.png")},
+            {"numbered sequence from 0", File("zero" + tag + "_%d.png")},
             {"quilt named by the convention", named},
             {"--quilt with the grid from the name", "--quilt " + named},
             {"--quilt overriding the name's grid", "--quilt 3x3 " + misnamed},
@@ -981,28 +986,31 @@ TEST_F(ZuInterlaceTest, ViewsOfOtherSizesAreScaledToTheDisplay)
     std::string display = SaveDisplay(t, "display.zudis");
     struct Case {
         const char *label;
-        double scale;
+        double scaleX, scaleY;
         int largest;      // the largest channel difference allowed
         double mean;      // and the mean
     };
     // Half size: the scene's pixels spread over four; the half-pixel inset
     // stretches it by one pixel in 143, which shows most at the edges.
-    // Double size: four pixels averaged into one.
-    const Case cases[] = {{"right size", 1.0, 0, 0.0},
-                          {"half size", 0.5, 6, 1.0},
-                          {"double size", 2.0, 3, 0.5}};
+    // Double size: four pixels averaged into one. A view as wide as the
+    // display but of half its height, stretched over it, is scaled too, in
+    // one direction.
+    const Case cases[] = {{"right size", 1.0, 1.0, 0, 0.0},
+                          {"half size", 0.5, 0.5, 6, 1.0},
+                          {"double size", 2.0, 2.0, 3, 0.5},
+                          {"the display's width, half its height", 1.0, 0.5, 6, 1.0}};
     zutool::Picture reference;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
-        unsigned w = static_cast<unsigned>(t.resolutionX * c.scale);
-        unsigned h = static_cast<unsigned>(t.resolutionY * c.scale);
-        std::string args = "-d " + display + " -o " + File("out.png");
+        unsigned w = static_cast<unsigned>(t.resolutionX * c.scaleX);
+        unsigned h = static_cast<unsigned>(t.resolutionY * c.scaleY);
+        std::string args = "-d " + display + " --fit stretch -o " + File("out.png");
         for (int i = 0; i < kViews; ++i)
             args += " " + SavePicture(SmoothView(i, w, h), "view" + std::to_string(i) + ".png");
         ToolRun run = RunTool(args);
         ASSERT_EQ(run.status, 0) << run.output;
         zutool::Picture out = ReadPicture(File("out.png"));
-        if (c.scale == 1.0)
+        if (c.scaleX == 1.0 && c.scaleY == 1.0)
             reference = out;
         int largest = 0;
         double mean = 0;
@@ -1291,6 +1299,49 @@ TEST_F(ZuInterlaceTest, AFailedWriteKeepsTheOlderPicture)
         EXPECT_EQ(std::string(line).find(out + "."), std::string::npos) << line;
     pclose(list);
 }
+
+// Running out of memory while the views are made on the work threads ends
+// the run with the message and a failing exit, and writes no picture. The
+// address space limit leaves room for the 1080p picture with one test view
+// (about 50 MB here) but not with nine (about 115 MB).
+TEST_F(ZuInterlaceTest, RunningOutOfMemoryInAJobFailsTheRun)
+{
+    DisplayType t = SmallDisplay();
+    t.resolutionX = 1920;
+    t.resolutionY = 1080;
+    t.activeWidth = 192.0f;
+    t.activeHeight = 108.0f;
+    std::string display = SaveDisplay(t, "display.zudis");
+    const std::string limit = "ulimit -v 80000;";
+    ToolRun run = RunTool("-d " + display + " -n 1 --threads 2 -o " + File("one.png"), limit);
+    ASSERT_EQ(run.status, 0) << "the limit must leave room for one view\n" << run.output;
+    std::string out = File("nine.png");
+    std::remove(out.c_str());
+    run = RunTool("-d " + display + " -n 9 --threads 2 -o " + out, limit);
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find("out of memory"), std::string::npos) << run.output;
+    EXPECT_FALSE(FileExists(out));
+}
 #endif
+
+// An exception thrown by one job reaches the caller once every thread has
+// ended, on one thread and on several.
+TEST(WorkPool, AJobsExceptionReachesTheCaller)
+{
+    for (unsigned threads : {1u, 4u}) {
+        SCOPED_TRACE(threads);
+        std::atomic<unsigned> done(0);
+        EXPECT_THROW(zutool::ForEachOnThreads(100, threads,
+                                              [&](unsigned k) {
+                                                  if (k == 37)
+                                                      throw std::bad_alloc();
+                                                  ++done;
+                                              }),
+                     std::bad_alloc);
+        if (threads == 1) {
+            EXPECT_EQ(done.load(), 37u) << "the jobs after the failed one are not run";
+        }
+    }
+}
 
 } // namespace
