@@ -445,6 +445,8 @@ int Viewer::Run()
     Clock::time_point begin = Clock::now();
     for (unsigned frame = 0; !quit_ && (!headless || frame < options_.frames); ++frame) {
         std::vector<KeyPress> keys;
+        if (frame == 0)
+            keys = options_.keys;
         if (!window_->Poll(&keys))
             break;
         for (const KeyPress &key : keys)
