@@ -171,6 +171,14 @@ TEST_F(ZuViewTest, KeysChangeWhatIsShown)
         EXPECT_LE(MaxDifference("zuview_cpu.png", "zuview_shot.png", 100), 1);
         EXPECT_GT(MaxDifference("zuview_cpu.png", "zuview_shot.png"), 1);
     }
+    // S saves the frame as drawn, before the overlay tells of it.
+    std::remove("zuview-001.png");
+    ToolRun cpu = RunTool("zuinterlace", "-q -d zuview_small.zudis -o zuview_cpu.png");
+    ASSERT_EQ(cpu.status, 0) << cpu.output;
+    ToolRun saved = RunTool("zuview", "-q -d zuview_small.zudis --frames 2 --keys s");
+    ASSERT_EQ(saved.status, 0) << saved.output;
+    EXPECT_LE(MaxDifference("zuview_cpu.png", "zuview-001.png"), 1);
+    std::remove("zuview-001.png");
 }
 
 // An eye feed of one line a frame: the last frame shows the usage the
