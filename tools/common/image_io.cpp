@@ -2,7 +2,9 @@
 // every build reads the same bytes into the same pixels.
 #include "image_io.h"
 
+#include "image_check.h"
 #include "png_read.h"
+#include "input_file.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -28,15 +30,120 @@ const char kUnreadable[] = "not a readable PNG or JPEG image: ";
 
 std::FILE *OpenImage(const std::string &path, std::string *error)
 {
-    std::FILE *file = std::fopen(path.c_str(), "rb");
+    std::FILE *file = OpenInputFile(path, error);
     if (file == nullptr)
-        *error = std::string("cannot open: ") + std::strerror(errno);
+        *error = "cannot open: " + *error;
     return file;
 }
 
 std::string TooLarge(unsigned width, unsigned height)
 {
     return std::to_string(width) + " x " + std::to_string(height) + " pixels is too large";
+}
+
+// The decoder's reason, never empty.
+std::string FailureReason()
+{
+    const char *reason = stbi_failure_reason();
+    return reason != nullptr && *reason != '\0' ? reason : "it cannot be decoded";
+}
+
+// The rest of the file's bytes.
+bool ReadAllBytes(std::FILE *file, std::vector<unsigned char> *bytes, std::string *error)
+{
+    unsigned char buffer[1 << 16];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+        bytes->insert(bytes->end(), buffer, buffer + n);
+    if (std::ferror(file) == 0)
+        return true;
+    *error = "read failed: " + std::string(std::strerror(errno));
+    return false;
+}
+
+// The whole file into bytes with one read where its size can be told, the
+// pages made beforehand by up to threads threads.
+bool ReadWholeFile(std::FILE *file, BigVector<unsigned char> *bytes, unsigned threads,
+                   std::string *error)
+{
+    long size = -1;
+    if (std::fseek(file, 0, SEEK_END) == 0)
+        size = std::ftell(file);
+    if (std::fseek(file, 0, SEEK_SET) != 0)
+        size = -1;
+    if (size > 0) {
+        bytes->resize(static_cast<size_t>(size));
+        BigTouch(bytes->data(), bytes->size(), threads);
+        bytes->resize(std::fread(bytes->data(), 1, bytes->size(), file));
+    }
+    // A file whose size cannot be told, or that grew, is read on to its end.
+    for (size_t more = 1u << 20; size < 0 || bytes->size() == static_cast<size_t>(size);) {
+        const size_t at = bytes->size();
+        bytes->resize(at + more);
+        const size_t got = std::fread(bytes->data() + at, 1, more, file);
+        bytes->resize(at + got);
+        if (got < more)
+            break;
+        more = at + got;
+        size = -1;
+    }
+    if (std::ferror(file) == 0)
+        return true;
+    *error = "read failed: " + std::string(std::strerror(errno));
+    return false;
+}
+
+// Checks the bytes of an image file before the decoder reads them: a PNG
+// file's chunks, a JPEG file's tables. A PNG file with IDAT chunks without
+// data, which the decoder cannot take, is given back in *decodable without
+// them; otherwise *decodable stays empty.
+bool CheckImageBytes(const unsigned char *bytes, size_t size,
+                     std::vector<unsigned char> *decodable, std::string *error)
+{
+    std::string reason;
+    const bool sound = IsPngSignature(bytes, size) ? CheckPngChunks(bytes, size, decodable, &reason)
+                                                   : CheckJpegTables(bytes, size, &reason);
+    if (!sound)
+        *error = kUnreadable + reason;
+    return sound;
+}
+
+// Checks and decodes the bytes of a PNG or JPEG file into 4 samples a pixel,
+// 16-bit ones (*wide) when keep16 and the file has them; null, with the
+// reason in *error, on failure. The caller frees the pixels.
+void *CheckAndDecode(const unsigned char *bytes, size_t size, double maxPixels, bool keep16,
+                     int *w, int *h, bool *wide, std::string *error)
+{
+    std::vector<unsigned char> decodable;
+    if (!CheckImageBytes(bytes, size, &decodable, error))
+        return nullptr;
+    if (!decodable.empty()) {
+        bytes = decodable.data();
+        size = decodable.size();
+    }
+    if (size > 0x7FFFFFFF) {
+        *error = std::string(kUnreadable) + "the file is larger than 2 GB";
+        return nullptr;
+    }
+    const int length = static_cast<int>(size);
+    int channels = 0;
+    if (stbi_info_from_memory(bytes, length, w, h, &channels) == 0) {
+        *error = std::string(kUnreadable) + FailureReason();
+        return nullptr;
+    }
+    if (*w <= 0 || *h <= 0 || unsigned(*w) > kMaxImageSide || unsigned(*h) > kMaxImageSide ||
+        static_cast<double>(*w) * *h > maxPixels) {
+        *error = TooLarge(unsigned(*w), unsigned(*h));
+        return nullptr;
+    }
+    *wide = keep16 && stbi_is_16_bit_from_memory(bytes, length);
+    void *pixels = *wide ? static_cast<void *>(stbi_load_16_from_memory(bytes, length, w, h,
+                                                                       &channels, 4))
+                         : static_cast<void *>(stbi_load_from_memory(bytes, length, w, h,
+                                                                     &channels, 4));
+    if (pixels == nullptr)
+        *error = std::string(kUnreadable) + FailureReason();
+    return pixels;
 }
 
 // The size in a PNG file's header, read here because the decoder refuses to
@@ -76,8 +183,6 @@ void AddText(const char type[4], const std::string &data, PictureText *text)
 
 constexpr uint32_t kMaxTextChunk = 1 << 20;
 
-// The tEXt chunks of a PNG file's bytes, skipping over the others; nothing
-// for a file that is no PNG.
 PictureText MemoryText(const unsigned char *bytes, size_t size)
 {
     PictureText text;
@@ -201,7 +306,8 @@ bool ReadImageSize(const std::string &path, unsigned *width, unsigned *height,
     // decode (a gigabyte or more): that size comes from the header, and the
     // image is refused as larger than any view.
     unsigned pw = 0, ph = 0;
-    if (PngHeaderSize(file, &pw, &ph) && static_cast<double>(pw) * ph * 4 >= (1u << 30)) {
+    const bool png = PngHeaderSize(file, &pw, &ph);
+    if (png && static_cast<double>(pw) * ph * 4 >= (1u << 30)) {
         std::fclose(file);
         if (pw > kMaxImageSide || ph > kMaxImageSide) {
             *error = TooLarge(pw, ph);
@@ -211,13 +317,24 @@ bool ReadImageSize(const std::string &path, unsigned *width, unsigned *height,
         *height = ph;
         return true;
     }
+    if (!png) {
+        // The decoder reads a JPEG file's tables while it looks for the
+        // size: they are checked first.
+        std::vector<unsigned char> bytes, unused;
+        const bool read = ReadAllBytes(file, &bytes, error);
+        std::rewind(file);
+        if (!read || !CheckImageBytes(bytes.data(), bytes.size(), &unused, error)) {
+            std::fclose(file);
+            return false;
+        }
+    }
     int w = 0, h = 0, channels = 0;
     bool ok = stbi_info_from_file(file, &w, &h, &channels) != 0;
     // A JPEG image is given upright: a quarter turn swaps its sides.
     const unsigned orientation = ok ? JpegOrientation(file) : 1;
     std::fclose(file);
     if (!ok) {
-        *error = std::string(kUnreadable) + stbi_failure_reason();
+        *error = std::string(kUnreadable) + FailureReason();
         return false;
     }
     if (w <= 0 || h <= 0 || unsigned(w) > kMaxImageSide || unsigned(h) > kMaxImageSide) {
@@ -226,6 +343,24 @@ bool ReadImageSize(const std::string &path, unsigned *width, unsigned *height,
     }
     *width = static_cast<unsigned>(orientation >= 5 ? h : w);
     *height = static_cast<unsigned>(orientation >= 5 ? w : h);
+    return true;
+}
+
+bool DecodeImage(const unsigned char *bytes, size_t size, double maxPixels, Picture *picture,
+                 std::string *error)
+{
+    int w = 0, h = 0;
+    bool wide = false;
+    void *pixels = CheckAndDecode(bytes, size, maxPixels, false, &w, &h, &wide, error);
+    if (pixels == nullptr)
+        return false;
+    picture->width = static_cast<unsigned>(w);
+    picture->height = static_cast<unsigned>(h);
+    const unsigned char *p = static_cast<const unsigned char *>(pixels);
+    picture->rgba.assign(p, p + static_cast<size_t>(w) * h * 4);
+    picture->rgba16.clear();
+    stbi_image_free(pixels);
+    picture->text = MemoryText(bytes, size);
     return true;
 }
 
@@ -238,43 +373,19 @@ bool ReadStandardInput(double maxPixels, Picture *picture, std::string *error)
     _setmode(_fileno(stdin), _O_BINARY);
 #endif
     std::vector<unsigned char> bytes;
-    unsigned char buffer[65536];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, stdin)) > 0)
-        bytes.insert(bytes.end(), buffer, buffer + n);
-    if (std::ferror(stdin)) {
+    if (!ReadAllBytes(stdin, &bytes, error)) {
         *error = std::string("cannot read standard input: ") + std::strerror(errno);
         return false;
     }
-    const int size = bytes.size() > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(bytes.size());
-    int w = 0, h = 0, channels = 0;
-    if (!stbi_info_from_memory(bytes.data(), size, &w, &h, &channels)) {
-        *error = std::string(kUnreadable) + stbi_failure_reason();
-        return false;
-    }
-    if (w <= 0 || h <= 0 || unsigned(w) > kMaxImageSide || unsigned(h) > kMaxImageSide ||
-        static_cast<double>(w) * h > maxPixels) {
-        *error = TooLarge(unsigned(w), unsigned(h));
-        return false;
-    }
-    unsigned char *pixels = stbi_load_from_memory(bytes.data(), size, &w, &h, &channels, 4);
-    if (pixels == nullptr) {
-        *error = std::string(kUnreadable) + stbi_failure_reason();
-        return false;
-    }
-    picture->width = static_cast<unsigned>(w);
-    picture->height = static_cast<unsigned>(h);
-    picture->rgba.assign(pixels, pixels + static_cast<size_t>(w) * h * 4);
-    stbi_image_free(pixels);
-    picture->text = MemoryText(bytes.data(), bytes.size());
-    return true;
+    return DecodeImage(bytes.data(), bytes.size(), maxPixels, picture, error);
 }
 
 } // namespace
 
 bool IsSixteenBitPng(const std::string &path)
 {
-    std::FILE *file = std::fopen(path.c_str(), "rb");
+    std::string unused;
+    std::FILE *file = OpenInputFile(path, &unused);
     if (file == nullptr)
         return false;
     unsigned char header[25];
@@ -301,61 +412,38 @@ bool ReadImage(const std::string &path, double maxPixels, Picture *picture, std:
     if (file == nullptr)
         return false;
     const unsigned orientation = JpegOrientation(file);
-    // The whole file in one read; the commonest PNG files are decoded
-    // straight into the picture, every other file by the general decoder.
     BigVector<unsigned char> bytes;
-    long size = -1;
-    if (std::fseek(file, 0, SEEK_END) == 0)
-        size = std::ftell(file);
-    std::rewind(file);
-    if (size >= 0) {
-        bytes.resize(static_cast<size_t>(size));
-        BigTouch(bytes.data(), bytes.size(), threads);
-        bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
-    }
-    // A file whose size cannot be told, or that grew, is read on to its end.
-    for (size_t more = 1u << 20; size < 0 || bytes.size() == static_cast<size_t>(size);) {
-        const size_t at = bytes.size();
-        bytes.resize(at + more);
-        const size_t got = std::fread(bytes.data() + at, 1, more, file);
-        bytes.resize(at + got);
-        if (got < more)
-            break;
-        more = at + got;
-        size = -1;
-    }
-    const bool readFailed = std::ferror(file) != 0;
+    const bool read = ReadWholeFile(file, &bytes, threads, error);
     std::fclose(file);
-    if (readFailed) {
-        *error = std::string("cannot read: ") + std::strerror(errno);
+    if (!read)
         return false;
-    }
-    if (DecodeCommonPng(bytes.data(), bytes.size(), picture, threads)) {
-        if (picture->width != width || picture->height != height) {
-            *picture = Picture();
-            *error = std::string(kUnreadable) + "its size changed while it was read";
+    // The commonest PNG files, once checked, are decoded straight into the
+    // picture; every other file by the general decoder.
+    if (IsPngSignature(bytes.data(), bytes.size())) {
+        std::vector<unsigned char> decodable;
+        if (!CheckImageBytes(bytes.data(), bytes.size(), &decodable, error))
             return false;
+        const unsigned char *data = decodable.empty() ? bytes.data() : decodable.data();
+        const size_t size = decodable.empty() ? bytes.size() : decodable.size();
+        if (DecodeCommonPng(data, size, picture, threads)) {
+            if (picture->width != width || picture->height != height) {
+                *picture = Picture();
+                *error = std::string(kUnreadable) + "its size changed while it was read";
+                return false;
+            }
+            picture->rgba16.clear();
+            picture->text = MemoryText(bytes.data(), bytes.size());
+            return true;
         }
-        picture->rgba16.clear();
-        picture->text = MemoryText(bytes.data(), bytes.size());
-        return true;
     }
-    if (bytes.size() > static_cast<size_t>(0x7FFFFFFF)) {
-        *error = std::string(kUnreadable) + "the file is too large";
+    int w = 0, h = 0;
+    bool wide = false;
+    void *pixels = CheckAndDecode(bytes.data(), bytes.size(), maxPixels, keep16, &w, &h, &wide,
+                                  error);
+    if (pixels == nullptr)
         return false;
-    }
-    const int n = static_cast<int>(bytes.size());
-    int w = 0, h = 0, channels = 0;
-    const bool wide = keep16 && stbi_is_16_bit_from_memory(bytes.data(), n);
-    void *pixels =
-        wide ? static_cast<void *>(stbi_load_16_from_memory(bytes.data(), n, &w, &h, &channels, 4))
-             : static_cast<void *>(stbi_load_from_memory(bytes.data(), n, &w, &h, &channels, 4));
-    PictureText text = pixels != nullptr ? MemoryText(bytes.data(), bytes.size()) : PictureText();
+    PictureText text = MemoryText(bytes.data(), bytes.size());
     BigVector<unsigned char>().swap(bytes);
-    if (pixels == nullptr) {
-        *error = std::string(kUnreadable) + stbi_failure_reason();
-        return false;
-    }
     unsigned storedW = static_cast<unsigned>(w), storedH = static_cast<unsigned>(h);
     if ((orientation >= 5 ? storedH : storedW) != width ||
         (orientation >= 5 ? storedW : storedH) != height) {
