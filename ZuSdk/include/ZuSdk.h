@@ -1092,7 +1092,22 @@ typedef struct ZuRastView {
  *  the mask and, where none is to be had, draws the views one after the
  *  other instead (the same bytes). No shared state: calls on different
  *  destinations may run on any threads at once; calls that share a
- *  destination must not overlap, and no view may overlap the destination. */
+ *  destination must not overlap, and no view may overlap the destination.
+ *  @param width destination width
+ *  @param height destination height
+ *  @param format destination PixelFormat
+ *  @param pixels destination pixels, lowest address
+ *  @param stride destination row stride in bytes, signed
+ *  @param quad destination corners (8 floats), or null for the whole image
+ *  @param count number of views
+ *  @param views the views, in the order they are added
+ *  @param widthMask mask width, a power of two, or 0 to leave it out
+ *  @param heightMask mask height, a power of two
+ *  @param formatMask mask PixelFormat
+ *  @param pixelsMask mask pixels, lowest address
+ *  @param strideMask mask row stride in bytes, signed
+ *  @param flags a ZU_RAST_ALPHA_* value and ZU_RAST_ADD or ZU_RAST_BLEND
+ *  @return 1, also when nothing was drawn, or 0 after recording the failure */
 ZUAPI int ZUCALL ZuRastViews(unsigned int width, unsigned int height, PixelFormat format,
                              void *pixels, int stride, const float *quad, unsigned int count,
                              const ZuRastView *views, unsigned int widthMask,
