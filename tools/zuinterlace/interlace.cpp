@@ -32,7 +32,7 @@ bool AddBand(Accumulator *sum, unsigned top, unsigned rows, const std::vector<Vi
         const bool scaled = layer.width != sum->width || layer.height != sum->height;
         const float *source = scaled ? inset : nullptr;
         int ok = ZuRastQuad(sum->width, rows, PxfRgba64, band, static_cast<int>(sum->width * 8),
-                            corners, layer.width, layer.height, PxfRgba32, layer.pixels,
+                            corners, layer.width, layer.height, layer.format, layer.pixels,
                             layer.stride, source, mask.width, mask.height, mask.format,
                             mask.bytes.data(), mask.pitch, layer.maskQuad, ZU_RAST_ADD);
         if (!ok) {
@@ -44,6 +44,21 @@ bool AddBand(Accumulator *sum, unsigned top, unsigned rows, const std::vector<Vi
 }
 
 } // namespace
+
+bool PrepareLayers(ZuHandle *handle, unsigned width, unsigned height, unsigned viewCount,
+                   unsigned distance, bool reverse, MaskImage *mask,
+                   std::vector<ViewLayer> *layers, std::string *error)
+{
+    if (!BuildMask(handle, width, height, viewCount, distance, mask, error))
+        return false;
+    layers->assign(viewCount, ViewLayer());
+    for (unsigned i = 0; i < viewCount; ++i) {
+        unsigned window = reverse ? viewCount - 1 - i : i;
+        if (!ViewCoordinates(handle, window, viewCount, (*layers)[i].maskQuad, error))
+            return false;
+    }
+    return true;
+}
 
 bool AddLayers(Accumulator *sum, const std::vector<ViewLayer> &layers, const MaskImage &mask,
                unsigned threads, std::string *error)
@@ -66,18 +81,35 @@ bool AddLayers(Accumulator *sum, const std::vector<ViewLayer> &layers, const Mas
     return !failed;
 }
 
+void ToBytes(const Accumulator &sum, unsigned threads, unsigned channels, unsigned char *out,
+             size_t rowBytes)
+{
+    const unsigned bands = (sum.height + kBandRows - 1) / kBandRows;
+    zutool::ForEachOnThreads(bands, threads, [&](unsigned b) {
+        const unsigned end = std::min(sum.height, (b + 1) * kBandRows);
+        for (unsigned y = b * kBandRows; y < end; ++y) {
+            const uint16_t *in = sum.rgba.data() + static_cast<size_t>(y) * sum.width * 4;
+            unsigned char *row = out + y * rowBytes;
+            if (channels == 4) {
+                for (size_t i = 0; i < static_cast<size_t>(sum.width) * 4; ++i)
+                    row[i] = static_cast<unsigned char>((in[i] + 128u) / 257u);
+                continue;
+            }
+            for (unsigned x = 0; x < sum.width; ++x, in += 4, row += channels) {
+                for (unsigned c = 0; c < channels; ++c)
+                    row[c] = static_cast<unsigned char>((in[c] + 128u) / 257u);
+            }
+        }
+    });
+}
+
 zutool::Picture ToPicture(const Accumulator &sum, unsigned threads)
 {
     zutool::Picture picture;
     picture.width = sum.width;
     picture.height = sum.height;
     picture.rgba.resize(sum.rgba.size());
-    const size_t band = static_cast<size_t>(sum.width) * kBandRows * 4;
-    const unsigned bands = (sum.height + kBandRows - 1) / kBandRows;
-    zutool::ForEachOnThreads(bands, threads, [&](unsigned b) {
-        for (size_t i = b * band, end = std::min(sum.rgba.size(), i + band); i < end; ++i)
-            picture.rgba[i] = static_cast<unsigned char>((sum.rgba[i] + 128u) / 257u);
-    });
+    ToBytes(sum, threads, 4, picture.rgba.data(), static_cast<size_t>(sum.width) * 4);
     return picture;
 }
 

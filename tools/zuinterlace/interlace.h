@@ -26,15 +26,24 @@ struct Accumulator {
         : width(w), height(h), rgba(static_cast<size_t>(w) * h * 4, 0) {}
 };
 
-// One view to add: a rectangle of an 8-bit RGBA picture, and the mask
-// coordinates of its window at the picture's corners (ZuRastQuad's corner
-// order, fractions of the mask).
+// One view to add: a rectangle of an RGBA picture (8 or 16 bits a channel),
+// and the mask coordinates of its window at the picture's corners
+// (ZuRastQuad's corner order, fractions of the mask).
 struct ViewLayer {
     const unsigned char *pixels = nullptr;  // the rectangle's top left pixel
     unsigned width = 0, height = 0;
     int stride = 0;                         // bytes from one row to the next
+    PixelFormat format = PxfRgba32;         // or PxfRgba64
     float maskQuad[8] = {};
 };
+
+// Builds the mask of viewCount equal windows for a picture of width x height
+// at the distance word distance, and gives each view its layer's mask
+// coordinates; reverse gives the first view the last window. On failure
+// returns false with a message.
+bool PrepareLayers(ZuHandle *handle, unsigned width, unsigned height, unsigned viewCount,
+                   unsigned distance, bool reverse, MaskImage *mask,
+                   std::vector<ViewLayer> *layers, std::string *error);
 
 // The rows of the picture composited together: the band's part of the sum
 // and of every view of a group stays in the cache while the views are added.
@@ -47,8 +56,13 @@ constexpr unsigned kBandRows = 16;
 bool AddLayers(Accumulator *sum, const std::vector<ViewLayer> &layers, const MaskImage &mask,
                unsigned threads, std::string *error);
 
-// The sum as an 8-bit picture, each channel rounded to the nearest value,
+// The sum as 8-bit pixels of channels bytes (3: RGB, 4: RGBA with alpha 0),
+// each channel rounded to the nearest value, rows rowBytes apart from out on,
 // made by up to threads threads.
+void ToBytes(const Accumulator &sum, unsigned threads, unsigned channels, unsigned char *out,
+             size_t rowBytes);
+
+// The sum as an 8-bit RGBA picture (ToBytes).
 zutool::Picture ToPicture(const Accumulator &sum, unsigned threads);
 
 } // namespace zi

@@ -117,26 +117,12 @@ bool PlanQuilt(const Quilt &quilt, ViewPlan *plan, std::string *error)
     image.quilt = true;
     if (!ReadSize(&image, "quilt", error))
         return false;
-    if (image.width % quilt.columns != 0 || image.height % quilt.rows != 0) {
-        *error = "quilt '" + quilt.path + "' is " + std::to_string(image.width) + " x " +
-                 std::to_string(image.height) + " pixels, which does not divide into " +
-                 std::to_string(quilt.columns) + " x " + std::to_string(quilt.rows) +
-                 " tiles of equal size";
+    if (!QuiltTiles(image.width, image.height, quilt, &plan->views, error)) {
+        *error = "quilt '" + quilt.path + "' " + *error;
         return false;
     }
     plan->images.push_back(image);
-    ViewTile tile;
-    tile.width = image.width / quilt.columns;
-    tile.height = image.height / quilt.rows;
-    for (unsigned row = 0; row < quilt.rows; ++row) {
-        // Rows of views counted from the bottom unless the order is top-down.
-        unsigned imageRow = quilt.topDown ? row : quilt.rows - 1 - row;
-        for (unsigned column = 0; column < quilt.columns; ++column) {
-            tile.left = column * tile.width;
-            tile.top = imageRow * tile.height;
-            plan->views.push_back(tile);
-        }
-    }
+    const ViewTile &tile = plan->views[0];
     plan->description = std::to_string(plan->views.size()) + " views from the quilt " +
                         quilt.path + " (" + std::to_string(quilt.columns) + " x " +
                         std::to_string(quilt.rows) + " tiles of " + std::to_string(tile.width) +
@@ -144,6 +130,34 @@ bool PlanQuilt(const Quilt &quilt, ViewPlan *plan, std::string *error)
                         (quilt.topDown ? "top" : "bottom") + " left)";
     return true;
 }
+
+} // namespace
+
+bool QuiltTiles(unsigned width, unsigned height, const Quilt &quilt, std::vector<ViewTile> *tiles,
+                std::string *error)
+{
+    if (width % quilt.columns != 0 || height % quilt.rows != 0) {
+        *error = "is " + std::to_string(width) + " x " + std::to_string(height) +
+                 " pixels, which does not divide into " + std::to_string(quilt.columns) + " x " +
+                 std::to_string(quilt.rows) + " tiles of equal size";
+        return false;
+    }
+    ViewTile tile;
+    tile.width = width / quilt.columns;
+    tile.height = height / quilt.rows;
+    for (unsigned row = 0; row < quilt.rows; ++row) {
+        // Rows of views counted from the bottom unless the order is top-down.
+        unsigned imageRow = quilt.topDown ? row : quilt.rows - 1 - row;
+        for (unsigned column = 0; column < quilt.columns; ++column) {
+            tile.left = column * tile.width;
+            tile.top = imageRow * tile.height;
+            tiles->push_back(tile);
+        }
+    }
+    return true;
+}
+
+namespace {
 
 const char *TestViewKind(const TestViews &views)
 {

@@ -35,6 +35,13 @@ struct ViewPlan {
 // The largest image read, in pixels: a quilt of nine 4K views fits.
 constexpr double kMaxSourcePixels = 1 << 27;
 
+// Adds the tiles of a quilt image of width x height pixels to *tiles, view 1
+// first, in the grid and order that quilt gives (its path is not read).
+// False with a message ("is W x H pixels, which ...") when the grid does not
+// divide the image into tiles of equal size.
+bool QuiltTiles(unsigned width, unsigned height, const Quilt &quilt, std::vector<ViewTile> *tiles,
+                std::string *error);
+
 // Makes the plan for the views that options name, the built-in test views
 // having width x height pixels. Expands numbered sequences, reads the size
 // of every file and lays out a quilt's tiles. On failure returns false with
