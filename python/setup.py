@@ -1,7 +1,8 @@
 """Installs the zusdk package: ``pip install ./python`` (offline: setuptools,
 wheel and numpy come from the system). The native libraries are not copied:
 the package finds them at import (see zusdk/_library.py); the build tree
-beside this source tree, when one is built, is recorded for that search."""
+beside this source tree, or the SDK's lib/linux, is recorded for that
+search."""
 
 import os
 from pathlib import Path
@@ -14,14 +15,14 @@ HERE = Path(__file__).resolve().parent
 
 class BuildWithHints(build_py):
     """Writes zusdk/_install_hints.py into the installed package: the build
-    tree's library folder, so an installed copy finds a build that is not
-    installed."""
+    tree's library folder, or the libraries of the SDK archive this source
+    came in, so an installed copy finds libraries that were not installed."""
 
     def run(self):
         super().run()
         build = os.environ.get("ZU_BUILD", "build")
-        folder = (HERE.parent / build).joinpath("native", "bin").resolve()
-        folders = [str(folder)] if (folder / "libzutools.so").exists() else []
+        places = [(HERE.parent / build).joinpath("native", "bin"), HERE.parent / "lib" / "linux"]
+        folders = [str(p.resolve()) for p in places if (p / "libzutools.so").exists()]
         target = Path(self.build_lib) / "zusdk" / "_install_hints.py"
         target.write_text("# Written when the package was installed.\n"
                           f"BUILD_FOLDERS = {folders!r}\n")

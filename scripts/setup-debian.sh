@@ -17,6 +17,8 @@ packages=(
   libstb-dev libcli11-dev zlib1g-dev libz-mingw-w64-dev
   libbenchmark-dev libpixman-1-dev
   fp-utils python3-chm
+  python3-numpy python3-pytest python3-setuptools python3-wheel python3-pip python3-venv
+  python3-pil
 )
 
 sudo=""

@@ -117,11 +117,8 @@ bool Interlace(ZuHandle *display, const ZuToolsView *views, unsigned count, unsi
     if (threads == 0)
         threads = std::thread::hardware_concurrency();
     threads = threads == 0 ? 1 : threads;
-    zi::Accumulator sum(width, height);
-    if (!zi::AddLayers(&sum, layers, hold.mask, threads, error))
-        return false;
-    zi::ToBytes(sum, threads, 3, rgb, static_cast<size_t>(rgbStride));
-    return true;
+    return zi::AddLayersInto(width, height, layers, hold.mask, threads, 3, rgb,
+                             static_cast<size_t>(rgbStride), error);
 }
 
 bool Simulate(ZuHandle *display, const DisplayType *type, unsigned variant,

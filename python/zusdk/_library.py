@@ -115,8 +115,9 @@ MaskUnlock = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_uint, ctyp
 
 def candidate_folders() -> List[Path]:
     """Where the libraries are looked for, in order: ZUSDK_LIBRARY_DIR; the
-    build tree beside this source tree (ZU_BUILD, else build/); the build
-    tree recorded when the package was installed; the installed prefixes."""
+    build tree beside this source tree (ZU_BUILD, else build/) or the
+    libraries of the SDK this package came with; the folders recorded when
+    the package was installed; the installed prefixes."""
     folders: List[Path] = []
     given = os.environ.get("ZUSDK_LIBRARY_DIR")
     if given:
@@ -124,6 +125,7 @@ def candidate_folders() -> List[Path]:
     source_root = Path(__file__).resolve().parents[2]
     build = os.environ.get("ZU_BUILD", "build")
     folders.append((source_root / build).joinpath("native", "bin"))
+    folders.append(source_root / "lib" / "linux")
     try:
         from . import _install_hints  # written by setup.py at install time
 

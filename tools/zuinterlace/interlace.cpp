@@ -10,17 +10,18 @@
 namespace zi {
 namespace {
 
-// The rows top to top + rows of the picture: every layer added in order.
-bool AddBand(Accumulator *sum, unsigned top, unsigned rows, const std::vector<ViewLayer> &layers,
-             const MaskImage &mask, std::string *error)
+// The rows top to top + rows of a picture of width x height, whose sum is
+// at band (16 bits a lane, RGBA, rows side by side): every layer added in
+// order.
+bool AddBand(uint16_t *band, unsigned width, unsigned height, unsigned top, unsigned rows,
+             const std::vector<ViewLayer> &layers, const MaskImage &mask, std::string *error)
 {
     // The band is its own destination image; the picture's corners, moved
     // up by the band's top, keep every row's sample positions those of the
     // whole picture, so bands join without a seam.
-    const float w = static_cast<float>(sum->width);
-    const float up = -static_cast<float>(top), down = static_cast<float>(sum->height) - top;
+    const float w = static_cast<float>(width);
+    const float up = -static_cast<float>(top), down = static_cast<float>(height) - top;
     const float corners[8] = {0, up, w, up, 0, down, w, down};
-    uint16_t *band = sum->rgba.data() + static_cast<size_t>(top) * sum->width * 4;
     for (const ViewLayer &layer : layers) {
         // A view of the picture's size is read one to one. Any other is
         // scaled: its outermost pixel centres go to the picture's edges, a
@@ -29,9 +30,9 @@ bool AddBand(Accumulator *sum, unsigned top, unsigned rows, const std::vector<Vi
         const float x0 = 0.5f / layer.width, x1 = 1.0f - x0;
         const float y0 = 0.5f / layer.height, y1 = 1.0f - y0;
         const float inset[8] = {x0, y0, x1, y0, x0, y1, x1, y1};
-        const bool scaled = layer.width != sum->width || layer.height != sum->height;
+        const bool scaled = layer.width != width || layer.height != height;
         const float *source = scaled ? inset : nullptr;
-        int ok = ZuRastQuad(sum->width, rows, PxfRgba64, band, static_cast<int>(sum->width * 8),
+        int ok = ZuRastQuad(width, rows, PxfRgba64, band, static_cast<int>(width * 8),
                             corners, layer.width, layer.height, layer.format, layer.pixels,
                             layer.stride, source, mask.width, mask.height, mask.format,
                             mask.bytes.data(), mask.pitch, layer.maskQuad, ZU_RAST_ADD);
@@ -71,8 +72,10 @@ bool AddLayers(Accumulator *sum, const std::vector<ViewLayer> &layers, const Mas
             return;
         zutool::ClearTrace();
         unsigned top = b * kBandRows;
+        uint16_t *band = sum->rgba.data() + static_cast<size_t>(top) * sum->width * 4;
         std::string reason;
-        if (!AddBand(sum, top, std::min(kBandRows, sum->height - top), layers, mask, &reason)) {
+        if (!AddBand(band, sum->width, sum->height, top, std::min(kBandRows, sum->height - top),
+                     layers, mask, &reason)) {
             std::lock_guard<std::mutex> hold(lock);
             if (!failed.exchange(true))
                 *error = reason;
@@ -80,6 +83,22 @@ bool AddLayers(Accumulator *sum, const std::vector<ViewLayer> &layers, const Mas
     });
     return !failed;
 }
+
+namespace {
+
+// One row of the sum as 8-bit pixels of Channels bytes: each lane v rounded
+// to the nearest of 255 steps, (v + 128) / 257, computed as the product and
+// shift that give the same value for every v and that compilers vectorize.
+template <unsigned Channels>
+void NarrowRow(const uint16_t *in, unsigned char *out, unsigned width)
+{
+    for (unsigned x = 0; x < width; ++x, in += 4, out += Channels) {
+        for (unsigned c = 0; c < Channels; ++c)
+            out[c] = static_cast<unsigned char>((in[c] * 255u + 32895u) >> 16);
+    }
+}
+
+} // namespace
 
 void ToBytes(const Accumulator &sum, unsigned threads, unsigned channels, unsigned char *out,
              size_t rowBytes)
@@ -89,18 +108,46 @@ void ToBytes(const Accumulator &sum, unsigned threads, unsigned channels, unsign
         const unsigned end = std::min(sum.height, (b + 1) * kBandRows);
         for (unsigned y = b * kBandRows; y < end; ++y) {
             const uint16_t *in = sum.rgba.data() + static_cast<size_t>(y) * sum.width * 4;
-            unsigned char *row = out + y * rowBytes;
-            if (channels == 4) {
-                for (size_t i = 0; i < static_cast<size_t>(sum.width) * 4; ++i)
-                    row[i] = static_cast<unsigned char>((in[i] + 128u) / 257u);
-                continue;
-            }
-            for (unsigned x = 0; x < sum.width; ++x, in += 4, row += channels) {
-                for (unsigned c = 0; c < channels; ++c)
-                    row[c] = static_cast<unsigned char>((in[c] + 128u) / 257u);
-            }
+            if (channels == 4)
+                NarrowRow<4>(in, out + y * rowBytes, sum.width);
+            else
+                NarrowRow<3>(in, out + y * rowBytes, sum.width);
         }
     });
+}
+
+bool AddLayersInto(unsigned width, unsigned height, const std::vector<ViewLayer> &layers,
+                   const MaskImage &mask, unsigned threads, unsigned channels,
+                   unsigned char *out, size_t rowBytes, std::string *error)
+{
+    const unsigned bands = (height + kBandRows - 1) / kBandRows;
+    std::atomic<bool> failed(false);
+    std::mutex lock;
+    zutool::ForEachOnThreads(bands, threads, [&](unsigned b) {
+        if (failed)
+            return;
+        // Each thread's band sum, kept between its bands.
+        thread_local std::vector<uint16_t> sum;
+        const unsigned top = b * kBandRows, rows = std::min(kBandRows, height - top);
+        sum.assign(static_cast<size_t>(width) * rows * 4, 0);
+        zutool::ClearTrace();
+        std::string reason;
+        if (!AddBand(sum.data(), width, height, top, rows, layers, mask, &reason)) {
+            std::lock_guard<std::mutex> hold(lock);
+            if (!failed.exchange(true))
+                *error = reason;
+            return;
+        }
+        for (unsigned y = 0; y < rows; ++y) {
+            const uint16_t *in = sum.data() + static_cast<size_t>(y) * width * 4;
+            unsigned char *row = out + (top + y) * rowBytes;
+            if (channels == 4)
+                NarrowRow<4>(in, row, width);
+            else
+                NarrowRow<3>(in, row, width);
+        }
+    });
+    return !failed;
 }
 
 zutool::Picture ToPicture(const Accumulator &sum, unsigned threads)

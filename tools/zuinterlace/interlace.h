@@ -56,11 +56,19 @@ constexpr unsigned kBandRows = 16;
 bool AddLayers(Accumulator *sum, const std::vector<ViewLayer> &layers, const MaskImage &mask,
                unsigned threads, std::string *error);
 
-// The sum as 8-bit pixels of channels bytes (3: RGB, 4: RGBA with alpha 0),
+// The sum as 8-bit pixels of channels bytes (3: RGB, 4: RGBA, alpha 0),
 // each channel rounded to the nearest value, rows rowBytes apart from out on,
 // made by up to threads threads.
 void ToBytes(const Accumulator &sum, unsigned threads, unsigned channels, unsigned char *out,
              size_t rowBytes);
+
+// The picture of AddLayers and ToBytes for a picture of width x height,
+// made without a sum of the whole picture: each thread adds a band's layers
+// into a sum of that band alone and writes it out at once, while it is in
+// the cache.
+bool AddLayersInto(unsigned width, unsigned height, const std::vector<ViewLayer> &layers,
+                   const MaskImage &mask, unsigned threads, unsigned channels,
+                   unsigned char *out, size_t rowBytes, std::string *error);
 
 // The sum as an 8-bit RGBA picture (ToBytes).
 zutool::Picture ToPicture(const Accumulator &sum, unsigned threads);
