@@ -4,6 +4,10 @@
 // calls of the two in turn.
 // The fill the library picks for this processor is measured, and then every
 // fill the processor offers, the scalar reference last.
+// Besides the synthetic sizes, every sample display's mask at each of its four
+// variants, as the interlacing tool asks for it: equal windows of one period
+// (one row), the type's default distance and the format the mask code asks
+// for ("Sample/<display>/v<variant>").
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -13,7 +17,8 @@
 #include <vector>
 
 #include "ZuSdk.h"
-#include "display/mask_fill.h"
+#include "mask/mask_fill.h"
+#include "mask/mask_geometry.h"
 #include "frame/process.h"
 
 #if !defined(ZU_BENCH_STANDALONE)
@@ -23,13 +28,20 @@
 namespace {
 
 struct MaskCase {
-    const char *name;
+    std::string name;
     uint32_t width;
     int32_t rows;
     PixelFormat format;
+    // Set for a sample display's mask: everything the fill needs but the
+    // buffer, as ZuDisMaskGet computes it.
+    bool sample = false;
+    float width0 = 0.0f;
+    zu::MaskGeometry geometry = {0.0f, 0.0f};
+    zu::SubPixelOffsets offsets = {0.0f, 0.0f, 0.0f, 0.0f};
+    float footprint = 0.0f;
 };
 
-const MaskCase kCases[] = {
+const MaskCase kSynthetic[] = {
     {"16x9/555", 16, 9, Pxf555},
     {"16x9/bgra32", 16, 9, PxfBgra32},
     {"1024x16/555", 1024, 16, Pxf555},
@@ -37,6 +49,51 @@ const MaskCase kCases[] = {
     {"32768x256/555", 32768, 256, Pxf555},
     {"32768x256/bgra32", 32768, 256, PxfBgra32},
 };
+
+struct SampleDisplay {
+    const char *file;
+    unsigned views;
+};
+
+const SampleDisplay kSampleDisplays[] = {
+    {"default-lenticular-24in-1080p", 9},
+    {"lenticular-32in-2160p", 16},
+    {"rear-barrier-15in-1200p", 5},
+};
+
+// The synthetic cases, then each sample display's four masks (a display file
+// that does not load is left out with a note on stderr).
+std::vector<MaskCase> Cases()
+{
+    std::vector<MaskCase> cases(std::begin(kSynthetic), std::end(kSynthetic));
+    for (const SampleDisplay &d : kSampleDisplays) {
+        DisplayType t;
+        const std::string path = std::string(ZU_SAMPLE_DISPLAYS) + "/" + d.file + ".zudis";
+        zu::MaskGeometry geometry;
+        if (!ZuDis2Load(&t, path.c_str()) ||
+            !zu::MaskGeometryCompute(t, t.defaultDistance, &geometry)) {
+            std::fprintf(stderr, "%s: not loaded\n", path.c_str());
+            continue;
+        }
+        for (int v = 0; v < 4; ++v) {
+            const zu::MaskLayout layout = zu::MaskLayoutFromCode(t.maskCodes[v]);
+            MaskCase c;
+            c.name = std::string("Sample/") + d.file + "/v" + std::to_string(v) + "/" +
+                     std::to_string(layout.width) + "x1/" +
+                     (layout.format == Pxf555 ? "555" : "bgr24");
+            c.width = layout.width;
+            c.rows = 1;
+            c.format = layout.format;
+            c.sample = true;
+            c.width0 = 1.0f / static_cast<float>(d.views);
+            c.geometry = geometry;
+            c.offsets = {t.redOffsetX, t.redOffsetY, t.blueOffsetX, t.blueOffsetY};
+            c.footprint = layout.footprint;
+            cases.push_back(c);
+        }
+    }
+    return cases;
+}
 
 // A mask as a typical panel gives it: a slanted layer about five pixels a
 // period, sub-pixels a third of a pixel apart, a quarter-pixel footprint and
@@ -48,10 +105,17 @@ public:
         for (int32_t r = 0; r < c.rows; ++r)
             widths_[static_cast<size_t>(r)] = (r + 1.0f) / (c.rows + 1.0f);
         zu::MaskGeometry geometry = {0.2f, 0.05f};
-        const zu::SubPixelOffsets offsets = {-1.0f / 3, 0.0f, 1.0f / 3, 0.0f};
+        zu::SubPixelOffsets offsets = {-1.0f / 3, 0.0f, 1.0f / 3, 0.0f};
+        float footprint = 0.25f;
+        if (c.sample) {
+            widths_[0] = c.width0;
+            geometry = c.geometry;
+            offsets = c.offsets;
+            footprint = c.footprint;
+        }
         const zu::PixelLayout *layout = zu::FindPixelLayout(c.format);
-        plan_ = zu::MaskFillPrepare(c.width, c.rows, widths_.data(), geometry, offsets, 0.25f,
-                                    c.format, *layout);
+        plan_ = zu::MaskFillPrepare(c.width, c.rows, widths_.data(), geometry, offsets,
+                                    footprint, c.format, *layout);
         bytes_ = layout->bytes;
         pitch_ = static_cast<ptrdiff_t>(c.width) * bytes_;
         buffer_.assign(static_cast<size_t>(pitch_) * c.rows, 0);
@@ -147,7 +211,7 @@ int Register()
 {
     int variantCount = 0;
     const zu::MaskFillVariant *variants = zu::MaskFillVariants(&variantCount);
-    for (const MaskCase &c : kCases) {
+    for (const MaskCase &c : Cases()) {
         benchmark::RegisterBenchmark((std::string("MaskFill/") + c.name).c_str(),
                                      [c](benchmark::State &s) { Run(s, c, nullptr); });
         for (int v = 0; v < variantCount; ++v) {
@@ -186,10 +250,9 @@ int main()
     zu::LibraryEntry(nullptr, zu::kProcessAttach, nullptr);
     int variantCount = 0;
     const zu::MaskFillVariant *variants = zu::MaskFillVariants(&variantCount);
-    std::printf("fill chosen for %s: %s\n", kCases[0].name,
-                zu::MaskFillChoose(MaskJob(kCases[0]).Plan()).name);
-    std::printf("%-32s %14s %14s %10s\n", "fill", "texels/s", "memset B/s", "ratio");
-    for (const MaskCase &c : kCases) {
+    const std::vector<MaskCase> cases = Cases();
+    std::printf("%-56s %14s %14s %10s\n", "fill", "texels/s", "memset B/s", "ratio");
+    for (const MaskCase &c : cases) {
         for (int v = -1; v < variantCount; ++v) {
             MaskJob job(c);
             if (v >= 0 && (!zu::MaskFillAvailable(variants[v]) || !variants[v].serves(job.Plan())))
@@ -200,7 +263,7 @@ int main()
             const double ratio = FillOverMemset(once, job);
             const std::string name = v < 0 ? std::string("MaskFill/") + c.name
                                            : std::string(variants[v].name) + "/" + c.name;
-            std::printf("%-32s %14.4g %14.4g %10.2f\n", name.c_str(), job.Texels() / fill,
+            std::printf("%-56s %14.4g %14.4g %10.2f\n", name.c_str(), job.Texels() / fill,
                         job.Bytes() / memset, ratio);
         }
     }

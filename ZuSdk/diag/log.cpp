@@ -59,7 +59,7 @@ extern "C" int ZUCALL ZuLogv(const char *format, va_list args)
         char path[kLogBufferSize];
         if (LogPathBuild(path, sizeof path) != 0)
             return 0;
-        zuLog.file = std::fopen(path, "a+t");
+        zuLog.file = PlatOpenLogFile(path);
         if (zuLog.file == nullptr)
             return 0;
         WriteHeader(zuLog.file);

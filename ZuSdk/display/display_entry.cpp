@@ -29,6 +29,22 @@ bool SameName(const char *parsed, const DisplayType &type)
     return std::strncmp(parsed, type.name, sizeof type.name) == 0;
 }
 
+// Whether the entry text of type number would be parsed back into the same
+// type: its name has a terminator within the field (the list holds at most
+// 60 characters), holds no double quote (the list has no escape), and no
+// other installed type carries it (a name shared by several ends parsing).
+bool NameReadsBack(uint32_t number, const DisplayType *types, uint32_t typeCount)
+{
+    const char *name = types[number].name;
+    const void *end = std::memchr(name, '\0', sizeof types[number].name);
+    if (end == nullptr || std::memchr(name, '"', static_cast<const char *>(end) - name) != nullptr)
+        return false;
+    for (uint32_t t = 1; t <= typeCount; ++t)
+        if (t != number && SameName(name, types[t]))
+            return false;
+    return true;
+}
+
 }  // namespace
 
 bool ParseQuoted(const char **cursor, char *destination, size_t size)
@@ -132,14 +148,9 @@ uint32_t FormatDisplayEntries(uint32_t count, const uint32_t *typeNumbers,
         if (number == 0 || number > typeCount)
             return 1;
         const DisplayUsage &usage = usages[i];
-        // The text form quotes names and has no escape: a name holding a
-        // quote could not be read back.
-        const char *name = types[number].name;
-        for (size_t k = 0; k < kEntryNameSize - 1 && name[k] != '\0'; ++k)
-            if (name[k] == '"')
-                return 3;
-        // A name is at most 60 characters; an unterminated one is cut there.
-        if (!BoundedAppend(&cursor, end, "\"%.60s\" %u %u %i %i ", types[number].name,
+        if (!NameReadsBack(number, types, typeCount))
+            return 3;
+        if (!BoundedAppend(&cursor, end, "\"%s\" %u %u %i %i ", types[number].name,
                            usage.viewDistance, usage.centering, usage.desktopX,
                            usage.desktopY))
             return 2;

@@ -48,7 +48,9 @@ uint32_t ParseDisplayEntries(const char *text, const DisplayType *types, uint32_
 // as usages[i]) into buffer (size bytes) in the text form, single spaces
 // between the tokens and no trailing space; count 0 gives " ". Returns 0, or
 // 1 for a type number outside 1 to typeCount, 2 when the text does not fit
-// and 3 for a type whose name holds a double quote (it could not be read back).
+// and 3 for a type whose entry could not be read back as that type: its name
+// fills the whole field without a terminator, holds a double quote, or is
+// shared with another installed type.
 uint32_t FormatDisplayEntries(uint32_t count, const uint32_t *typeNumbers,
                               const DisplayUsage *usages, const DisplayType *types,
                               uint32_t typeCount, char *buffer, size_t size);

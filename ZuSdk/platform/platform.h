@@ -148,6 +148,13 @@ void PlatProcessPath(char *buffer, uint32_t size);
 // a way that could wait for a writer.
 std::FILE *PlatOpenRegularFile(const char *path);
 
+// Opens path for appending text (reads allowed), creating it when missing,
+// only when it is a regular file reached without following a symbolic link
+// (or other redirection) at its last component; null for anything else. A
+// FIFO, a device or a pipe is never opened in a way that could block a later
+// write or wait for a reader.
+std::FILE *PlatOpenLogFile(const char *path);
+
 // ---- File search ----------------------------------------------------------
 //
 // The regular files of one directory whose names match a wildcard ("*" any

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <climits>
 #include <cstring>
 #include <ctime>
@@ -25,6 +26,8 @@
 #if defined(_WIN32)
 #include <windows.h>
 #else
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -401,6 +404,65 @@ TEST_F(Log, AFailedWriteIsNotReportedAsWritten)
     EXPECT_EQ(Budget(), 8);
 }
 #endif
+
+// Only a regular file reached without a final link takes entries: a FIFO, a
+// device or a link at the log's path is refused at once, so no entry
+// vanishes with a result of 1 and no call blocks while holding the log lock.
+TEST_F(Log, OnlyARegularFileThatIsNoLinkTakesEntries)
+{
+    struct Case {
+        const char *what;
+        std::string directory;
+        std::string name;
+    } cases[] = {
+#if defined(_WIN32)
+        {"a device", "\\\\.", "NUL"},
+#else
+        {"a device", "/dev", "null"},
+        {"a FIFO", Directory(), "fifo.LOG"},
+        {"a link to a file", Directory(), "link.LOG"},
+#endif
+    };
+#if !defined(_WIN32)
+    ASSERT_EQ(mkfifo(PathOf("fifo.LOG").c_str(), 0600), 0);
+    const std::string target = PathOf("elsewhere.txt");
+    std::ofstream(target).close();
+    fs::create_symlink(target, PathOf("link.LOG"));
+#endif
+    const std::string entry(2000, 'e');
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        SetDirectory(c.directory);
+        ASSERT_EQ(ZuLogConfig(c.name.c_str(), 100), 1);
+        std::atomic<bool> done{false};
+        int written = 0;
+        std::thread writer([&] {
+            ScopedThreadAttach attach;
+            for (int i = 0; i < 40; ++i)
+                written += ZuLog("%s", entry.c_str());
+            done = true;
+        });
+        for (int wait = 0; wait < 1000 && !done; ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_TRUE(done.load()) << "ZuLog blocked";
+#if !defined(_WIN32)
+        // Drains a FIFO that a faulty open left blocking, so the test ends.
+        int reader = open((c.directory + "/" + c.name).c_str(), O_RDONLY | O_NONBLOCK);
+        char sink[4096];
+        while (!done)
+            if (reader < 0 || read(reader, sink, sizeof sink) <= 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (reader >= 0)
+            close(reader);
+#endif
+        writer.join();
+        EXPECT_EQ(written, 0);
+    }
+#if !defined(_WIN32)
+    EXPECT_EQ(fs::file_size(target), 0u) << "the link was followed";
+    EXPECT_TRUE(fs::is_symlink(PathOf("link.LOG")));
+#endif
+}
 
 TEST_F(Log, EntriesOfSixteenThreadsNeverInterleaveAndTheBudgetIsExact)
 {

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "ZuSdk.h"
 #include "display/catalogue_test_fixture.h"
@@ -268,19 +270,37 @@ TEST_F(Catalogue, ConfRejectsBadRequestsWithoutWriting)
     EXPECT_EQ(Displays().size(), 18u * 109 - 1);
 }
 
-// The list quotes names without escapes: a type whose name holds a quote
-// cannot be configured, and nothing is written.
-TEST_F(Catalogue, ConfRefusesANameTheListCannotHold)
+// A configured display must be found again by its name after the reload: a
+// type whose name the list cannot hold (a quote, no escape), whose name fills
+// the whole field without a terminator, or whose name another installed type
+// shares cannot be configured, and nothing is written.
+TEST_F(Catalogue, ConfRefusesATypeItsListCouldNotFindAgain)
 {
-    Save("a.zudis", MakeType("Say \"hi\""));
-    UseFolder();
-    SetDisplays("unchanged");
-    const unsigned int types[] = {1};
-    const DisplayUsage usages[] = {{0, 0, 700, 0}};
-    ResetTrace();
-    EXPECT_EQ(ZuDis2Conf(1, types, usages), 0);
-    EXPECT_NE(TraceText().find("AT 0913: check 3 failed"), std::string::npos) << TraceText();
-    EXPECT_EQ(Displays(), "unchanged");
+    DisplayType unterminated = MakeType("");
+    std::memset(unterminated.name, 'U', sizeof unterminated.name);
+    struct Case {
+        const char *what;
+        std::string prefix;
+        std::vector<DisplayType> files;
+    } cases[] = {
+        {"a quote", "q", {MakeType("Say \"hi\"")}},
+        {"no terminator", "u", {unterminated}},
+        {"a shared name", "s", {MakeType("Twin"), MakeType("Twin", 2)}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        for (size_t i = 0; i < c.files.size(); ++i)
+            Save(c.prefix + std::to_string(i) + ".zudis", c.files[i]);
+        UseFolder(c.prefix + "*.zudis");
+        ASSERT_TRUE(Reload());
+        SetDisplays("unchanged");
+        const unsigned int types[] = {1};
+        const DisplayUsage usages[] = {{0, 0, 700, 0}};
+        ResetTrace();
+        EXPECT_EQ(ZuDis2Conf(1, types, usages), 0);
+        EXPECT_NE(TraceText().find("AT 0913: check 3 failed"), std::string::npos) << TraceText();
+        EXPECT_EQ(Displays(), "unchanged");
+    }
 }
 
 #if !defined(_WIN32)

@@ -163,6 +163,17 @@ class Samples(ScratchTest):
         self.assertEqual(status, 1)
         self.assertIn("does not match the configured pattern", err)
 
+        # A copy of an installed type under another file name would give two
+        # types of one name, which no configured display can name: refused.
+        shutil.copy(self.tool.path(names[0] + ".zudis"), self.tool.path("copy.zudis"))
+        status, _, err = self.tool.run("install", "copy.zudis")
+        self.assertEqual(status, 1)
+        self.assertIn("is already installed as", err)
+        self.assertFalse(os.path.exists(os.path.join(self.scratch, "types", "copy.zudis")))
+        # Installing the same file again replaces it.
+        status, _, err = self.tool.run("install", names[0] + ".zudis")
+        self.assertEqual(status, 0, err)
+
 
 def restore_wine_setting(tool, value):
     key = "HKLM\\Software\\Tervana\\ZuSdk"

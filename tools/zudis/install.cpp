@@ -1,6 +1,7 @@
 // zudis install and zudis where.
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -68,6 +69,40 @@ bool WildcardMatch(const char *pattern, const char *name)
     if (*name == '\0')
         return false;
     return (*pattern == '?' || SameChar(*pattern, *name)) && WildcardMatch(pattern + 1, name + 1);
+}
+
+bool SameName(const std::string &a, const std::string &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (!SameChar(a[i], b[i]))
+            return false;
+    return true;
+}
+
+// Another file of folder that the wildcard covers and whose display type has
+// the same name as type; empty when there is none. The catalogue finds a
+// configured display by its type's name, so two types of one name would
+// leave every display of that name unconfigured.
+std::string SameNamedType(const std::string &folder, const std::string &wildcard,
+                          const std::string &fileName, const DisplayType &type)
+{
+    std::error_code error;
+    for (const auto &entry : std::filesystem::directory_iterator(folder, error)) {
+        const std::string other = entry.path().filename().string();
+        std::error_code kind;
+        if (SameName(other, fileName) || !WildcardMatch(wildcard.c_str(), other.c_str()) ||
+            !entry.is_regular_file(kind))
+            continue;
+        DisplayType installed;
+        ZuTraceEnable(0);
+        const bool loaded = ZuDis2Load(&installed, entry.path().string().c_str()) != 0;
+        ZuTraceEnable(1);
+        if (loaded && std::strncmp(installed.name, type.name, sizeof type.name) == 0)
+            return entry.path().string();
+    }
+    return std::string();
 }
 
 bool ConfiguredPattern(std::string *pattern)
@@ -139,6 +174,16 @@ int Install(const std::string &file, const std::string &folderArgument)
                      "zudis: %s does not match the configured pattern %s; the catalogue would "
                      "not find it (rename it, or install into another folder)\n",
                      name.c_str(), newPattern.c_str());
+        return 1;
+    }
+
+    const std::string twin = SameNamedType(folder, wildcard, name, type);
+    if (!twin.empty()) {
+        std::fprintf(stderr,
+                     "zudis: a display type named \"%s\" is already installed as %s; two types "
+                     "of one name leave displays of that name unconfigured (remove that file, "
+                     "or give this type another name)\n",
+                     Latin1ToUtf8(type.name).c_str(), twin.c_str());
         return 1;
     }
 

@@ -1,11 +1,11 @@
 // Rows of gentle ramps written with AVX2 (see mask_fill_levels.h): between
 // two changes of any lane, one pixel; where one lane changes alone, which is
 // most of the time, its changes are taken one after another.
-#include "display/mask_fill_levels.h"
+#include "mask/mask_fill_levels.h"
 
 #include <cstring>
 
-#include "display/mask_fill_string_avx2.h"
+#include "mask/mask_fill_string_avx2.h"
 #include "platform/bits.h"
 #include "platform/simd.h"
 

@@ -3,7 +3,7 @@
 
 #include <cstddef>
 
-#include "display/mask_fill.h"
+#include "mask/mask_fill.h"
 
 namespace zu {
 

@@ -1,5 +1,5 @@
 // Geometry of the view mask.
-#include "display/mask_geometry.h"
+#include "mask/mask_geometry.h"
 
 #include <cmath>
 

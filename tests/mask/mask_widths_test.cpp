@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "display/mask_widths.h"
+#include "mask/mask_widths.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "ZuSdk.h"
-#include "display/mask_geometry.h"
+#include "mask/mask_geometry.h"
 #include "raster/pixel_format.h"
 
 namespace zu {

@@ -8,9 +8,9 @@
 // from integer arithmetic, and every pixel is the scalar fill's.
 #pragma once
 
-#include "display/mask_fill.h"
-#include "display/mask_fill_pack.h"
-#include "display/mask_fill_runs.h"
+#include "mask/mask_fill.h"
+#include "mask/mask_fill_pack.h"
+#include "mask/mask_fill_runs.h"
 
 namespace zu {
 

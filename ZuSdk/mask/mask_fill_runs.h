@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "display/mask_fill.h"
+#include "mask/mask_fill.h"
 
 namespace zu {
 

@@ -1,5 +1,5 @@
 // Splitting mask rows into constant and evaluated runs.
-#include "display/mask_fill_runs.h"
+#include "mask/mask_fill_runs.h"
 
 #include <cstring>
 

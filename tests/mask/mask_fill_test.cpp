@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "ZuSdk.h"
-#include "display/mask_fill.h"
-#include "display/mask_fill_runs.h"
+#include "mask/mask_fill.h"
+#include "mask/mask_fill_runs.h"
 #include "support/test_random.h"
 
 namespace {

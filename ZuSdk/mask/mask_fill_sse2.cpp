@@ -5,13 +5,13 @@
 // whose three lanes are all 0 or all at the plateau is filled with one
 // repeated pixel, and the others are evaluated two doubles at a time and
 // packed into the buffer format directly where the format is a common one.
-#include "display/mask_fill.h"
+#include "mask/mask_fill.h"
 
 #include <cstring>
 
-#include "display/mask_fill_runs.h"
-#include "display/mask_fill_sse2_pack.h"
-#include "display/mask_fill_sse2_runs.h"
+#include "mask/mask_fill_runs.h"
+#include "mask/mask_fill_sse2_pack.h"
+#include "mask/mask_fill_sse2_runs.h"
 #include "platform/fpu_precision.h"
 #include "platform/simd.h"
 

@@ -1,6 +1,6 @@
 // The mask fills as a table, and the choice among them from the processor's
 // cached vector features and the mask's width.
-#include "display/mask_fill.h"
+#include "mask/mask_fill.h"
 
 #include "platform/platform.h"
 #include "platform/simd.h"

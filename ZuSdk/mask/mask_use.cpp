@@ -5,7 +5,7 @@
 #include "display/display_checks.h"
 #include "display/catalogue_types.h"
 #include "display/display_handle.h"
-#include "display/mask_widths.h"
+#include "mask/mask_widths.h"
 #include "platform/fpu_precision.h"
 
 using namespace zu;

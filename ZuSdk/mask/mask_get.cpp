@@ -9,9 +9,9 @@
 #include "display/display_checks.h"
 #include "display/catalogue_types.h"
 #include "display/display_handle.h"
-#include "display/mask_fill.h"
-#include "display/mask_geometry.h"
-#include "display/mask_widths.h"
+#include "mask/mask_fill.h"
+#include "mask/mask_geometry.h"
+#include "mask/mask_widths.h"
 #include "platform/fpu_precision.h"
 #include "raster/pixel_format.h"
 

@@ -1,5 +1,5 @@
 // What the level rows of a fill share (see mask_fill_levels.h).
-#include "display/mask_fill_levels.h"
+#include "mask/mask_fill_levels.h"
 
 #include <cmath>
 

@@ -11,7 +11,7 @@
 #include <cstring>
 
 #include "ZuSdk.h"
-#include "display/mask_fill_pack.h"
+#include "mask/mask_fill_pack.h"
 #include "raster/pixel_format.h"
 
 namespace zu {

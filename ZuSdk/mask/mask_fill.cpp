@@ -1,5 +1,5 @@
 // The scalar mask fill and what it is prepared from.
-#include "display/mask_fill.h"
+#include "mask/mask_fill.h"
 
 #include <cmath>
 

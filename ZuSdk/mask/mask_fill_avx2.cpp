@@ -8,14 +8,14 @@
 // the buffer format directly. Rows of gentle ramps in 5- and 6-bit formats
 // are runs of one pixel between the lanes' level changes instead
 // (mask_fill_levels.h). Masks narrower than 64 texels are evaluated whole.
-#include "display/mask_fill.h"
+#include "mask/mask_fill.h"
 
 #include <cstring>
 
-#include "display/mask_fill_levels.h"
-#include "display/mask_fill_pack.h"
-#include "display/mask_fill_runs.h"
-#include "display/mask_fill_string_avx2.h"
+#include "mask/mask_fill_levels.h"
+#include "mask/mask_fill_pack.h"
+#include "mask/mask_fill_runs.h"
+#include "mask/mask_fill_string_avx2.h"
 #include "platform/fpu_precision.h"
 #include "platform/simd.h"
 

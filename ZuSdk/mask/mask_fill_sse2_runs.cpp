@@ -3,12 +3,12 @@
 // scalar fill. Constant runs are one repeated pixel in 16-byte stores; in the
 // other runs only the lanes on a ramp are evaluated, four columns at a time
 // (for 5- and 6-bit channels only where eight columns do not narrow alike).
-#include "display/mask_fill_sse2_runs.h"
+#include "mask/mask_fill_sse2_runs.h"
 
 #include <cstring>
 
-#include "display/mask_fill_runs.h"
-#include "display/mask_fill_sse2_pack.h"
+#include "mask/mask_fill_runs.h"
+#include "mask/mask_fill_sse2_pack.h"
 #include "platform/simd.h"
 
 #if defined(ZU_SIMD_SSE2)

@@ -1,5 +1,5 @@
 // Width collection and lookup of the view mask.
-#include "display/mask_widths.h"
+#include "mask/mask_widths.h"
 
 #include <cmath>
 
