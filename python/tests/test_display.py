@@ -20,7 +20,8 @@ def test_file_display_reports_its_record_and_default_usage(path, views, pitch):
         assert display.number == 0 and display.source == str(path)
         assert display.name == record.name.decode("latin-1")
         assert display.short_text == record.shortText.decode("latin-1")
-        assert display.resolution == (record.resolutionX, record.resolutionY)
+        assert display.resolution == (display.width, display.height) == (
+            record.resolutionX, record.resolutionY)
         assert display.refresh_rate == record.refreshRate
         assert display.distance == display.default_distance == record.defaultDistance
         assert display.centering == record.defaultCentering / 2**32
