@@ -23,8 +23,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: %s DISPLAY.zudis THREADS RUNS VIEW.png...\n", argv[0]);
         return 2;
     }
-    zi::DisplayChoice choice;
-    choice.kind = zi::DisplayChoice::kFile;
+    zutool::DisplayChoice choice;
+    choice.kind = zutool::DisplayChoice::kFile;
     choice.path = argv[1];
     const unsigned threads = static_cast<unsigned>(std::atoi(argv[2]));
     const int runs = std::atoi(argv[3]);

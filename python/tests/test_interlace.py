@@ -8,8 +8,8 @@ from PIL import Image
 import zusdk
 from conftest import BARRIER, LENTICULAR, LENTICULAR_4K, noise, run, tool
 
-# Each case: the display, the views (shapes; a 4-tuple is a quilt with its
-# grid), the options for both sides. Sizes cover one-to-one reading,
+# Each case: the display, the views (shapes; a tuple is a quilt: its grid,
+# the tile size and any pixels left over), the options for both sides. Sizes cover one-to-one reading,
 # bilinear growth and box shrinking.
 CASES = {
     "1080p nine full-size RGB views": (LENTICULAR, [(1080, 1920, 3)] * 9, {}),
@@ -22,6 +22,7 @@ CASES = {
         BARRIER, [(600, 960, 3)] * 2, {"distance": 650, "centering": 0.3}),
     "quilt 3 x 3 from the bottom": (LENTICULAR, (3, 3, 360, 640), {}),
     "quilt 4 x 2 from the top": (BARRIER, (4, 2, 300, 480), {"quilt_order": "top-down"}),
+    "quilt 3 x 3 with pixels left over": (LENTICULAR, (3, 3, 360, 640, 2, 5), {}),
 }
 
 
@@ -42,8 +43,8 @@ def test_interlace_equals_zuinterlace(case, tmp_path):
     path, shapes, options = CASES[case]
     args = []
     if isinstance(shapes, tuple):
-        columns, rows, h, w = shapes
-        quilt = noise(1, (rows * h, columns * w, 3))
+        columns, rows, h, w, *spare = shapes + (0, 0)
+        quilt = noise(1, (rows * h + spare[0], columns * w + spare[1], 3))
         Image.fromarray(quilt).save(tmp_path / "quilt.png", compress_level=1)
         args += ["--quilt", f"{columns}x{rows}", tmp_path / "quilt.png"]
         with zusdk.Display(path) as display:
@@ -93,7 +94,7 @@ def test_overrides_leave_the_display_as_it_was(lenticular):
     ([np.zeros((0, 10, 3), np.uint8)], {}, "view 1 is 10 x 0 pixels"),
     ([np.zeros((10, 10, 3), np.uint8), np.zeros((10, 10), np.uint8)], {}, "view 2"),
     ([np.zeros((10, 10, 3), np.float32)], {}, "uint8 or uint16"),
-    (np.zeros((100, 301, 3), np.uint8), {"quilt": (3, 3)}, "does not divide into 3 x 3"),
+    (np.zeros((2, 301, 3), np.uint8), {"quilt": (3, 3)}, "too small for 3 x 3 tiles"),
     ([], {}, "no views"),
     ([np.zeros((10, 10, 3), np.uint8)] * 257, {}, "1 to 256 views"),
     ([np.zeros((10, 10, 3), np.uint8)], {"variant": 4}, "variant"),

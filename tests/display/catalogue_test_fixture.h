@@ -63,10 +63,19 @@ protected:
     void SetUp() override
     {
 #if defined(_WIN32)
+        // A folder no one has used: Wine gives out process numbers again,
+        // and a run that was stopped leaves its folder and type files behind
+        // in the prefix, where they would join this test's catalogue.
         char temp[MAX_PATH];
         GetTempPathA(sizeof temp, temp);
-        folder_ = std::string(temp) + "zusdk-catalogue-" + std::to_string(GetCurrentProcessId());
-        CreateDirectoryA(folder_.c_str(), nullptr);
+        const std::string stem = std::string(temp) + "zusdk-catalogue-" +
+                                 std::to_string(GetCurrentProcessId()) + "-";
+        for (unsigned k = GetTickCount();; ++k) {
+            folder_ = stem + std::to_string(k);
+            if (CreateDirectoryA(folder_.c_str(), nullptr))
+                break;
+            ASSERT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS)) << folder_;
+        }
 #else
         char folder[] = "/tmp/zusdk-catalogue-XXXXXX";
         ASSERT_NE(mkdtemp(folder), nullptr);

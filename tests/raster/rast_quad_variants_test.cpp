@@ -20,6 +20,14 @@ namespace {
 
 using Rng = XorShiftRng;
 
+// Fills bytes with the generator's output. One loop over an index in a
+// function of its own: GCC's loop interchange at -O3 spends minutes on the
+// same fill written as a range loop inside the drawing functions.
+void FillRandom(Rng &rng, std::vector<unsigned char> &bytes)
+{
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<unsigned char>(rng.next());
+}
 
 // The 32-bit BGRA layout has the direct SIMD loops; it comes up half the time.
 PixelFormat RandomFormat(Rng &rng)
@@ -40,8 +48,7 @@ struct Img {
         int bytes = zu::FindPixelLayout(f)->bytes;
         int row = static_cast<int>(w) * bytes + static_cast<int>(rng.below(3) ? 0 : rng.below(7));
         mem.resize(static_cast<size_t>(row) * h);
-        for (unsigned char &b : mem)
-            b = static_cast<unsigned char>(rng.next());
+        FillRandom(rng, mem);
         // Mostly opaque or clear alpha bytes, so that blending shows.
         stride = rng.below(2) ? row : -row;
     }
@@ -184,8 +191,7 @@ std::vector<unsigned char> DrawPattern(uint64_t number, zu::RastLevel level)
     const unsigned w1 = scaled ? 1 + rng.below(2 * w) : w, h1 = scaled ? 1 + rng.below(2 * h) : h;
     auto bytes = [&](PixelFormat f, unsigned width, unsigned height) {
         std::vector<unsigned char> v(size_t(width) * height * zu::FindPixelLayout(f)->bytes);
-        for (unsigned char &b : v)
-            b = static_cast<unsigned char>(rng.next());
+        FillRandom(rng, v);
         return v;
     };
     std::vector<unsigned char> dst = bytes(df, w, h), src = bytes(sf, w1, h1), pat = bytes(pf, w2, h2);
@@ -266,10 +272,8 @@ std::vector<unsigned char> DrawScaled(Scaling scaling, float slant, unsigned fla
     static const unsigned kSourceSizes[3][2] = {{230, 19}, {across / 2, h / 2}, {2 * across, 2 * h}};
     const unsigned sw = kSourceSizes[scaling][0], sh = kSourceSizes[scaling][1];
     std::vector<unsigned char> src(size_t(sw) * sh * 4), dst(size_t(w) * h * 4);
-    for (unsigned char &b : src)
-        b = static_cast<unsigned char>(rng.next());
-    for (unsigned char &b : dst)
-        b = static_cast<unsigned char>(rng.next());
+    FillRandom(rng, src);
+    FillRandom(rng, dst);
     const float x0 = scaling == kUpOdd ? 3.25f : 0.5f;
     float q[8];
     Rectangle(q, x0, 0.0f, x0 + static_cast<float>(across), static_cast<float>(h));

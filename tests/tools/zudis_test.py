@@ -394,7 +394,76 @@ class BadFiles(ScratchTest):
             with self.subTest(args):
                 status, _, err = self.tool.run(*args)
                 self.assertEqual(status, 2)
-                self.assertIn("usage:", err)
+                self.assertIn("Run 'zudis --help' for the commands.", err)
+                self.assertLess(err.count("\n"), 4, err)
+
+
+class Configure(ScratchTest):
+    """zudis configure sets the display every host finds as display 0."""
+
+    def host(self):
+        done = subprocess.run([ARGS.first_host], cwd=self.scratch, env=self.tool.env,
+                              capture_output=True, stdin=subprocess.DEVNULL, timeout=120)
+        return done.returncode, done.stdout.decode("latin-1") + done.stderr.decode("latin-1")
+
+    def test_configure_then_hosts_find_display_0(self):
+        if ARGS.wine or not ARGS.first_host:
+            self.skipTest("natively, with the first host built")
+        names = ["default-lenticular-24in-1080p", "rear-barrier-15in-1200p"]
+        for name in names:
+            status, _, err = self.tool.run("install", os.path.join(ARGS.samples, name + ".zudis"),
+                                           "types")
+            self.assertEqual(status, 0, err)
+        status, out, _ = self.tool.run("configured")
+        self.assertEqual((status, out), (0, "no display is configured\n"))
+        status, text = self.host()
+        self.assertNotEqual(status, 0, text)
+
+        barrier = "Rear barrier 15in 1200p, 2 views"
+        status, out, err = self.tool.run("configure", "2", "--distance", "650", "--centering",
+                                         "0.25", "--at", "1920,0")
+        self.assertEqual(status, 0, err)
+        self.assertIn("configured display 1: %s, 650 mm, centering 0.25 of a period, "
+                      "at desktop position 1920,0\n" % barrier, out)
+        self.assertIn('ZuSdk\\DisplayDev = "%s" 650 1073741824 1920 0\n' % barrier, out)
+        status, text = self.host()
+        self.assertEqual(status, 0, text)
+        self.assertIn("display: %s" % barrier, text)
+        self.assertIn("viewing distance: 650 mm", text)
+
+        # By name and by file the type's own distance holds.
+        lenticular = os.path.join(ARGS.samples, names[0] + ".zudis")
+        for type_name in ["Lenticular 24in 1080p, 9 views", lenticular]:
+            with self.subTest(type_name):
+                status, out, err = self.tool.run("configure", type_name)
+                self.assertEqual(status, 0, err)
+                status, text = self.host()
+                self.assertIn("display: Lenticular 24in 1080p, 9 views", text)
+                self.assertIn("viewing distance: 700 mm", text)
+
+        refused = [
+            (["configure", "3"], 1, "no display type 3 is installed (2 installed"),
+            (["configure", os.path.join(ARGS.samples, "lenticular-32in-2160p.zudis")], 1,
+             "is not installed ('zudis install FILE.zudis' installs it"),
+            (["configure", "1", "--distance", "1"], 2, "the viewing distance must be 2 to"),
+            (["configure", "1", "--centering", "1"], 2, "from 0 up to 1: '1'"),
+            (["configure", "1", "--at", "12"], 2, "--at takes the desktop position X,Y"),
+            (["configure", "1", "--tilt", "3"], 2, "unknown option '--tilt'"),
+            (["configure"], 2, "needs the display type"),
+        ]
+        for args, expected, message in refused:
+            with self.subTest(args):
+                status, _, err = self.tool.run(*args)
+                self.assertEqual(status, expected, err)
+                self.assertIn(message, err)
+        # A refused command changed nothing.
+        status, text = self.host()
+        self.assertIn("display: Lenticular 24in 1080p, 9 views", text)
+
+        status, out, err = self.tool.run("configure", "none")
+        self.assertEqual(status, 0, err)
+        status, out, _ = self.tool.run("configured")
+        self.assertEqual(out, "no display is configured\n")
 
 
 def main():
@@ -403,6 +472,7 @@ def main():
     parser.add_argument("--tool", required=True)
     parser.add_argument("--samples", required=True)
     parser.add_argument("--wine")
+    parser.add_argument("--first-host")
     ARGS, rest = parser.parse_known_args()
     ARGS.tool = os.path.abspath(ARGS.tool)
     ARGS.samples = os.path.abspath(ARGS.samples)

@@ -1,7 +1,8 @@
 # Tests of the zuinterlace tool: run it as a user does, read what it wrote.
 if(TARGET zuinterlace)
   add_executable(zuinterlace_test ${CMAKE_CURRENT_LIST_DIR}/zuinterlace_test.cpp)
-  target_link_libraries(zuinterlace_test PRIVATE ZuSdk zutool_image GTest::gtest_main)
+  # Pictures the tools write are read back with zlib's checks (strict_png.h).
+  target_link_libraries(zuinterlace_test PRIVATE ZuSdk zutool_image ${ZUTOOL_ZLIB} GTest::gtest_main)
   add_dependencies(zuinterlace_test zuinterlace)
   # The tests write JPEG views with stb_image_write.
   target_include_directories(zuinterlace_test SYSTEM PRIVATE ${ZUTOOL_STB_INCLUDE})

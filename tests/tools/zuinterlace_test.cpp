@@ -21,6 +21,7 @@
 #include <ZuSdk.h>
 
 #include "image_io.h"
+#include "strict_png.h"
 #include "tool_run.h"
 
 #define STBI_WRITE_NO_STDIO_UTF8
@@ -63,6 +64,15 @@ void WriteBytes(const std::string &path, const std::string &bytes)
     ASSERT_NE(f, nullptr) << path;
     std::fwrite(bytes.data(), 1, bytes.size(), f);
     std::fclose(f);
+}
+
+// A picture the tool wrote, read by the strict decoder.
+zutool::Picture ReadPicture(const std::string &path)
+{
+    zutool::Picture p;
+    std::string error;
+    EXPECT_TRUE(strict_png::Read(path, &p, &error)) << path << ": " << error;
+    return p;
 }
 
 zutool::Picture Flat(unsigned width, unsigned height, const unsigned char rgb[3])
@@ -202,6 +212,21 @@ protected:
     std::string prefix_;
 };
 
+void CopyBytes(const std::string &from, const std::string &to)
+{
+    FILE *f = std::fopen(from.c_str(), "rb");
+    ASSERT_NE(f, nullptr) << from;
+    std::string bytes;
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+        bytes.append(buffer, n);
+    std::fclose(f);
+    WriteBytes(to, bytes);
+}
+
+const unsigned char kWhite[3] = {255, 255, 255};
+
 constexpr int kViews = 9;
 
 // Channel value of view i in channel ch (0 red, 1 green, 2 blue): distinct
@@ -289,7 +314,7 @@ TEST_F(ZuInterlaceTest, EverySubPixelComesFromTheViewsOfItsPhase)
 
         zutool::Picture out;
         std::string error;
-        ASSERT_TRUE(zutool::ReadImage(File("out.png"), 1e9, &out, &error)) << error;
+        ASSERT_TRUE(strict_png::Read(File("out.png"), &out, &error)) << error;
         ASSERT_EQ(out.width, t.resolutionX);
         ASSERT_EQ(out.height, t.resolutionY);
 
@@ -357,6 +382,57 @@ TEST_F(ZuInterlaceTest, EverySubPixelComesFromTheViewsOfItsPhase)
     }
 }
 
+// The picture is the views' weighted sum in 16-bit units, rounded to 8 bits.
+// Where views share a sub-pixel the sum falls between levels, so for views V,
+// their complements 240 - V and flat views of 240 the three pictures a, b and
+// f give a + b - f in {-1, 0, 1}, as often -1 as 1 when rounded to the
+// nearest level; truncation makes it -1 or 0, half a level low on average.
+TEST_F(ZuInterlaceTest, SharedSubPixelsAreRoundedToTheNearestLevel)
+{
+    DisplayType t = SmallDisplay();
+    for (unsigned &code : t.maskCodes)
+        code = 7u | (8u << 4) | (64u << 16);   // a wide footprint: many shared sub-pixels
+    std::string display = SaveDisplay(t, "display.zudis");
+    const auto value = [](int run, int view, int ch) {
+        return static_cast<unsigned char>(run == 0 ? ViewValue(view, ch)
+                                                   : run == 1 ? 240 - ViewValue(view, ch) : 240);
+    };
+    zutool::Picture out[3];
+    for (int run = 0; run < 3; ++run) {
+        std::string name = "out" + std::to_string(run) + ".png";
+        std::string args = "-d " + display + " -o " + File(name);
+        for (int i = 0; i < kViews; ++i) {
+            const unsigned char rgb[3] = {value(run, i, 0), value(run, i, 1), value(run, i, 2)};
+            args += " " + SavePicture(Flat(t.resolutionX, t.resolutionY, rgb),
+                                      "view" + std::to_string(run) + "_" + std::to_string(i) +
+                                          ".png");
+        }
+        ToolRun result = RunTool(args);
+        ASSERT_EQ(result.status, 0) << result.output;
+        out[run] = ReadPicture(File(name));
+    }
+    ASSERT_EQ(out[0].rgba.size(), out[1].rgba.size());
+    ASSERT_EQ(out[0].rgba.size(), out[2].rgba.size());
+    int mixed = 0, sum = 0, beyond = 0;
+    for (size_t i = 0; i < out[0].rgba.size(); ++i) {
+        if (i % 4 == 3)
+            continue;
+        const int d = out[0].rgba[i] + out[1].rgba[i] - out[2].rgba[i];
+        bool pure = false;
+        for (int v = 0; v < kViews; ++v)
+            pure = pure || out[0].rgba[i] == ViewValue(v, static_cast<int>(i % 4));
+        if (pure)
+            continue;
+        ++mixed;
+        sum += d;
+        beyond += d < -1 || d > 1;
+    }
+    ASSERT_GT(mixed, 500) << "the views must share many sub-pixels";
+    EXPECT_EQ(beyond, 0);
+    const double mean = static_cast<double>(sum) / mixed;
+    EXPECT_LT(std::fabs(mean), 0.2) << "a + b - f over " << mixed << " shared sub-pixels";
+}
+
 // Without view images the tool makes its numbered test views at the
 // display's size: nine unless told otherwise.
 TEST_F(ZuInterlaceTest, BuiltInViewsFillThePicture)
@@ -378,7 +454,7 @@ TEST_F(ZuInterlaceTest, BuiltInViewsFillThePicture)
             EXPECT_NE(run.output.find(label), std::string::npos) << label << "\n" << run.output;
         zutool::Picture out;
         std::string error;
-        ASSERT_TRUE(zutool::ReadImage(File("out.png"), 1e9, &out, &error)) << error;
+        ASSERT_TRUE(strict_png::Read(File("out.png"), &out, &error)) << error;
         EXPECT_EQ(out.width, 72u);
         EXPECT_EQ(out.height, 40u);
         // Every sub-pixel gets its share of some view: nothing stays black.
@@ -519,6 +595,9 @@ TEST_F(ZuInterlaceTest, BadInputsAreNamedAndFail)
     vast.resolutionY = 8192;
     std::string vastFile = SaveDisplay(vast, "vast.zudis");
     std::string out = File("out.png");
+    std::string emptyFolder = File("empty");
+    MakeFolder(emptyFolder);
+    WriteBytes(emptyFolder + "/notes.txt", "no views here\n");
 
     std::string many = "-d " + display;
     for (int i = 0; i < 6; ++i)
@@ -535,8 +614,12 @@ TEST_F(ZuInterlaceTest, BadInputsAreNamedAndFail)
          {"view image '" + File("nowhere.png") + "'", "cannot open"}, true},
         {"bad view last of many", many + " " + text, 1,
          {"'" + text + "'", "not a readable PNG or JPEG image"}, true},
-        {"quilt that does not divide", "-d " + display + " --quilt 4x3 " + good, 1,
-         {"quilt '" + good + "' is 72 x 40 pixels, which does not divide into 4 x 3 tiles"}, true},
+        {"quilt of tiles under a pixel", "-d " + display + " --quilt 80x3 " + good, 1,
+         {"quilt '" + good + "' is 72 x 40 pixels, too small for 80 x 3 tiles"}, true},
+        {"quilt whose name gives no grid", "-d " + display + " --quilt " + good, 2,
+         {"--quilt '" + good + "': the file name gives no grid"}},
+        {"folder without images", "-d " + display + " " + emptyFolder, 1,
+         {"view folder '" + emptyFolder + "' holds no PNG or JPEG file"}, true},
         {"missing quilt", "-d " + display + " --quilt 3x3 " + File("nowhere.png"), 1,
          {"quilt '" + File("nowhere.png") + "': cannot open"}, true},
         {"sequence without files", "-d " + display + " " + File("seq%02d.png"), 1,
@@ -581,7 +664,7 @@ TEST_F(ZuInterlaceTest, BadInputsAreNamedAndFail)
         {"type not installed", "-d 31", 1, {"no display type 31 is installed"}},
         {"display not configured", "-d configured:16", 1, {"no configured display 16"}},
         {"unknown option", "-d " + display + " --sideways", 2,
-         {"unknown option", "--sideways", "Usage:"}},
+         {"unknown option", "--sideways", "Run 'zuinterlace --help' for the options."}},
         {"bad view count", "-d " + display + " -n 0", 2, {"test views must be 1 to 256"}},
         {"mask variant beyond 3", "-d " + display + " --variant 4", 2,
          {"the mask variant must be 0 to 3: '4'"}},
@@ -623,8 +706,8 @@ TEST_F(ZuInterlaceTest, SixteenBitViewsReadAsTheirHighByte)
     ASSERT_EQ(run.status, 0) << run.output;
     zutool::Picture a, b;
     std::string error;
-    ASSERT_TRUE(zutool::ReadImage(File("eight.png"), 1e9, &a, &error)) << error;
-    ASSERT_TRUE(zutool::ReadImage(File("sixteen.png"), 1e9, &b, &error)) << error;
+    ASSERT_TRUE(strict_png::Read(File("eight.png"), &a, &error)) << error;
+    ASSERT_TRUE(strict_png::Read(File("sixteen.png"), &b, &error)) << error;
     EXPECT_TRUE(a.rgba == b.rgba);
 }
 
@@ -640,14 +723,6 @@ std::string ReadBytes(const std::string &path)
         bytes.append(buffer, n);
     std::fclose(f);
     return bytes;
-}
-
-zutool::Picture ReadPicture(const std::string &path)
-{
-    zutool::Picture p;
-    std::string error;
-    EXPECT_TRUE(zutool::ReadImage(path, 1e9, &p, &error)) << path << ": " << error;
-    return p;
 }
 
 // A smooth view of its own for each index, sampled at the pixel centres of a
@@ -724,6 +799,21 @@ TEST_F(ZuInterlaceTest, EveryFormOfTheViewsGivesTheSamePicture)
         }
         std::string up = SavePicture(bottomUp, "quilt_up" + tag + ".png");
         std::string down = SavePicture(topDown, "quilt_down" + tag + ".png");
+        std::string named = SavePicture(bottomUp, "scene" + tag + "_qs3x3a1.8.png");
+        std::string misnamed = SavePicture(bottomUp, "scene" + tag + "_qs4x2.png");
+        // As renderers write them: a few pixels beyond the whole tiles at the
+        // top and right, which must not reach any view.
+        zutool::Picture spare = Flat(3 * w + 2, 3 * h + 2, kWhite);
+        for (int i = 0; i < kViews; ++i)
+            Paste(&spare, SmoothView(i, w, h), (i % 3) * w, 2 + (2 - i / 3) * h);
+        std::string leftover = SavePicture(spare, "leftover" + tag + "_qs3x3.png");
+        // A folder in natural order: v10 comes after v8 (and before it in
+        // byte order).
+        std::string folder = File("rig" + tag);
+        MakeFolder(folder);
+        for (int i = 0; i < kViews; ++i)
+            CopyBytes(File("view" + tag + "_" + std::to_string(i) + ".png"),
+                     folder + "/v" + std::to_string(i < 8 ? i + 1 : 10) + ".png");
         ToolRun run = RunTool("-d " + display + " -o " + File("files.png") + files);
         ASSERT_EQ(run.status, 0) << run.output;
         zutool::Picture reference = ReadPicture(File("files.png"));
@@ -734,6 +824,11 @@ TEST_F(ZuInterlaceTest, EveryFormOfTheViewsGivesTheSamePicture)
             {"quilt, bottom up", "--quilt 3x3 " + up},
             {"quilt, top down", "--quilt 3x3 " + down + " --quilt-order top-down"},
             {"numbered sequence", File("seq" + tag + "_%02d.png")},
+            {"quilt named by the convention", named},
+            {"--quilt with the grid from the name", "--quilt " + named},
+            {"--quilt overriding the name's grid", "--quilt 3x3 " + misnamed},
+            {"quilt with leftover pixels", leftover},
+            {"folder", folder},
         };
         for (const auto &form : forms) {
             SCOPED_TRACE(form.label);
@@ -741,6 +836,14 @@ TEST_F(ZuInterlaceTest, EveryFormOfTheViewsGivesTheSamePicture)
             ASSERT_EQ(run.status, 0) << run.output;
             EXPECT_NE(run.output.find("views: 9 view"), std::string::npos) << run.output;
             EXPECT_TRUE(ReadPicture(File("form.png")).rgba == reference.rgba);
+            if (form.args == leftover) {
+                EXPECT_NE(run.output.find("2 x 2 pixels left over at the top and right"),
+                          std::string::npos) << run.output;
+            }
+            if (form.args.find(misnamed) != std::string::npos) {
+                EXPECT_NE(run.output.find("the grid from --quilt, not the file name's 4 x 2"),
+                          std::string::npos) << run.output;
+            }
         }
     }
 }

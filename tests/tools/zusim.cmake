@@ -2,7 +2,8 @@
 # through zusim as a user does.
 if(TARGET zusim AND TARGET zuinterlace)
   add_executable(zusim_test ${CMAKE_CURRENT_LIST_DIR}/zusim_test.cpp)
-  target_link_libraries(zusim_test PRIVATE ZuSdk zutool_image GTest::gtest_main)
+  # Pictures the tools write are read back with zlib's checks (strict_png.h).
+  target_link_libraries(zusim_test PRIVATE ZuSdk zutool_image ${ZUTOOL_ZLIB} GTest::gtest_main)
   add_dependencies(zusim_test zusim zuinterlace)
   target_compile_definitions(zusim_test PRIVATE
     ZS_SAMPLE_DISPLAY="${CMAKE_SOURCE_DIR}/samples/displays/default-lenticular-24in-1080p.zudis")

@@ -18,6 +18,7 @@
 #include <ZuSdk.h>
 
 #include "image_io.h"
+#include "strict_png.h"
 #include "tool_run.h"
 
 namespace {
@@ -335,7 +336,7 @@ TEST_F(ZuSimTest, TheSweepShowsTheViewsInOrderFromTheLeft)
     ASSERT_EQ(run.status, 0) << run.output;
     zutool::Picture strip;
     std::string error;
-    ASSERT_TRUE(zutool::ReadImage("zusim_strip.png", 1e6, &strip, &error)) << error;
+    ASSERT_TRUE(strict_png::Read("zusim_strip.png", &strip, &error)) << error;
     ASSERT_EQ(strip.width, 9u * 64 + 8 * 2);
     ASSERT_EQ(strip.height, 36u);
     for (int k = 0; k < kViews; ++k) {
@@ -358,6 +359,78 @@ TEST_F(ZuSimTest, TheSweepShowsTheViewsInOrderFromTheLeft)
         }
         EXPECT_EQ(nearest, k) << "tile " << k + 1;
         EXPECT_LT(std::sqrt(best), 48) << "tile " << k + 1;
+    }
+}
+
+std::string ReadFile(const std::string &path)
+{
+    std::string bytes;
+    if (FILE *f = std::fopen(path.c_str(), "rb")) {
+        char buffer[65536];
+        size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+            bytes.append(buffer, n);
+        std::fclose(f);
+    }
+    return bytes;
+}
+
+// The picture read from standard input and written to standard output is the
+// one written to a file, and the line saying what was written goes to the
+// error stream then.
+TEST_F(ZuSimTest, StandardInputAndOutputServeAsFiles)
+{
+    const std::string base = "-d zusim_sample.zudis --eye-view 4 ";
+    ToolRun run = RunTool("zusim", base + "zusim_interlaced.png -o zusim_file.png");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("wrote zusim_file.png: what an eye"), std::string::npos)
+        << run.output;
+#if !defined(_WIN32)
+    // The picture through a pipe, the error stream kept apart from it.
+    run = RunTool("zusim", base + "- -o - < zusim_interlaced.png 2> zusim_said.txt | cat > "
+                                  "zusim_piped.png");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(ReadFile("zusim_said.txt").find("wrote standard output"), std::string::npos);
+    const std::string file = ReadFile("zusim_file.png");
+    EXPECT_FALSE(file.empty());
+    EXPECT_TRUE(file == ReadFile("zusim_piped.png"));
+#endif
+}
+
+// A picture records what it was made with: simulated without repeating
+// zuinterlace's options it gives exactly what the explicit options give,
+// and an explicit option still wins over the record.
+TEST_F(ZuSimTest, ThePictureSaysWhatItWasMadeFor)
+{
+    const struct {
+        const char *label, *made, *explicitOptions, *recorded, *overriding;
+    } cases[] = {
+        {"centering", "--centering 0.3", "--centering 0.3", "centering", "--centering 0"},
+        {"reversed", "--reverse", "--reverse", "order", "--no-reverse"},
+        {"16 views", "-n 16", "--views 16", "views", "--views 9"},
+        {"all at once", "-n 16 --reverse --centering 0.6 --distance 650 --variant 1",
+         "--views 16 --reverse --centering 0.6 --distance 650 --variant 1",
+         "distance", "--distance 700"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        ToolRun run = RunTool("zuinterlace", std::string("-q -d zusim_sample.zudis -o "
+                                                         "zusim_made.png ") + c.made);
+        ASSERT_EQ(run.status, 0) << run.output;
+        const std::string base = "-d zusim_sample.zudis zusim_made.png --eye-view 3 -o ";
+        run = RunTool("zusim", base + "zusim_recorded.png");
+        ASSERT_EQ(run.status, 0) << run.output;
+        const size_t from = run.output.find("as the picture records");
+        EXPECT_NE(from, std::string::npos) << run.output;
+        EXPECT_LT(run.output.find(c.recorded), from) << run.output;
+        run = RunTool("zusim", base + "zusim_explicit.png " + c.explicitOptions);
+        ASSERT_EQ(run.status, 0) << run.output;
+        run = RunTool("zusim", base + "zusim_overridden.png " + c.overriding);
+        ASSERT_EQ(run.status, 0) << run.output;
+        const std::string recorded = ReadFile("zusim_recorded.png");
+        EXPECT_FALSE(recorded.empty());
+        EXPECT_TRUE(recorded == ReadFile("zusim_explicit.png"));
+        EXPECT_FALSE(recorded == ReadFile("zusim_overridden.png"));
     }
 }
 
@@ -386,6 +459,8 @@ TEST_F(ZuSimTest, BadRequestsAreNamedAndFail)
         {base + "-o zusim_x.png --blur 5", "more than half"},
         {base + "-o zusim_x.png --eye 0,-3", "is not X_MM or X_MM,DIST_MM"},
         {"-d zusim_small.png zusim_interlaced.png -o zusim_x.png", "is not a display type file"},
+        {base + "-o zusim_x.png --sideways", "Run 'zusim --help' for the options."},
+        {"-d 0 zusim_interlaced.png -o zusim_x.png", "display type numbers start at 1"},
     };
     for (const Case &c : cases) {
         ToolRun run = RunTool("zusim", c.args);

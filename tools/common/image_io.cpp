@@ -3,8 +3,14 @@
 #include "image_io.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#endif
 
 #define STBI_ONLY_PNG
 #define STBI_ONLY_JPEG
@@ -51,7 +57,77 @@ bool PngHeaderSize(std::FILE *file, unsigned *width, unsigned *height)
     return true;
 }
 
+uint32_t Word(const unsigned char *p)
+{
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
+}
+
+// One chunk's text, when it is a tEXt chunk: keyword, a zero byte, text.
+void AddText(const char type[4], const std::string &data, PictureText *text)
+{
+    size_t zero = data.find('\0');
+    if (std::memcmp(type, "tEXt", 4) != 0 || zero == std::string::npos || zero == 0 || zero > 79)
+        return;
+    text->emplace_back(data.substr(0, zero), data.substr(zero + 1));
+}
+
+constexpr uint32_t kMaxTextChunk = 1 << 20;
+
+// The tEXt chunks of the PNG file open as file, skipping over the others;
+// nothing for a file that is no PNG.
+PictureText FileText(std::FILE *file)
+{
+    PictureText text;
+    unsigned char head[8];
+    std::rewind(file);
+    if (std::fread(head, 1, 8, file) != 8 || std::memcmp(head, "\x89PNG\r\n\x1a\n", 8) != 0)
+        return text;
+    while (std::fread(head, 1, 8, file) == 8) {
+        const uint32_t length = Word(head);
+        const char *type = reinterpret_cast<const char *>(head + 4);
+        if (std::memcmp(type, "IEND", 4) == 0 || length > 0x7FFFFFFF)
+            break;
+        if (std::memcmp(type, "tEXt", 4) == 0 && length <= kMaxTextChunk) {
+            std::string data(length, '\0');
+            if (length != 0 && std::fread(&data[0], 1, length, file) != length)
+                break;
+            AddText(type, data, &text);
+            if (std::fseek(file, 4, SEEK_CUR) != 0)
+                break;
+        } else if (std::fseek(file, static_cast<long>(length) + 4, SEEK_CUR) != 0) {
+            break;
+        }
+    }
+    return text;
+}
+
+PictureText MemoryText(const std::vector<unsigned char> &bytes)
+{
+    PictureText text;
+    if (bytes.size() < 8 || std::memcmp(bytes.data(), "\x89PNG\r\n\x1a\n", 8) != 0)
+        return text;
+    for (size_t at = 8; at + 8 <= bytes.size();) {
+        const uint32_t length = Word(&bytes[at]);
+        const char *type = reinterpret_cast<const char *>(&bytes[at + 4]);
+        if (std::memcmp(type, "IEND", 4) == 0 || length > bytes.size() - at - 8)
+            break;
+        if (length <= kMaxTextChunk)
+            AddText(type, std::string(reinterpret_cast<const char *>(&bytes[at + 8]), length),
+                    &text);
+        at += 12 + static_cast<size_t>(length);
+    }
+    return text;
+}
+
 } // namespace
+
+std::string FindText(const PictureText &text, const std::string &keyword)
+{
+    for (const auto &entry : text)
+        if (entry.first == keyword)
+            return entry.second;
+    return std::string();
+}
 
 bool ReadImageSize(const std::string &path, unsigned *width, unsigned *height,
                    std::string *error)
@@ -89,8 +165,53 @@ bool ReadImageSize(const std::string &path, unsigned *width, unsigned *height,
     return true;
 }
 
+namespace {
+
+// The whole of standard input as an image.
+bool ReadStandardInput(double maxPixels, Picture *picture, std::string *error)
+{
+#if defined(_WIN32)
+    _setmode(_fileno(stdin), _O_BINARY);
+#endif
+    std::vector<unsigned char> bytes;
+    unsigned char buffer[65536];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, stdin)) > 0)
+        bytes.insert(bytes.end(), buffer, buffer + n);
+    if (std::ferror(stdin)) {
+        *error = std::string("cannot read standard input: ") + std::strerror(errno);
+        return false;
+    }
+    const int size = bytes.size() > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(bytes.size());
+    int w = 0, h = 0, channels = 0;
+    if (!stbi_info_from_memory(bytes.data(), size, &w, &h, &channels)) {
+        *error = std::string(kUnreadable) + stbi_failure_reason();
+        return false;
+    }
+    if (w <= 0 || h <= 0 || unsigned(w) > kMaxImageSide || unsigned(h) > kMaxImageSide ||
+        static_cast<double>(w) * h > maxPixels) {
+        *error = TooLarge(unsigned(w), unsigned(h));
+        return false;
+    }
+    unsigned char *pixels = stbi_load_from_memory(bytes.data(), size, &w, &h, &channels, 4);
+    if (pixels == nullptr) {
+        *error = std::string(kUnreadable) + stbi_failure_reason();
+        return false;
+    }
+    picture->width = static_cast<unsigned>(w);
+    picture->height = static_cast<unsigned>(h);
+    picture->rgba.assign(pixels, pixels + static_cast<size_t>(w) * h * 4);
+    stbi_image_free(pixels);
+    picture->text = MemoryText(bytes);
+    return true;
+}
+
+} // namespace
+
 bool ReadImage(const std::string &path, double maxPixels, Picture *picture, std::string *error)
 {
+    if (path == "-")
+        return ReadStandardInput(maxPixels, picture, error);
     unsigned width = 0, height = 0;
     if (!ReadImageSize(path, &width, &height, error))
         return false;
@@ -103,6 +224,7 @@ bool ReadImage(const std::string &path, double maxPixels, Picture *picture, std:
         return false;
     int w = 0, h = 0, channels = 0;
     unsigned char *pixels = stbi_load_from_file(file, &w, &h, &channels, 4);
+    PictureText text = pixels != nullptr ? FileText(file) : PictureText();
     std::fclose(file);
     if (pixels == nullptr) {
         *error = std::string(kUnreadable) + stbi_failure_reason();
@@ -118,6 +240,7 @@ bool ReadImage(const std::string &path, double maxPixels, Picture *picture, std:
     picture->height = height;
     picture->rgba.assign(pixels, pixels + static_cast<size_t>(width) * height * 4);
     stbi_image_free(pixels);
+    picture->text = std::move(text);
     return true;
 }
 

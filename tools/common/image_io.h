@@ -4,18 +4,27 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "big_buffer.h"
 
 namespace zutool {
 
-// An 8-bit RGBA picture, rows top to bottom, 4 bytes a pixel, no padding.
+// Texts a PNG file carries (tEXt chunks): keyword and Latin-1 text.
+using PictureText = std::vector<std::pair<std::string, std::string>>;
+
+// An 8-bit RGBA picture, rows top to bottom, 4 bytes a pixel, no padding,
+// and the texts read with it or to be written with it.
 struct Picture {
     unsigned width = 0;
     unsigned height = 0;
     BigVector<unsigned char> rgba;
+    PictureText text;
 };
+
+// The text of keyword in text; empty when there is none.
+std::string FindText(const PictureText &text, const std::string &keyword);
 
 // The widest and tallest image read.
 constexpr unsigned kMaxImageSide = 32768;
@@ -30,10 +39,13 @@ bool ReadImageSize(const std::string &path, unsigned *width, unsigned *height,
 // Reads the PNG or JPEG file at path (any colour type; 16-bit channels keep
 // their high byte) into *picture as 8-bit RGBA, refusing any image that
 // claims more than maxPixels before memory is taken for it. Errors as for
-// ReadImageSize.
+// ReadImageSize. A path of "-" reads the image from standard input. A PNG
+// file's text chunks (tEXt) are kept in the picture's text.
 bool ReadImage(const std::string &path, double maxPixels, Picture *picture, std::string *error);
 
-// The picture as an 8-bit RGB PNG file's bytes (alpha is dropped), made by
+// The picture as an 8-bit RGB PNG file's bytes (alpha is dropped), with its
+// texts as tEXt chunks before the image data (keywords of 1 to 79
+// characters; others are left out), made by
 // up to threads threads; the same bytes for any number of them. Empty when
 // it cannot be encoded.
 std::vector<unsigned char> EncodePngRgb(const Picture &picture, unsigned threads = 1);

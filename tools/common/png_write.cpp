@@ -126,6 +126,14 @@ std::vector<unsigned char> EncodePngRgb(const Picture &picture, unsigned threads
     header.insert(header.end(), rest, rest + 5);
     std::vector<unsigned char> bytes = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     PutChunk(&bytes, "IHDR", header);
+    for (const auto &entry : picture.text) {
+        if (entry.first.empty() || entry.first.size() > 79)
+            continue;
+        std::vector<unsigned char> data(entry.first.begin(), entry.first.end());
+        data.push_back(0);
+        data.insert(data.end(), entry.second.begin(), entry.second.end());
+        PutChunk(&bytes, "tEXt", data);
+    }
     PutChunk(&bytes, "IDAT", stream);
     PutChunk(&bytes, "IEND", {});
     return bytes;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ZuSdk.h"
+#include "configure.h"
 #include "description.h"
 #include "install.h"
 #include "record_check.h"
@@ -24,6 +25,12 @@ const char kUsage[] =
     "                                         and point ZuSdk\\DisplayDes at it\n"
     "  zudis where                            print the configured display type pattern\n"
     "  zudis list                             list the display types the catalogue finds\n"
+    "  zudis configure TYPE [--distance MM] [--centering F] [--at X,Y]\n"
+    "                                         make installed type TYPE (its number, name or\n"
+    "                                         .zudis file; 'none' for none) the configured\n"
+    "                                         display, seen by every host as display 0\n"
+    "  zudis configured                       show the configured displays\n"
+    "  zudis --version                        print the version\n"
     "\n"
     "A description is a TOML document with one key per field of the record:\n"
     "name, shortText, resolutionX, resolutionY, refreshRate, activeWidth, activeHeight,\n"
@@ -33,9 +40,10 @@ const char kUsage[] =
     "integers), and four [[mask]] tables (n, precision, footprint in pixels).\n"
     "Lengths are in millimetres. \"zudis print\" shows the form with comments.\n";
 
-int Usage()
+// A command line zudis does not take: what is wrong, and where to look.
+int Usage(const std::string &problem)
 {
-    std::fputs(kUsage, stderr);
+    std::fprintf(stderr, "zudis: %s\nRun 'zudis --help' for the commands.\n", problem.c_str());
     return 2;
 }
 
@@ -111,7 +119,7 @@ int Check(const std::vector<std::string> &files)
 int main(int argc, char **argv)
 {
     if (argc < 2)
-        return Usage();
+        return Usage("no command given");
     const std::string command = argv[1];
     std::vector<std::string> args(argv + 2, argv + argc);
     if (command == "create" && args.size() == 2)
@@ -126,9 +134,22 @@ int main(int argc, char **argv)
         return Where();
     if (command == "list" && args.empty())
         return List();
+    if (command == "configure")
+        return Configure(args);
+    if (command == "configured" && args.empty())
+        return Configured();
     if (command == "help" || command == "--help" || command == "-h") {
         std::fputs(kUsage, stdout);
         return 0;
     }
-    return Usage();
+    if (command == "--version") {
+        std::printf("zudis %s\n", ZUDIS_VERSION);
+        return 0;
+    }
+    static const char *const kCommands[] = {"create", "print", "check", "install", "where",
+                                            "list", "configured"};
+    for (const char *known : kCommands)
+        if (command == known)
+            return Usage("wrong number of arguments for 'zudis " + command + "'");
+    return Usage("unknown command '" + command + "'");
 }

@@ -17,6 +17,7 @@
 #include "image_io.h"
 #include "interlace.h"
 #include "options.h"
+#include "picture_record.h"
 #include "sample_display.h"
 #include "trace_text.h"
 #include "view_mask.h"
@@ -245,8 +246,11 @@ int Job::Run()
         return Fail(error);
     views = static_cast<unsigned>(plan.views.size());
     Say("views: %s\n", plan.description.c_str());
-    Say("view order: view 1 is seen from furthest left, view %u from furthest right%s\n", views,
-        options.reverse ? " (reversed: the last view given is view 1)" : "");
+    if (views == 1)
+        Say("view order: one view only, seen from everywhere: the picture is flat\n");
+    else
+        Say("view order: view 1 is seen from furthest left, view %u from furthest right%s\n",
+            views, options.reverse ? " (reversed: the last view given is view 1)" : "");
     if (!PrepareMask(&error))
         return Fail(error);
 
@@ -259,7 +263,18 @@ int Job::Run()
         return Fail(error);
     double compositeMs = Milliseconds(start) - readMs;
     start = Clock::now();
-    if (!zutool::WritePngRgb(options.output, zi::ToPicture(sum, threads), &error, threads))
+    zutool::Picture picture = zi::ToPicture(sum, threads);
+    // The picture says what it was made for, so that zusim needs no options.
+    zutool::PictureRecord record;
+    record.displayType = display.info.name;
+    record.views = views;
+    record.reversed = options.reverse;
+    record.distance = display.usage.viewDistance;
+    record.centering = display.usage.centering;
+    record.centeringKnown = record.variantKnown = true;
+    record.variant = options.variant;
+    picture.text = zutool::RecordText(record, std::string("zuinterlace ") + ZI_VERSION);
+    if (!zutool::WritePngRgb(options.output, picture, &error, threads))
         return Fail("cannot write '" + options.output + "': " + error);
     double writeMs = Milliseconds(start);
     Say("wrote %s (%u x %u pixels, %u views interlaced)\n",

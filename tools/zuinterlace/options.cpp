@@ -7,6 +7,9 @@
 
 #include <CLI/CLI.hpp>
 
+#include "quilt_name.h"
+#include "view_folder.h"
+
 namespace zi {
 namespace {
 
@@ -17,13 +20,20 @@ const char kDescription[] =
 
 const char kFooter[] =
     "Views: image files (PNG or JPEG, any size, scaled to the display), numbered\n"
-    "sequences such as view%02d.png (from 0 or 1 while files exist), or one quilt.\n"
-    "A quilt holds the views as COLS x ROWS tiles of equal size: view 1 at the\n"
-    "bottom left, then left to right and row by row upward (--quilt-order\n"
-    "top-down: from the top left, rows downward). Without views the built-in\n"
-    "test views are used. Every file and size is checked before work starts.\n"
+    "sequences such as view%02d.png (from 0 or 1 while files exist), a folder\n"
+    "(its PNG and JPEG files in natural order: view2 before view10), or one quilt.\n"
+    "A quilt holds the views as COLS x ROWS tiles: view 1 at the bottom left, then\n"
+    "left to right and row by row upward (--quilt-order top-down: from the top\n"
+    "left, rows downward); pixels beyond whole tiles at the far edges are left\n"
+    "out. A file named as renderers name quilts, NAME_qsCOLSxROWSaASPECT.png\n"
+    "(scene_qs5x9a0.75.png: 5 x 9 views, each 0.75 as wide as tall), is read as\n"
+    "a quilt without --quilt; a grid given with --quilt wins. Without views the\n"
+    "built-in test views are used. Every file and size is checked before work\n"
+    "starts.\n"
     "View order: view 1 is seen from furthest left, each next view a step to\n"
-    "the right, and the sequence repeats every zone period (--reverse turns it).";
+    "the right, and the sequence repeats every zone period (--reverse turns it).\n";
+
+const char kSeeHelp[] = "Run 'zuinterlace --help' for the options.\n";
 
 // A whole decimal number without sign, within limit.
 bool ParseCount(const std::string &text, unsigned long limit, unsigned long *value)
@@ -36,37 +46,6 @@ bool ParseCount(const std::string &text, unsigned long limit, unsigned long *val
     if (errno != 0 || *end != '\0' || v > limit)
         return false;
     *value = v;
-    return true;
-}
-
-bool ParseDisplay(const std::string &text, DisplayChoice *choice, std::string *error)
-{
-    unsigned long number = 0;
-    const std::string configured = "configured";
-    if (ParseCount(text, 31, &number)) {
-        if (number == 0) {
-            *error = "display type numbers start at 1";
-            return false;
-        }
-        choice->kind = DisplayChoice::kInstalledType;
-        choice->number = static_cast<int>(number);
-    } else if (text == configured) {
-        choice->kind = DisplayChoice::kConfigured;
-        choice->number = 0;
-    } else if (text.compare(0, configured.size() + 1, configured + ":") == 0) {
-        if (!ParseCount(text.substr(configured.size() + 1), 16, &number) || number == 0) {
-            *error = "configured displays are numbered 1 to 16: '" + text + "'";
-            return false;
-        }
-        choice->kind = DisplayChoice::kConfigured;
-        choice->number = static_cast<int>(number) - 1;
-    } else if (text.empty()) {
-        *error = "empty display name";
-        return false;
-    } else {
-        choice->kind = DisplayChoice::kFile;
-        choice->path = text;
-    }
     return true;
 }
 
@@ -125,7 +104,7 @@ struct Words {
 bool Convert(const Words &w, Options *options, std::string *error)
 {
     unsigned long number = 0;
-    if (w.displayGiven && !ParseDisplay(w.display, &options->display, error))
+    if (w.displayGiven && !zutool::ParseDisplayChoice(w.display, &options->display, error))
         return false;
     if (options->output.empty()) {
         *error = "empty output file name";
@@ -176,20 +155,53 @@ bool Convert(const Words &w, Options *options, std::string *error)
         }
         options->threads = static_cast<unsigned>(number);
     }
-    if (!w.quilt.empty()) {
-        if (!ParseGrid(w.quilt[0], &options->quilt)) {
-            *error = "--quilt takes COLSxROWS (each 1 to 256) and a file: '" + w.quilt[0] + "'";
-            return false;
-        }
-        options->quilt.path = w.quilt[1];
-        if (options->quilt.path.empty()) {
+    Quilt &quilt = options->quilt;
+    QuiltName name;
+    if (w.quilt.size() == 1) {
+        // --quilt FILE: the grid comes from the file name.
+        quilt.path = w.quilt[0];
+        if (quilt.path.empty()) {
             *error = "empty quilt file name";
             return false;
         }
-        if (!options->views.empty()) {
-            *error = "give either a quilt or view images, not both";
+        if (!ReadQuiltName(quilt.path, &name)) {
+            *error = "--quilt '" + quilt.path + "': the file name gives no grid; give it as "
+                     "--quilt COLSxROWS FILE, or name the file ..._qsCOLSxROWSaASPECT.png";
             return false;
         }
+    } else if (!w.quilt.empty()) {
+        if (!ParseGrid(w.quilt[0], &quilt)) {
+            *error = "--quilt takes COLSxROWS (each 1 to 256) and a file: '" + w.quilt[0] + "'";
+            return false;
+        }
+        quilt.path = w.quilt[1];
+        if (quilt.path.empty()) {
+            *error = "empty quilt file name";
+            return false;
+        }
+        // The grid given wins; the name's aspect holds only for the same grid.
+        if (ReadQuiltName(quilt.path, &name)) {
+            if (name.columns == quilt.columns && name.rows == quilt.rows)
+                quilt.aspect = name.aspect;
+            else
+                quilt.nameGrid =
+                    std::to_string(name.columns) + " x " + std::to_string(name.rows);
+        }
+    } else if (options->views.size() == 1 && !IsFolder(options->views[0]) &&
+               ReadQuiltName(options->views[0], &name)) {
+        // One image whose name follows the quilt convention is a quilt.
+        quilt.path = options->views[0];
+        options->views.clear();
+    }
+    if (name.columns != 0 && quilt.columns == 0) {
+        quilt.columns = name.columns;
+        quilt.rows = name.rows;
+        quilt.aspect = name.aspect;
+        quilt.gridFromName = true;
+    }
+    if (!quilt.path.empty() && !options->views.empty()) {
+        *error = "give either a quilt or view images, not both";
+        return false;
     }
     if (!w.order.empty()) {
         if (w.order != "bottom-up" && w.order != "top-down") {
@@ -216,15 +228,16 @@ ParseResult ParseOptions(int argc, char **argv, Options *options, std::string *t
     // Values are taken as text and checked below, so that every message
     // names the option and the value given.
     app.add_option("-d,--display", w.display,
-                   "an installed type number (1, 2, ...), 'configured' or 'configured:K'\n"
-                   "(configured display K, from 1), or a .zudis file; default: the sample display")
+                   std::string(zutool::kDisplayHelp) + "; default: the sample display")
         ->type_name("WHAT");
     app.add_option("-o,--output", options->output,
                    "the PNG picture to write, '-' for standard output (default interlaced.png)")
         ->type_name("FILE");
-    app.add_option("--quilt", w.quilt, "take the views from one image of COLSxROWS tiles")
-        ->expected(2)
-        ->option_text("COLSxROWS FILE");
+    app.add_option("--quilt", w.quilt,
+                   "take the views from one image of COLSxROWS tiles (without COLSxROWS:\n"
+                   "from a file name such as scene_qs5x9a0.75.png)")
+        ->expected(1, 2)
+        ->option_text("[COLSxROWS] FILE");
     app.add_option("--quilt-order", w.order, "bottom-up (the default) or top-down")
         ->type_name("ORDER");
     app.add_option("--test-views", w.testViews,
@@ -258,16 +271,16 @@ ParseResult ParseOptions(int argc, char **argv, Options *options, std::string *t
         *text = std::string(e.what()) + "\n";
         return ParseResult::kVersion;
     } catch (const CLI::ExtrasError &e) {
-        *text = std::string("unknown option: ") + e.what() + "\n" + app.help();
+        *text = std::string("unknown option: ") + e.what() + "\n" + kSeeHelp;
         return ParseResult::kError;
     } catch (const CLI::ParseError &e) {
-        *text = std::string(e.what()) + "\n" + app.help();
+        *text = std::string(e.what()) + "\n" + kSeeHelp;
         return ParseResult::kError;
     }
     w.displayGiven = app.count("--display") > 0;
     std::string error;
     if (!Convert(w, options, &error)) {
-        *text = error + "\n" + app.help();
+        *text = error + "\n" + kSeeHelp;
         return ParseResult::kError;
     }
     return ParseResult::kRun;

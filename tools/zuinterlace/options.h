@@ -4,14 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "display_choice.h"
+
 namespace zi {
 
 // Which display type the picture is made for.
-struct DisplayChoice {
-    enum Kind { kSampleFile, kFile, kInstalledType, kConfigured } kind = kSampleFile;
-    std::string path;    // kFile and kSampleFile: the .zudis file
-    int number = 0;      // kInstalledType: type number from 1; kConfigured: display from 0
-};
+using DisplayChoice = zutool::DisplayChoice;
 
 // The built-in test pictures used when no view images are given.
 struct TestViews {
@@ -25,6 +23,9 @@ struct Quilt {
     std::string path;    // empty: no quilt
     unsigned columns = 0, rows = 0;
     bool topDown = false;  // view 1 at the top left instead of the bottom left
+    bool gridFromName = false;  // the grid was read from the file name
+    double aspect = 0;     // width over height of a view from the name; 0: the tile's
+    std::string nameGrid;  // a different grid the name gives, as "C x R"
 };
 
 struct Options {

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "test_views.h"
+#include "view_folder.h"
 
 namespace zi {
 namespace {
@@ -70,6 +71,8 @@ bool ExpandArgument(const std::string &argument, std::vector<std::string> *files
 {
     size_t at = 0, length = 0;
     bool bad = false;
+    if (IsFolder(argument))
+        return ListFolderImages(argument, files, error);
     if (!FindDirective(argument, &at, &length, &bad)) {
         if (bad) {
             *error = "view sequence '" + argument + "' must hold one %d or %0Nd (N 1 to 9)";
@@ -123,11 +126,27 @@ bool PlanQuilt(const Quilt &quilt, ViewPlan *plan, std::string *error)
     }
     plan->images.push_back(image);
     const ViewTile &tile = plan->views[0];
+    const unsigned spareX = image.width - tile.width * quilt.columns;
+    const unsigned spareY = image.height - tile.height * quilt.rows;
+    std::string from = quilt.gridFromName ? "the grid" : "the grid from --quilt";
+    if (!quilt.nameGrid.empty())
+        from += ", not the file name's " + quilt.nameGrid;
+    if (quilt.aspect > 0) {
+        char aspect[32];
+        std::snprintf(aspect, sizeof aspect, "%g", quilt.aspect);
+        from += std::string(quilt.gridFromName ? " and" : ", and the") + " view aspect " + aspect;
+    }
+    if (quilt.gridFromName || quilt.aspect > 0)
+        from += " from the file name";
+    if (spareX != 0 || spareY != 0)
+        from += ", " + std::to_string(spareX) + " x " + std::to_string(spareY) +
+                " pixels left over at the " + (quilt.topDown ? "bottom" : "top") +
+                " and right";
     plan->description = std::to_string(plan->views.size()) + " views from the quilt " +
                         quilt.path + " (" + std::to_string(quilt.columns) + " x " +
                         std::to_string(quilt.rows) + " tiles of " + std::to_string(tile.width) +
                         " x " + std::to_string(tile.height) + " pixels, view 1 at the " +
-                        (quilt.topDown ? "top" : "bottom") + " left)";
+                        (quilt.topDown ? "top" : "bottom") + " left; " + from + ")";
     return true;
 }
 
@@ -136,21 +155,24 @@ bool PlanQuilt(const Quilt &quilt, ViewPlan *plan, std::string *error)
 bool QuiltTiles(unsigned width, unsigned height, const Quilt &quilt, std::vector<ViewTile> *tiles,
                 std::string *error)
 {
-    if (width % quilt.columns != 0 || height % quilt.rows != 0) {
-        *error = "is " + std::to_string(width) + " x " + std::to_string(height) +
-                 " pixels, which does not divide into " + std::to_string(quilt.columns) + " x " +
-                 std::to_string(quilt.rows) + " tiles of equal size";
-        return false;
-    }
+    // Renderers round the quilt up to a size of their own: the tiles take
+    // whole pixels from the corner of view 1's row, and what is left over at
+    // the far edges is not part of any view.
     ViewTile tile;
     tile.width = width / quilt.columns;
     tile.height = height / quilt.rows;
+    tile.aspect = quilt.aspect;
+    if (tile.width == 0 || tile.height == 0) {
+        *error = "is " + std::to_string(width) + " x " + std::to_string(height) +
+                 " pixels, too small for " + std::to_string(quilt.columns) + " x " +
+                 std::to_string(quilt.rows) + " tiles";
+        return false;
+    }
     for (unsigned row = 0; row < quilt.rows; ++row) {
         // Rows of views counted from the bottom unless the order is top-down.
-        unsigned imageRow = quilt.topDown ? row : quilt.rows - 1 - row;
+        tile.top = quilt.topDown ? row * tile.height : height - (row + 1) * tile.height;
         for (unsigned column = 0; column < quilt.columns; ++column) {
             tile.left = column * tile.width;
-            tile.top = imageRow * tile.height;
             tiles->push_back(tile);
         }
     }
@@ -216,6 +238,8 @@ bool PlanViews(const Options &options, unsigned width, unsigned height, ViewPlan
         plan->views.push_back(tile);
     }
     plan->description = std::to_string(files.size()) + " view images";
+    if (options.views.size() == 1 && IsFolder(options.views[0]))
+        plan->description += " from the folder " + options.views[0];
     return true;
 }
 

@@ -24,6 +24,7 @@ struct SourceImage {
 struct ViewTile {
     unsigned image = 0;
     unsigned left = 0, top = 0, width = 0, height = 0;
+    double aspect = 0;   // width over height the view is shown at; 0: width / height
 };
 
 struct ViewPlan {
@@ -36,9 +37,10 @@ struct ViewPlan {
 constexpr double kMaxSourcePixels = 1 << 27;
 
 // Adds the tiles of a quilt image of width x height pixels to *tiles, view 1
-// first, in the grid and order that quilt gives (its path is not read).
-// False with a message ("is W x H pixels, which ...") when the grid does not
-// divide the image into tiles of equal size.
+// first, in the grid, order and view aspect that quilt gives (its path is not
+// read): tiles of whole pixels from the corner of view 1's row, leftover
+// pixels at the far edges. False with a message ("is W x H pixels, too small
+// ...") when a tile would have no pixels.
 bool QuiltTiles(unsigned width, unsigned height, const Quilt &quilt, std::vector<ViewTile> *tiles,
                 std::string *error);
 

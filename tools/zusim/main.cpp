@@ -1,6 +1,7 @@
 // zusim: shows what one eye sees of an interlaced picture on a display type,
 // as a picture, a strip of eye positions, or a report of which views the
 // light reaching the eye carries.
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <new>
@@ -9,10 +10,12 @@
 
 #include <ZuSdk.h>
 
-#include "display_file.h"
+#include "display_choice.h"
 #include "image_io.h"
 #include "optics.h"
 #include "options.h"
+#include "picture_record.h"
+#include "trace_text.h"
 #include "simulate.h"
 
 namespace {
@@ -73,18 +76,29 @@ std::string JsonText(const char *text)
 
 struct Job {
     zs::Options options;
-    zs::OpenedDisplay display;
+    zutool::OpenedDisplay display;
     zutool::Picture picture;
     std::vector<Colour> colours;
     unsigned views = 9;
+    double blur = 0;   // in views
+    bool reversed = false;   // view 1 has the last window
+    unsigned variant = 0;
     zs::Model model;
     std::vector<zs::Eye> eyes;
 
     int Run();
     bool Prepare(std::string *error);
+    bool Settle(std::string *error);
     bool PlaceEyes(std::string *error);
     void PrintReport(const std::vector<zs::Shares> &shares) const;
     void PrintJson(const std::vector<zs::Shares> &shares) const;
+    std::string Written() const;
+
+    ~Job()
+    {
+        if (display.handle != nullptr)
+            ZuHandleDel(display.handle);
+    }
 };
 
 bool Job::Prepare(std::string *error)
@@ -103,16 +117,16 @@ bool Job::Prepare(std::string *error)
                  std::to_string(o.flatViews.size()) + " flat views";
         return false;
     }
-    views = o.views != 0 ? o.views : o.flatViews.empty() ? 9 : unsigned(o.flatViews.size());
-    if (!zs::OpenDisplayFile(o.display, &display, error))
+    if (!zutool::OpenDisplay(o.display, &display, error, true))
         return false;
     const unsigned width = display.info.resolutionX, height = display.info.resolutionY;
+    const std::string pictureName = o.picture == "-" ? "standard input" : "'" + o.picture + "'";
     if (!zutool::ReadImage(o.picture, kMaxPixels, &picture, error)) {
-        *error = "picture '" + o.picture + "': " + *error;
+        *error = "picture " + pictureName + ": " + *error;
         return false;
     }
     if (picture.width != width || picture.height != height) {
-        *error = "picture '" + o.picture + "' is " + std::to_string(picture.width) + " x " +
+        *error = "picture " + pictureName + " is " + std::to_string(picture.width) + " x " +
                  std::to_string(picture.height) + " pixels; the display shows " +
                  std::to_string(width) + " x " + std::to_string(height);
         return false;
@@ -123,18 +137,80 @@ bool Job::Prepare(std::string *error)
             return false;
         colours.push_back(colour);
     }
-    if (!zs::MeasureOptics(display.handle, display.type, o.distance | ZU_MASK_VARIANT(o.variant),
+    if (!Settle(error))
+        return false;
+    if (reversed)
+        std::reverse(colours.begin(), colours.end());
+    if (!zs::MeasureOptics(display.handle, display.type, ZU_MASK_VARIANT(variant),
                            &model.optics, error)) {
         *error = "display type '" + std::string(display.info.name) + "': " + *error;
         return false;
     }
-    if (o.blur > views / 2.0) {
-        *error = "--blur " + std::to_string(o.blur) + " is more than half of the " +
+    // Behind a barrier the eye sees through a slit about one view wide;
+    // through a lens it sees one line of the pixel plane.
+    blur = o.blur >= 0 ? o.blur : display.type.elementGap < 0 ? 1.0 : 0.0;
+    if (blur > views / 2.0) {
+        *error = "--blur " + std::to_string(blur) + " is more than half of the " +
                  std::to_string(views) + " views";
         return false;
     }
-    model.blur = o.blur / views;
+    model.blur = blur / views;
     return PlaceEyes(error);
+}
+
+// The settings the picture was made with: each given option, else what
+// the picture records, else the display's own. The display's usage is set
+// to them.
+bool Job::Settle(std::string *error)
+{
+    const zs::Options &o = options;
+    const zutool::PictureRecord record = zutool::ReadRecord(picture.text);
+    std::vector<std::string> recorded;
+    if (o.views != 0)
+        views = o.views;
+    else if (!o.flatViews.empty())
+        views = static_cast<unsigned>(o.flatViews.size());
+    else if (record.views != 0)
+        views = record.views, recorded.push_back("views");
+    else
+        views = 9;
+    if (o.reverse >= 0)
+        reversed = o.reverse != 0;
+    else if ((reversed = record.reversed))
+        recorded.push_back("order");
+    if (o.variantGiven)
+        variant = o.variant;
+    else if (record.variantKnown)
+        variant = record.variant, recorded.push_back("variant");
+    DisplayUsage usage = display.usage;
+    if (o.distance != 0)
+        usage.viewDistance = o.distance;
+    else if (record.distance != 0)
+        usage.viewDistance = record.distance, recorded.push_back("distance");
+    if (o.centeringGiven)
+        usage.centering = o.centering;
+    else if (record.centeringKnown)
+        usage.centering = record.centering, recorded.push_back("centering");
+    zutool::ClearTrace();
+    if (!ZuDis2Uset(display.handle, &usage)) {
+        *error = "the display's usage cannot be set\n" + zutool::TraceText();
+        return false;
+    }
+    ZuDis2Used(display.handle, &display.usage);
+    if (!record.displayType.empty() && record.displayType != display.info.name)
+        std::fprintf(stderr, "zusim: note: the picture was made for display type '%s', not '%s'\n",
+                     record.displayType.c_str(), display.info.name);
+    if (!o.json) {
+        std::string from;
+        for (const std::string &what : recorded)
+            from += (from.empty() ? "" : ", ") + what;
+        std::FILE *to = o.output == "-" ? stderr : stdout;
+        std::fprintf(to, "picture: %u views%s, %u mm, centering %.4f of a period, mask variant %u%s\n",
+                     views, reversed ? " reversed (the last view furthest left)" : "",
+                     display.usage.viewDistance, display.usage.centering / 4294967296.0, variant,
+                     from.empty() ? "" : (" (" + from + " as the picture records)").c_str());
+    }
+    return true;
 }
 
 bool Job::PlaceEyes(std::string *error)
@@ -148,7 +224,8 @@ bool Job::PlaceEyes(std::string *error)
                      std::to_string(views);
             return false;
         }
-        eyes.push_back(zs::EyeAtView(optics, k, views));
+        // With the order reversed, view k has the window of view views + 1 - k.
+        eyes.push_back(zs::EyeAtView(optics, reversed ? views + 1 - k : k, views));
     }
     for (unsigned i = 0; i < options.sweep; ++i)
         eyes.push_back({((i + 0.5) / options.sweep - 0.5) * optics.zonePeriod, optics.distance});
@@ -187,8 +264,7 @@ void Job::PrintJson(const std::vector<zs::Shares> &shares) const
     const zs::Optics &o = model.optics;
     std::printf("{\"display\": \"%s\", \"views\": %u, \"distance_mm\": %.3f, "
                 "\"zone_period_mm\": %.6f, \"blur_views\": %.6f, \"eyes\": [",
-                JsonText(display.info.name).c_str(), views, o.distance, o.zonePeriod,
-                options.blur);
+                JsonText(display.info.name).c_str(), views, o.distance, o.zonePeriod, blur);
     for (size_t i = 0; i < eyes.size(); ++i) {
         std::printf("%s\n  {\"x_mm\": %.6f, \"distance_mm\": %.6f, \"shares\": [", i ? "," : "",
                     eyes[i].x, eyes[i].distance);
@@ -201,6 +277,25 @@ void Job::PrintJson(const std::vector<zs::Shares> &shares) const
         std::printf("]}");
     }
     std::printf("\n]}\n");
+}
+
+// What was written, for the user.
+std::string Job::Written() const
+{
+    char line[512];
+    const char *where = options.output == "-" ? "standard output" : options.output.c_str();
+    if (eyes.size() == 1)
+        std::snprintf(line, sizeof line,
+                      "wrote %s: what an eye %.1f mm right of the centre, %.0f mm away, sees "
+                      "(%u views, blur %g)",
+                      where, eyes[0].x, eyes[0].distance, views, blur);
+    else
+        std::snprintf(line, sizeof line,
+                      "wrote %s: a strip of %u eyes from %.1f to %.1f mm across (%u views, "
+                      "blur %g)",
+                      where, static_cast<unsigned>(eyes.size()), eyes.front().x, eyes.back().x,
+                      views, blur);
+    return line;
 }
 
 int Job::Run()
@@ -216,11 +311,23 @@ int Job::Run()
             seen.size() == 1 ? seen[0] : zs::Strip(seen, options.thumbWidth);
         if (!zutool::WritePngRgb(options.output, out, &error))
             return Fail("cannot write '" + options.output + "': " + error);
+        // With the picture on standard output the line goes to the error stream.
+        std::FILE *to = options.output == "-" ? stderr : stdout;
+        std::fprintf(to, "%s\n", Written().c_str());
+        std::fflush(to);
     }
     if (options.report) {
         std::vector<zs::Shares> shares;
-        for (const zs::Eye &eye : eyes)
-            shares.push_back(zs::ViewShares(model, eye, picture, colours));
+        for (const zs::Eye &eye : eyes) {
+            zs::Shares share = zs::ViewShares(model, eye, picture, colours);
+            // Shares are per window: back to the order the views were given.
+            if (reversed) {
+                std::reverse(share.total.begin(), share.total.end());
+                for (unsigned &v : share.bandView)
+                    v = views + 1 - v;
+            }
+            shares.push_back(share);
+        }
         if (options.json)
             PrintJson(shares);
         else

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <vector>
 
-#include "display_file.h"
 #include "trace_text.h"
 
 namespace zs {

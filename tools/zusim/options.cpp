@@ -1,6 +1,7 @@
 #include "options.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 #include <CLI/CLI.hpp>
@@ -16,6 +17,20 @@ const char kDescription[] =
     "covers under the slanted optical layer; through each lens an eye receives\n"
     "the light sent along the direction it looks. View 1 is seen from furthest\n"
     "left, the last view from furthest right.";
+
+const char kFooter[] =
+    "A picture zuinterlace wrote records its display type, views, order,\n"
+    "distance, centering and mask variant: those are used unless given here\n"
+    "(options win); for other pictures the defaults are the display's own, 9\n"
+    "views (or as many as --flat-views), in order, variant 0.\n"
+    "Blur: a lens focuses the eye on one line of the pixel plane, so on a\n"
+    "lenticular display the eye sees sharply (--blur 0). A barrier's slit is\n"
+    "about one view wide and lets the eye see the whole band of sub-pixels\n"
+    "behind it, so on a barrier display the default is --blur 1: with a point-\n"
+    "sharp slit each colour of a pixel would be seen from a different view, a\n"
+    "colour moire the display does not show.\n";
+
+const char kSeeHelp[] = "Run 'zusim --help' for the options.\n";
 
 // "X" or "X,DISTANCE" in millimetres.
 bool ParseEye(const std::string &text, EyeOption *eye)
@@ -39,21 +54,35 @@ bool ParseEye(const std::string &text, EyeOption *eye)
 bool ParseOptions(int argc, char **argv, Options *o, int *status)
 {
     CLI::App app(kDescription, "zusim");
+    app.footer(kFooter);
+    app.get_formatter()->label("REQUIRED", "(required)");
     app.set_version_flag("--version", "zusim " ZS_VERSION);
-    app.add_option("-d,--display", o->display, "display type file (.zudis)")
-        ->required()->check(CLI::ExistingFile);
-    app.add_option("picture", o->picture, "the interlaced picture (PNG or JPEG)")->required();
+    std::string display;
+    app.add_option("-d,--display", display, zutool::kDisplayHelp)
+        ->required()->type_name("WHAT");
+    app.add_option("picture", o->picture,
+                   "the interlaced picture (PNG or JPEG), '-' for standard input")
+        ->required()->type_name("PICTURE");
     app.add_option("-o,--output", o->output,
-                   "PNG of what the eye sees; with several eyes a strip, one picture each");
-    app.add_option("--distance", o->distance,
-                   "mm the picture was interlaced for (default: the display's)")
-        ->check(CLI::Range(2u, ZU_DISTANCE_MASK));
+                   "PNG of what the eye sees, '-' for standard output; with several eyes a\n"
+                   "strip, one picture each")
+        ->type_name("FILE");
+    app.add_option("--distance", o->distance, "mm the picture was interlaced for")
+        ->check(CLI::Range(2u, ZU_DISTANCE_MASK).description(""))->type_name("MM");
+    std::string centering;
+    app.add_option("--centering", centering,
+                   "the centering it was made with, a fraction of a period from 0 up to 1")
+        ->type_name("FRACTION");
     app.add_option("--variant", o->variant, "mask variant the picture was made with")
-        ->check(CLI::Range(0, 3));
-    app.add_option("--views", o->views, "number of views in the picture (default 9)")
-        ->check(CLI::Range(1, 256));
+        ->check(CLI::Range(0, 3).description(""))->type_name("V");
+    app.add_option("--views", o->views, "number of views in the picture")
+        ->check(CLI::Range(1, 256).description(""))->type_name("N");
+    bool reverse = false;
+    app.add_flag("--reverse,!--no-reverse", reverse,
+                 "the picture was made with the views reversed (or not)");
     app.add_option("--flat-views", o->flatViews,
-                   "the flat views the picture was made of, in order (for --report)");
+                   "the flat views the picture was made of, in order (for --report)")
+        ->type_name("VIEW");
     std::vector<std::string> eyes;
     auto *eye = app.add_option("--eye", eyes,
                                "eye at X_MM right of the screen's centre, at DIST_MM "
@@ -63,15 +92,18 @@ bool ParseOptions(int argc, char **argv, Options *o, int *status)
                                    "eye at the centre of view K's zone; repeatable")
                         ->type_name("K")->allow_extra_args(false);
     auto *sweep = app.add_option("--sweep", o->sweep, "N eyes evenly across one viewing zone")
-                      ->check(CLI::Range(1, 64));
+                      ->check(CLI::Range(1, 64).description(""))->type_name("N");
     eye->excludes(eyeView)->excludes(sweep);
     eyeView->excludes(sweep);
-    app.add_option("--blur", o->blur, "lens blur, in views (default 0: a sharp lens)")
-        ->check(CLI::Range(0.0, 64.0));
-    app.add_option("--thumb-width", o->thumbWidth, "width of each picture in a strip")
-        ->check(CLI::Range(8, 4096));
+    app.add_option("--blur", o->blur,
+                   "what the eye sees through a lens or slit, in views (default 0 on a\n"
+                   "lenticular display, 1 behind a barrier: see below)")
+        ->check(CLI::Range(0.0, 64.0).description(""))->type_name("VIEWS");
+    app.add_option("--thumb-width", o->thumbWidth, "width of each picture in a strip (default 192)")
+        ->check(CLI::Range(8, 4096).description(""))->type_name("PX");
     app.add_flag("--report", o->report, "print the share of light each flat view gives the eye");
     app.add_flag("--json", o->json, "the report as JSON");
+    std::string error;
     try {
         app.parse(argc, argv);
         for (const std::string &text : eyes) {
@@ -80,9 +112,39 @@ bool ParseOptions(int argc, char **argv, Options *o, int *status)
                 throw CLI::ValidationError("--eye", "'" + text + "' is not X_MM or X_MM,DIST_MM");
             o->eyes.push_back(parsed);
         }
+    } catch (const CLI::CallForHelp &) {
+        std::fputs(app.help().c_str(), stdout);
+        *status = 0;
+        return false;
+    } catch (const CLI::CallForVersion &e) {
+        std::printf("%s\n", e.what());
+        *status = 0;
+        return false;
     } catch (const CLI::ParseError &e) {
-        // Help and version end well; a malformed command line with 2.
-        *status = app.exit(e) == 0 ? 0 : 2;
+        error = e.what();
+    }
+    if (error.empty())
+        zutool::ParseDisplayChoice(display, &o->display, &error);
+    if (error.empty() && !centering.empty()) {
+        char *end = nullptr;
+        double v = std::strtod(centering.c_str(), &end);
+        if (*end != '\0' || !(v >= 0.0 && v < 1.0)) {
+            error = "the centering must be a fraction of a period from 0 up to 1: '" + centering +
+                    "'";
+        } else {
+            double units = std::floor(v * 4294967296.0 + 0.5);
+            o->centering = units >= 4294967296.0 ? 0u : static_cast<unsigned>(units);
+            o->centeringGiven = true;
+        }
+    }
+    o->variantGiven = app.count("--variant") > 0;
+    if (app.count("--reverse") > 0)
+        o->reverse = reverse ? 1 : 0;
+    if (error.empty() && o->output == "-" && (o->report || o->json))
+        error = "the report and the picture cannot both go to standard output";
+    if (!error.empty()) {
+        std::fprintf(stderr, "zusim: %s\n%s", error.c_str(), kSeeHelp);
+        *status = 2;
         return false;
     }
     if (o->json)

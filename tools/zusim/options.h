@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "display_choice.h"
+
 namespace zs {
 
 struct EyeOption {
@@ -12,17 +14,21 @@ struct EyeOption {
 };
 
 struct Options {
-    std::string display;                  // .zudis file
-    std::string picture;                  // the interlaced picture
-    std::string output;                   // PNG of what the eye sees; empty: none
-    unsigned distance = 0;                // mm the picture was made for; 0: the display's
+    zutool::DisplayChoice display;        // the display type the picture is for
+    std::string picture;                  // the interlaced picture; "-": standard input
+    std::string output;                   // PNG of what the eye sees; empty: none; "-": standard output
+    unsigned distance = 0;                // mm the picture was made for; 0: not given
+    bool variantGiven = false;
     unsigned variant = 0;                 // mask variant it was made with
+    bool centeringGiven = false;
+    unsigned centering = 0;               // fraction of a period in units of 2^-32
+    int reverse = -1;                     // 1 --reverse, 0 --no-reverse, -1 neither
     unsigned views = 0;                   // 0: the flat views' count, else 9
     std::vector<std::string> flatViews;   // the flat views it was made of, in order
     std::vector<EyeOption> eyes;          // --eye, in order
     std::vector<unsigned> eyeViews;       // --eye-view, in order
     unsigned sweep = 0;                   // eyes across one zone
-    double blur = 0;                      // lens blur in views
+    double blur = -1;                     // blur in views; below 0: the display kind's default
     unsigned thumbWidth = 192;            // strip pictures' width
     bool report = false;
     bool json = false;

@@ -134,29 +134,31 @@ protected:
 
     // Runs ZuErrDlgW on this thread while robot drives the dialog from
     // another; found tells whether a dialog appeared. A dialog the robot
-    // leaves open is cancelled, so a run never hangs.
+    // leaves open is cancelled, and any other window that appears fails the
+    // test and is closed, so a run never hangs.
     int Run(const wchar_t *message, const std::function<void(HWND)> &robot, bool *found)
     {
         const DWORD caller = GetCurrentThreadId();
+        WindowGuard guard({kTitle});
         std::atomic<bool> returned{false};
         std::atomic<bool> appeared{false};
         std::thread driver([&] {
             const DWORD start = GetTickCount();
             HWND dialog = nullptr;
-            while (!returned && GetTickCount() - start < 20000 &&
+            while (!returned && GetTickCount() - start < 20000 && guard.Unexpected().empty() &&
                    (dialog = DialogOfThread(caller)) == nullptr)
                 Sleep(20);
-            if (dialog == nullptr)
-                return;
-            appeared = true;
-            robot(dialog);
-            if (!WaitWindowGone(dialog, 5000))
-                PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+            appeared = dialog != nullptr;
+            if (dialog != nullptr)
+                robot(dialog);
+            guard.RobotDone();
         });
         const int result = errDlg(nullptr, message);
         returned = true;
+        guard.Stop();
         driver.join();
         *found = appeared;
+        EXPECT_EQ(guard.UnexpectedText(), "") << "windows the test did not expect";
         return result;
     }
 

@@ -138,21 +138,24 @@ protected:
     }
 
     // Runs the window on this thread while robot drives it from another.
+    // Any other window of the library that appears fails the test and is
+    // closed, as is the window when the robot leaves it open.
     INT_PTR Run(const std::function<void(HWND)> &robot)
     {
+        WindowGuard guard({kTitle});
         std::atomic<bool> found{false};
         std::thread driver([&] {
             HWND window = WaitForWindow(kTitle);
             found = window != nullptr;
-            if (window == nullptr)
-                return;
-            robot(window);
-            if (!WaitWindowGone(window, 5000))
-                PostMessageW(window, WM_COMMAND, IDCANCEL, 0);  // never hang the run
+            if (window != nullptr)
+                robot(window);
+            guard.RobotDone();
         });
         const INT_PTR result = zu::CalibrationRun(state_);
+        guard.Stop();
         driver.join();
         EXPECT_TRUE(found) << "the window never appeared";
+        EXPECT_EQ(guard.UnexpectedText(), "") << "windows the test did not expect";
         return result;
     }
 
@@ -471,24 +474,12 @@ TEST_F(CalibrationWindowTest, FailedChecksCloseOnPageOneWithTheirLine)
         state_->type = k.type;
         state_->errorMessage[0] = k.errorPending ? L'x' : 0;
         ResetTrace();
-        std::atomic<bool> done{false};
-        std::thread guard([&] {
-            // A window that stayed open is closed so the run goes on.
-            DWORD seen = 0;
-            while (!done) {
-                HWND window = FindWindowW(nullptr, kTitle);
-                if (window == nullptr)
-                    seen = 0;
-                else if (seen == 0)
-                    seen = GetTickCount();
-                else if (GetTickCount() - seen > 3000)
-                    PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
-                Sleep(10);
-            }
-        });
+        // A window that stays open is closed so the run goes on.
+        WindowGuard guard({kTitle}, 3000);
+        guard.RobotDone();
         const INT_PTR result = zu::CalibrationRun(state_);
-        done = true;
-        guard.join();
+        guard.Stop();
+        EXPECT_EQ(guard.UnexpectedText(), "") << k.what;
         EXPECT_EQ(result, k.result) << k.what;
         EXPECT_EQ(Cal().page, zu::kPagePixelAccuracy) << k.what;
         EXPECT_NE(TraceText().find(k.trace), std::string::npos) << k.what << ": " << TraceText();

@@ -159,10 +159,16 @@ protected:
     }
 
     // Runs the dialog on this thread while robot drives it from another;
-    // an error dialog that appears is read and closed.
+    // an error dialog that appears is read and closed. Any other window of
+    // the library that appears fails the test and is closed, as is the
+    // dialog when the robot leaves it open, so a run never hangs.
     int Run(const std::function<void(HWND)> &robot, ErrorShown *error = nullptr,
             const wchar_t *contact = L"")
     {
+        std::vector<std::wstring> expected = {kTitle, kCalibrationTitle};
+        if (error != nullptr)
+            expected.push_back(kErrorTitle);
+        WindowGuard guard(expected);
         std::atomic<bool> found{false};
         std::thread driver([&] {
             // An error at start shows the error dialog without the dialog.
@@ -172,15 +178,13 @@ protected:
                 if (dialog != nullptr && IsWindowVisible(dialog))
                     break;
                 dialog = nullptr;
-                if (error != nullptr && FindWindowW(nullptr, kErrorTitle) != nullptr)
+                if (!guard.Unexpected().empty() ||
+                    (error != nullptr && FindWindowW(nullptr, kErrorTitle) != nullptr))
                     break;
             }
             found = dialog != nullptr;
-            if (dialog != nullptr) {
+            if (dialog != nullptr)
                 robot(dialog);
-                if (error == nullptr && !WaitWindowGone(dialog, 5000))
-                    Press(dialog, IDCANCEL);  // never hang the run
-            }
             if (error != nullptr) {
                 HWND shown = WaitForWindow(kErrorTitle);
                 error->appeared = shown != nullptr;
@@ -192,14 +196,17 @@ protected:
                     Press(shown, IDCANCEL);
                 }
             }
+            guard.RobotDone();
         });
         DisplayDialogParamsW params = {};
         wcsncpy(params.contact, contact, 99);
         const int result = narrow_ ? ZuDisDlgA(nullptr) : ZuDisDlgW(&params);
+        guard.Stop();
         driver.join();
         if (error == nullptr) {
             EXPECT_TRUE(found) << "the dialog never appeared";
         }
+        EXPECT_EQ(guard.UnexpectedText(), "") << "windows the test did not expect";
         return result;
     }
 

@@ -6,9 +6,13 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 // A screen area in 0x00RRGGBB pixels, row 0 at the top.
@@ -79,11 +83,66 @@ inline ScreenCapture CaptureScreen(int x, int y, int width, int height)
     return capture;
 }
 
+inline BOOL CALLBACK AddOwnVisibleWindow(HWND window, LPARAM list)
+{
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    if (process == GetCurrentProcessId() && IsWindowVisible(window))
+        reinterpret_cast<std::vector<HWND> *>(list)->push_back(window);
+    return TRUE;
+}
+
+// The visible top-level windows of this process.
+inline std::vector<HWND> OwnWindows()
+{
+    std::vector<HWND> windows;
+    EnumWindows(AddOwnVisibleWindow, reinterpret_cast<LPARAM>(&windows));
+    return windows;
+}
+
+inline std::wstring TitleOf(HWND window)
+{
+    wchar_t title[256] = {};
+    GetWindowTextW(window, title, 256);
+    return title;
+}
+
+inline std::string Utf8(const std::wstring &text)
+{
+    char bytes[4096] = {};
+    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, bytes, sizeof bytes - 1, nullptr, nullptr);
+    return bytes;
+}
+
+inline BOOL CALLBACK AddControlText(HWND control, LPARAM text)
+{
+    // A picture control's text is its resource number, 0xFFFF first.
+    const std::wstring said = TitleOf(control);
+    if (!said.empty() && said[0] != 0xFFFF)
+        *reinterpret_cast<std::string *>(text) += " | " + Utf8(said);
+    return TRUE;
+}
+
+// A window as a failure message names it: its title and what its controls say.
+inline std::string Described(HWND window)
+{
+    std::string text = "\"" + Utf8(TitleOf(window)) + "\"";
+    EnumChildWindows(window, AddControlText, reinterpret_cast<LPARAM>(&text));
+    return text;
+}
+
+// How many unexpected windows the WindowGuards of this process have seen.
+inline std::atomic<int> unexpectedWindowsSeen{0};
+
 // Waits up to timeoutMs for a visible top-level window with this title.
+// Gives up at once (nullptr) when a WindowGuard meets a window it did not
+// expect instead, such as an error dialog: the robot then stops, and the
+// guard names and closes that window.
 inline HWND WaitForWindow(const wchar_t *title, DWORD timeoutMs = 20000)
 {
+    const int unexpected = unexpectedWindowsSeen;
     const DWORD start = GetTickCount();
-    while (GetTickCount() - start < timeoutMs) {
+    while (GetTickCount() - start < timeoutMs && unexpectedWindowsSeen == unexpected) {
         HWND window = FindWindowW(nullptr, title);
         if (window != nullptr && IsWindowVisible(window))
             return window;
@@ -91,6 +150,99 @@ inline HWND WaitForWindow(const wchar_t *title, DWORD timeoutMs = 20000)
     }
     return nullptr;
 }
+
+// Keeps a robot-driven run of a modal window from hanging. From construction
+// to Stop() a thread watches this process's visible top-level windows: one
+// whose title is not expected (an error dialog, a calibration window the
+// test did not open) is described in Unexpected() and closed at once; once
+// RobotDone() has been called, an expected window that stays open longer
+// than graceMs is closed too. Closing posts IDCANCEL, then WM_CLOSE.
+class WindowGuard {
+public:
+    explicit WindowGuard(std::vector<std::wstring> expected, DWORD graceMs = 5000)
+        : expected_(std::move(expected)), graceMs_(graceMs), watcher_([this] { Watch(); })
+    {
+    }
+    ~WindowGuard() { Stop(); }
+    WindowGuard(const WindowGuard &) = delete;
+    WindowGuard &operator=(const WindowGuard &) = delete;
+
+    // The robot has done its part: expected windows may now be closed.
+    void RobotDone()
+    {
+        if (robotDoneAt_ == 0)
+            robotDoneAt_ = GetTickCount() | 1;
+    }
+    // Called once the run has returned.
+    void Stop()
+    {
+        stop_ = true;
+        if (watcher_.joinable())
+            watcher_.join();
+    }
+    // Each unexpected window seen, as Described() gives it.
+    std::vector<std::string> Unexpected()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return unexpected_;
+    }
+    // The unexpected windows in one line, empty when there was none.
+    std::string UnexpectedText()
+    {
+        std::string text;
+        for (const std::string &window : Unexpected())
+            text += (text.empty() ? "" : "; ") + window;
+        return text;
+    }
+
+private:
+    struct Closing {
+        HWND window;
+        DWORD since;
+    };
+
+    void Watch()
+    {
+        std::vector<Closing> closing;
+        while (!stop_) {
+            for (HWND window : OwnWindows()) {
+                // Wine shows untitled helper windows of its own at times;
+                // every window of the library has a title.
+                const std::wstring title = TitleOf(window);
+                if (title.empty())
+                    continue;
+                const bool expected =
+                    std::find(expected_.begin(), expected_.end(), title) != expected_.end();
+                const DWORD doneAt = robotDoneAt_;
+                if (expected && (doneAt == 0 || GetTickCount() - doneAt < graceMs_))
+                    continue;
+                auto known = std::find_if(closing.begin(), closing.end(),
+                                          [&](const Closing &c) { return c.window == window; });
+                if (known == closing.end()) {
+                    if (!expected) {
+                        std::lock_guard<std::mutex> lock(mutex_);
+                        unexpected_.push_back(Described(window));
+                        ++unexpectedWindowsSeen;
+                    }
+                    closing.push_back({window, GetTickCount()});
+                    PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
+                } else if (GetTickCount() - known->since > 1000) {
+                    PostMessageW(window, WM_CLOSE, 0, 0);
+                    known->since = GetTickCount();
+                }
+            }
+            Sleep(20);
+        }
+    }
+
+    const std::vector<std::wstring> expected_;
+    const DWORD graceMs_;
+    std::atomic<bool> stop_{false};
+    std::atomic<DWORD> robotDoneAt_{0};
+    std::mutex mutex_;
+    std::vector<std::string> unexpected_;
+    std::thread watcher_;
+};
 
 // Captures the area once the screen has stopped changing (two equal captures
 // 120 ms apart), at most timeoutMs after the call.
