@@ -33,7 +33,7 @@
 
 #include "ZuSdk.h"
 #include "frame/process.h"
-#include "mask_buffer.h"
+#include "memory_mask.h"
 #include "raster/rast_level.h"
 #include "rast_bench_images.h"
 
@@ -48,9 +48,9 @@ const Display kDisplays[] = {
     {"lenticular-32in-2160p.zudis", 3840, 2160, 16},
 };
 
-using zubench::Mask;
-using zubench::MaskLock;
-using zubench::MaskUnlock;
+using Mask = zutool::MemoryMask;
+using zutool::MemoryMaskLock;
+using zutool::MemoryMaskUnlock;
 
 // One view's composite as the tool sets it up.
 struct Job {
@@ -79,10 +79,11 @@ struct Job {
         const float corners[8] = {0, 0, float(w), 0, 0, float(h), float(w), float(h)};
         float tex[8];
         unsigned slot = 0;
-        ok = ZuDisMaskGet(handle, corners, 1, counts, lists, MaskLock, &mask, MaskUnlock, &mask,
-                          0) &&
+        ok = ZuDisMaskGet(handle, corners, 1, counts, lists, MemoryMaskLock, &mask,
+                          MemoryMaskUnlock, &mask, 0) &&
              ZuDisMaskUse(handle, list[0], list[1], tex, &slot);
-        ZuDisMaskGet(handle, nullptr, 0, nullptr, nullptr, MaskLock, &mask, MaskUnlock, &mask, 0);
+        ZuDisMaskGet(handle, nullptr, 0, nullptr, nullptr, MemoryMaskLock, &mask, MemoryMaskUnlock,
+                     &mask, 0);
         ZuHandleDel(handle);
         if (!ok)
             return;

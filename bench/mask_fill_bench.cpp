@@ -2,8 +2,9 @@
 // masks in a 16-bit and a 32-bit format, beside a memset of the same buffer
 // timed in the same run: "memset_ratio" is fill time over memset time, from
 // calls of the two in turn.
-// The fill the library picks for this processor is measured, and then every
-// fill the processor offers, the scalar reference last.
+// The fill the library picks for this processor is measured, and then the
+// fill capped at every level the processor offers ("MaskFillLevel/<the
+// algorithm that ran>/..."), the scalar reference first.
 // Besides the synthetic sizes, every sample display's mask at each of its four
 // variants, as the interlacing tool asks for it: equal windows of one period
 // (one row), the type's default distance and the format the mask code asks
@@ -18,6 +19,7 @@
 
 #include "ZuSdk.h"
 #include "mask/mask_fill.h"
+#include "mask/mask_fill_kernels.h"
 #include "mask/mask_geometry.h"
 #include "frame/process.h"
 
@@ -122,7 +124,6 @@ public:
     }
 
     void Fill() { zu::MaskFill(plan_, buffer_.data(), pitch_); }
-    void FillWith(zu::MaskFillFunction fill) { fill(plan_, buffer_.data(), pitch_); }
     const zu::MaskFillPlan &Plan() const { return plan_; }
     void Memset() { std::memset(buffer_.data(), 0x5A, buffer_.size()); }
     const unsigned char *Data() const { return buffer_.data(); }
@@ -191,11 +192,12 @@ double FillOverMemset(F fill, MaskJob &job)
 
 namespace {
 
-// fill null: the fill the library picks.
-void Run(benchmark::State &state, const MaskCase &c, zu::MaskFillFunction fill)
+// level < 0: the level the library picks; else the cap for the run.
+void Run(benchmark::State &state, const MaskCase &c, int level)
 {
     MaskJob job(c);
-    const auto once = [&] { fill ? job.FillWith(fill) : job.Fill(); };
+    zu::MaskSetLevelCap(level < 0 ? zu::kMaskTopLevel : static_cast<zu::MaskLevel>(level));
+    const auto once = [&] { job.Fill(); };
     for (auto _ : state) {
         once();
         benchmark::DoNotOptimize(job.Data());
@@ -205,24 +207,38 @@ void Run(benchmark::State &state, const MaskCase &c, zu::MaskFillFunction fill)
         benchmark::Counter(job.Texels() * state.iterations(), benchmark::Counter::kIsRate);
     state.counters["memset_ratio"] = FillOverMemset(once, job);
     state.SetBytesProcessed(static_cast<int64_t>(job.Bytes()) * state.iterations());
+    zu::MaskSetLevelCap(zu::kMaskTopLevel);
+}
+
+// The name of what fills c at level (the cap), or null when the processor
+// lacks that level.
+const char *LevelName(const MaskCase &c, int level)
+{
+    zu::MaskSetLevelCap(static_cast<zu::MaskLevel>(level));
+    const bool has = zu::MaskLevelInUse() == level;
+    const char *name = zu::MaskFillKernelsFor(MaskJob(c).Plan()).name;
+    zu::MaskSetLevelCap(zu::kMaskTopLevel);
+    return has ? name : nullptr;
 }
 
 int Register()
 {
-    int variantCount = 0;
-    const zu::MaskFillVariant *variants = zu::MaskFillVariants(&variantCount);
     for (const MaskCase &c : Cases()) {
         benchmark::RegisterBenchmark((std::string("MaskFill/") + c.name).c_str(),
-                                     [c](benchmark::State &s) { Run(s, c, nullptr); });
-        for (int v = 0; v < variantCount; ++v) {
-            if (!zu::MaskFillAvailable(variants[v]) || !variants[v].serves(MaskJob(c).Plan()))
+                                     [c](benchmark::State &s) { Run(s, c, -1); });
+        // Each algorithm once: where a level falls back to the one below,
+        // the lower level's line says it.
+        const char *previous = nullptr;
+        for (int level = 0; level <= zu::kMaskTopLevel; ++level) {
+            const char *algorithm = LevelName(c, level);
+            if (algorithm == nullptr || (previous && std::strcmp(previous, algorithm) == 0))
                 continue;
-            const zu::MaskFillFunction fill = variants[v].fill;
-            std::string name = std::string("MaskFillVariant/") + variants[v].name + "/" + c.name;
+            previous = algorithm;
+            std::string name = std::string("MaskFillLevel/") + algorithm + "/" + c.name;
             for (char &ch : name)
                 ch = ch == ' ' ? '_' : ch;
             benchmark::RegisterBenchmark(name.c_str(),
-                                         [c, fill](benchmark::State &s) { Run(s, c, fill); });
+                                         [c, level](benchmark::State &s) { Run(s, c, level); });
         }
     }
     return 0;
@@ -248,25 +264,26 @@ int main(int argc, char **argv)
 int main()
 {
     zu::LibraryEntry(nullptr, zu::kProcessAttach, nullptr);
-    int variantCount = 0;
-    const zu::MaskFillVariant *variants = zu::MaskFillVariants(&variantCount);
     const std::vector<MaskCase> cases = Cases();
-    std::printf("%-56s %14s %14s %10s\n", "fill", "texels/s", "memset B/s", "ratio");
+    std::printf("%-60s %14s %14s %10s\n", "fill", "texels/s", "memset B/s", "ratio");
     for (const MaskCase &c : cases) {
-        for (int v = -1; v < variantCount; ++v) {
+        for (int level = -1; level <= zu::kMaskTopLevel; ++level) {
             MaskJob job(c);
-            if (v >= 0 && (!zu::MaskFillAvailable(variants[v]) || !variants[v].serves(job.Plan())))
+            zu::MaskSetLevelCap(level < 0 ? zu::kMaskTopLevel : static_cast<zu::MaskLevel>(level));
+            if (level >= 0 && zu::MaskLevelInUse() != level)
                 continue;
-            const auto once = [&] { v < 0 ? job.Fill() : job.FillWith(variants[v].fill); };
+            const auto once = [&] { job.Fill(); };
             const double fill = SecondsPerCall(once, job.Data());
             const double memset = SecondsPerCall([&] { job.Memset(); }, job.Data());
             const double ratio = FillOverMemset(once, job);
-            const std::string name = v < 0 ? std::string("MaskFill/") + c.name
-                                           : std::string(variants[v].name) + "/" + c.name;
-            std::printf("%-56s %14.4g %14.4g %10.2f\n", name.c_str(), job.Texels() / fill,
+            const std::string name =
+                level < 0 ? std::string("MaskFill/") + c.name
+                          : std::string(zu::MaskFillKernelsFor(job.Plan()).name) + "/" + c.name;
+            std::printf("%-60s %14.4g %14.4g %10.2f\n", name.c_str(), job.Texels() / fill,
                         job.Bytes() / memset, ratio);
         }
     }
+    zu::MaskSetLevelCap(zu::kMaskTopLevel);
     zu::LibraryEntry(nullptr, zu::kProcessDetach, nullptr);
     return 0;
 }

@@ -33,7 +33,7 @@
 
 #include "ZuSdk.h"
 #include "lens_model.h"
-#include "mask_buffer.h"
+#include "memory_mask.h"
 
 namespace {
 
@@ -41,9 +41,9 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr unsigned kBandRows = 16;   // the tool's band height
 constexpr unsigned kBlock = 64;      // side of a block whose phase is measured
 
-using zubench::Mask;
-using zubench::MaskLock;
-using zubench::MaskUnlock;
+using Mask = zutool::MemoryMask;
+using zutool::MemoryMaskLock;
+using zutool::MemoryMaskUnlock;
 
 struct Setup {
     DisplayType type;
@@ -76,8 +76,8 @@ bool Prepare(const std::string &path, unsigned distance, unsigned views, Setup *
     unsigned counts[1] = {views};
     const float w = static_cast<float>(s->w), h = static_cast<float>(s->h);
     const float corners[8] = {0, 0, w, 0, 0, h, w, h};
-    bool ok = ZuDisMaskGet(handle, corners, 1, counts, lists, MaskLock, &s->mask, MaskUnlock,
-                           &s->mask, 0) != 0;
+    bool ok = ZuDisMaskGet(handle, corners, 1, counts, lists, MemoryMaskLock, &s->mask,
+                           MemoryMaskUnlock, &s->mask, 0) != 0;
     for (unsigned i = 0; ok && i < views; ++i) {
         float tex[8];
         unsigned slot = 0;
@@ -90,7 +90,8 @@ bool Prepare(const std::string &path, unsigned distance, unsigned views, Setup *
             quad[2 * k] -= shift;
         s->quads.push_back(quad);
     }
-    ZuDisMaskGet(handle, nullptr, 0, nullptr, nullptr, MaskLock, &s->mask, MaskUnlock, &s->mask, 0);
+    ZuDisMaskGet(handle, nullptr, 0, nullptr, nullptr, MemoryMaskLock, &s->mask, MemoryMaskUnlock,
+                 &s->mask, 0);
     ZuHandleDel(handle);
     if (!ok)
         std::fprintf(stderr, "view_accuracy: no view mask for '%s'\n", path.c_str());

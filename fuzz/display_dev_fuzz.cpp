@@ -11,6 +11,7 @@
 #include "ZuSdk.h"
 #include "display/display_entry.h"
 #include "fuzz_support.h"
+#include "support/display_type_builder.h"
 
 namespace {
 
@@ -29,13 +30,8 @@ void SetUpTypes()
     // the full 60 characters and one fills its field without a terminator.
     const char *names[kTypes + 1] = {"unused", "A", "B", "Twin", "Twin", nullptr, nullptr};
     for (uint32_t i = 0; i <= kTypes; ++i) {
-        DisplayType &type = gTypes[i];
-        std::memset(&type, 0, sizeof type);
-        std::strcpy(type.magic, ZU_DISPLAY_MAGIC);
-        if (names[i] != nullptr)
-            std::strcpy(type.name, names[i]);
-        type.defaultDistance = i == 2 ? 0 : 600 + i;
-        type.defaultCentering = i == 1 ? 1 : 0x80000001u + i;
+        gTypes[i] = zutest::DisplayTypeBuilder(names[i] != nullptr ? names[i] : "")
+                        .Viewer(i == 2 ? 0 : 600 + i, i == 1 ? 1 : 0x80000001u + i);
     }
     std::memset(gTypes[5].name, 'L', 60);
     std::memset(gTypes[6].name, 'U', sizeof gTypes[6].name);

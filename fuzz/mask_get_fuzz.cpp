@@ -27,6 +27,7 @@
 #include "ZuSdk.h"
 #include "display/display_handle.h"
 #include "fuzz_support.h"
+#include "support/display_type_builder.h"
 
 namespace {
 
@@ -133,24 +134,13 @@ int ZUCALL Unlock(void *context, unsigned slot, int discard)
 
 DisplayType BaseType()
 {
-    DisplayType t;
-    std::memset(&t, 0, sizeof t);
-    std::strcpy(t.magic, ZU_DISPLAY_MAGIC);
-    std::strcpy(t.name, "Fuzz");
-    t.resolutionX = 1920;
-    t.resolutionY = 1080;
-    t.refreshRate = 60;
-    t.activeWidth = 527.04f;
-    t.activeHeight = 296.46f;
-    t.redOffsetX = -0.33333334f;
-    t.blueOffsetX = 0.33333334f;
-    t.elementGap = 2.9f;
-    t.elementPitch = 1.1699f;
-    t.slant = 0.32175055f;
-    t.defaultDistance = 700;
-    t.hintScaleA = 1.0f;
-    t.hintScaleB = 0.11111111f;
-    t.hintLength = 65.0f;
+    DisplayType t = zutest::DisplayTypeBuilder("Fuzz")
+                        .Mode(1920, 1080)
+                        .Active(527.04f, 296.46f)
+                        .SubPixels(-0.33333334f, 0.33333334f)
+                        .Layer(2.9f, 1.1699f, 0.32175055f)
+                        .Viewer(700)
+                        .Hints(1.0f, 0.11111111f, 65.0f);
     for (unsigned v = 0; v < 4; ++v)
         t.maskCodes[v] = (6u + 2 * v) | (v & 1 ? 4u : 8u) << 4 | 85u << 16;
     return t;

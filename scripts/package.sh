@@ -57,7 +57,7 @@ done
 cp README.md "$stage/$name/README.md"
 cp docs/getting-started.md "$stage/$name/GETTING-STARTED.md"
 mkdir -p "$stage/$name/examples"
-cp examples/first_host.c examples/CMakeLists.txt "$stage/$name/examples/"
+cp examples/first_host.c examples/gl_host.c examples/CMakeLists.txt "$stage/$name/examples/"
 # The Python package, installed with pip from here; it finds lib/linux.
 mkdir -p "$stage/$name/python/zusdk"
 cp python/setup.py python/README.md "$stage/$name/python/"

@@ -27,6 +27,7 @@ constexpr const char kLibraryModule[] = "ZuSdk.dll";
 constexpr const char kSrcZuCfg[] = "ZuCfg";
 constexpr const char kSrcZuDis[] = "ZuDis";
 constexpr const char kSrcZuDisDlg[] = "ZuDisDlg";
+constexpr const char kSrcZuGl[] = "ZuGl";
 constexpr const char kSrcZuHandle[] = "ZuHandle";
 constexpr const char kSrcZuLog[] = "ZuLog";
 constexpr const char kSrcZuRast[] = "ZuRast";

@@ -876,6 +876,89 @@ ZUAPI int ZUCALL ZuDisDlgW(const DisplayDialogParamsW *params);
 /** ZuDisDlgW with Latin-1 texts. */
 ZUAPI int ZUCALL ZuDisDlgA(const DisplayDialogParamsA *params);
 
+/* ------------------------------------------------------------------------ */
+/* GPU interlacer                                                           */
+/* ------------------------------------------------------------------------ */
+
+/* Kinds of ZuGlViews. */
+#define ZU_GL_VIEWS_ARRAY  1u  /**< GL_TEXTURE_2D_ARRAY: layer k holds view k + 1 */
+#define ZU_GL_VIEWS_QUILT  2u  /**< GL_TEXTURE_2D: columns x rows tiles of equal size,
+                                    view 1 at the bottom left, then left to right,
+                                    rows upward */
+/* Flags of ZuGlViews. */
+#define ZU_GL_QUILT_TOP_DOWN 0x1u /**< quilt: view 1 at the top left, rows downward */
+#define ZU_GL_REVERSE        0x2u /**< view order turned: the last view gets the
+                                       first window (as zuinterlace --reverse) */
+
+/** The host's views for ZuGlDraw: one texture of the context that is current
+ *  when ZuGlDraw is called. The views are 8-bit RGBA pictures (any internal
+ *  format whose channels read back as 8-bit values gives the CPU picture
+ *  exactly; others are read through their texel values). Each view's
+ *  rectangle, in texels (the fractions times the layer's or tile's size,
+ *  rounded to whole texels), is shown on the display's picture one to one
+ *  when it has the picture's size, else scaled so that its outermost texel
+ *  centres fall on the picture's edges, as zuinterlace scales views. */
+typedef struct ZuGlViews {
+    unsigned int kind;     /**< ZU_GL_VIEWS_ARRAY or ZU_GL_VIEWS_QUILT */
+    unsigned int texture;  /**< GL texture name in the current context */
+    unsigned int views;    /**< number of views, 1 to 256 (array: must equal
+                                the layer count) */
+    unsigned int columns;  /**< quilt tiles across (ignored for arrays) */
+    unsigned int rows;     /**< quilt tiles down (ignored for arrays) */
+    unsigned int flags;    /**< ZU_GL_QUILT_TOP_DOWN, ZU_GL_REVERSE */
+    float view[4];         /**< the view's rectangle inside each layer or tile as
+                                fractions u0, v0, u1, v1 in GL texture space (v0
+                                the bottom); all 0 means 0, 0, 1, 1 */
+} ZuGlViews;
+
+/** Creates a GPU interlacer for a display handle in the calling thread's
+ *  current OpenGL context (3.3 core or later; a compatibility context of 3.3
+ *  or later serves too). variant: the mask variant 0 to 3 (as in
+ *  ZU_MASK_VARIANT). Holds a reference to the display handle and follows its
+ *  usage at every draw. Drop it with ZuHandleDel while the same context is
+ *  current: that deletes its GL objects. The display handle's own view mask
+ *  is left alone (the interlacer keeps its own). The native library opens the
+ *  system's GL libraries on the first call, not at load.
+ *  Returns null after recording a trace entry, module ZuGl:
+ *  - line 31, code 0x40000000: display is not a display handle (result 1) or
+ *    variant is above 3 (result 2);
+ *  - line 34, code 0x2000000: no OpenGL context is current on this thread,
+ *    or the GL library or its entry points cannot be found (result 1), or
+ *    the context's version is below 3.3 (result 2);
+ *  - line 36, code 0x10000000: no memory for the interlacer;
+ *  - line 38, code 0x2000000: the shaders do not compile or link (the GL's
+ *    log follows in the trace) or a GL object cannot be made;
+ *  - line 40, code 0x2000000: the view mask of the display cannot be built
+ *    (ZuDisMaskGet's own entry comes first). */
+ZUAPI ZuHandle *ZUCALL ZuGlNew(ZuHandle *display, unsigned int variant);
+
+/** Draws the interlaced picture of the views into the currently bound draw
+ *  framebuffer, in one pass. rect: x, y, width, height in GL window
+ *  coordinates (origin bottom left) of the display's picture (its top row at
+ *  the top); null means 0, 0, resolutionX, resolutionY. Follows the display
+ *  handle's current usage: a ZuDis2Uset between draws is picked up (the mask
+ *  is rebuilt only when the distance changes; a centering change costs a new
+ *  table of per-row mask positions). Leaves GL state as it found it
+ *  (program, vertex array, texture bindings of units 0 to 3, active texture
+ *  unit, viewport, scissor, blend, depth and stencil tests, face culling).
+ *  Returns 1, or 0 after recording a trace entry, module ZuGl, and drawing
+ *  nothing:
+ *  - line 51, code 0x40000000: interlacer is not a GPU interlacer (result
+ *    1), views is null (2), its kind is unknown (3), its view count is 0 or
+ *    above 256 (4), a quilt has fewer than views tiles (5), the view
+ *    rectangle is not inside 0..1 or is empty (6), rect has a width or
+ *    height below 1 (7);
+ *  - line 54, code 0x2000000: no OpenGL context is current, or it is not
+ *    the one the interlacer was made in;
+ *  - line 57, code 0x40000000: the texture is not a texture of the kind's
+ *    target (result 1), its size cannot be read or is 0 (2), an array's layer
+ *    count differs from the view count (3), a view's rectangle holds no
+ *    texel (4);
+ *  - line 60, code 0x2000000: the view mask cannot be rebuilt for the new
+ *    usage (ZuDisMaskGet's own entry comes first);
+ *  - line 62, code 0x10000000: no memory for the table of mask positions. */
+ZUAPI int ZUCALL ZuGlDraw(ZuHandle *interlacer, const ZuGlViews *views, const int *rect);
+
 /* ---- further families are declared below as they are built ---- */
 
 #ifdef __cplusplus

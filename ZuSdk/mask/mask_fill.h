@@ -15,8 +15,6 @@
 
 namespace zu {
 
-constexpr int32_t kMaskRowsMax = 256;  // one row per distinct width
-
 // x * 2^32 + 0.5 truncated toward zero, modulo 2^32; 0 for NaN or infinity.
 uint32_t PhaseFix(double x);
 
@@ -90,37 +88,8 @@ inline uint16_t MaskTexelValue(const MaskRowConstants &row, double ampScaled, ui
 // match.
 void MaskFillScalar(const MaskFillPlan &plan, unsigned char *first, ptrdiff_t pitch);
 
-// The fill with SSE2 over texels and lanes, for masks of 16 texels or more.
-void MaskFillSse2(const MaskFillPlan &plan, unsigned char *first, ptrdiff_t pitch);
-
-// The fill with AVX2 over runs of constant and evaluated columns, for masks
-// whose width is a multiple of 8. Streams large masks past the caches.
-void MaskFillAvx2(const MaskFillPlan &plan, unsigned char *first, ptrdiff_t pitch);
-// The same with non-temporal stores whatever the mask's size (but for rows
-// of gentle ramps in 5- and 6-bit formats, which no mask makes large).
-void MaskFillAvx2Streamed(const MaskFillPlan &plan, unsigned char *first, ptrdiff_t pitch);
-
-// The fills as a table, fastest first: each with the processor features it
-// needs and the masks it serves. Every one writes the bytes of
+// The fill for the processor in use (mask_fill_kernels.h): the same bytes as
 // MaskFillScalar.
-typedef void (*MaskFillFunction)(const MaskFillPlan &plan, unsigned char *first,
-                                 ptrdiff_t pitch);
-struct MaskFillVariant {
-    const char *name;
-    uint32_t features;                          // kPlatCpu bits it needs
-    bool (*serves)(const MaskFillPlan &plan);
-    MaskFillFunction fill;
-    bool chosen;                                // false: offered for comparisons only
-};
-const MaskFillVariant *MaskFillVariants(int *count);
-
-// True when the processor (probed once and cached) has what v needs.
-bool MaskFillAvailable(const MaskFillVariant &v);
-
-// The first chosen variant that the processor has and that serves plan.
-const MaskFillVariant &MaskFillChoose(const MaskFillPlan &plan);
-
-// The fill MaskFillChoose picks.
 void MaskFill(const MaskFillPlan &plan, unsigned char *first, ptrdiff_t pitch);
 
 }  // namespace zu

@@ -1,9 +1,13 @@
-// Splitting mask rows into constant and evaluated runs.
+// Splitting mask rows into constant and evaluated runs, and the row loop
+// that hands the runs to a level's kernels.
 #include "mask/mask_fill_runs.h"
 
 #include <cstring>
 
+#include "mask/mask_fill_kernels.h"
+#include "mask/mask_fill_pack.h"
 #include "platform/bits.h"
+#include "platform/fpu_precision.h"
 #include "raster/pixel_format.h"
 
 namespace zu {
@@ -90,10 +94,12 @@ MaskColumnArc MaskColumnsWithin(uint32_t start, uint32_t limit, uint32_t width, 
     return {c0, ((span - smallest) >> shift) + 1};
 }
 
-bool MaskRunsUsable(const MaskFillPlan &plan)
+bool MaskRunsServe(const MaskFillPlan &plan)
 {
     const uint32_t w = plan.width;
-    if (w < 2 || w > kRunsWidthMax || (w & (w - 1)) != 0)
+    MaskPack pack;
+    if (w < kMaskRunsWidthMin || w > kRunsWidthMax || (w & (w - 1)) != 0 ||
+        !MaskPackFor(plan.format, &pack))
         return false;
     return plan.step == (1u << (32 - PlatTrailingZeros(w)));
 }
@@ -189,6 +195,29 @@ WidePixel MaskRunPixel(const MaskFillPlan &plan, const MaskRun &run)
     }
     p.lane[kLaneAlpha] = plan.coverageAlpha && any != 0 ? 0xFFFFu : 0u;
     return p;
+}
+
+void MaskFillRuns(const MaskFillPlan &plan, const MaskFillKernels &k, unsigned char *first,
+                  ptrdiff_t pitch)
+{
+    ScopedX87Double precision;
+    const size_t bytes = static_cast<size_t>(plan.bytes);
+    MaskPattern pattern;
+    MaskRowRuns runs;
+    unsigned char *rowStart = first;
+    for (int32_t r = 0; r < plan.rows; ++r, rowStart += pitch) {
+        const MaskRowConstants row = MaskRowPrepare(plan, plan.widths[r]);
+        MaskRowRunsFind(plan, row, &runs);
+        for (int i = 0; i < runs.count; ++i) {
+            const MaskRun &run = runs.run[i];
+            if (run.value[0] == kMaskRunEvaluate || run.value[1] == kMaskRunEvaluate ||
+                run.value[2] == kMaskRunEvaluate)
+                k.ramp(plan, run, row, rowStart);
+            else
+                k.constant(plan, &pattern, MaskRunPixel(plan, run), rowStart + run.begin * bytes,
+                           (run.end - run.begin) * bytes);
+        }
+    }
 }
 
 }  // namespace zu

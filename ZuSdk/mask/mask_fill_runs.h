@@ -32,12 +32,17 @@ struct MaskRowRuns {
     MaskRun run[kMaskRunsMax];
 };
 
-// True when the plan's phase stepping is what the runs need: a power-of-two
-// width from 2 to 2^27 and a step of exactly 2^32 / width.
-bool MaskRunsUsable(const MaskFillPlan &plan);
+// Narrower masks are written by the scalar fill: finding a row's runs costs
+// about as much as evaluating that many texels.
+constexpr uint32_t kMaskRunsWidthMin = 64;
+
+// True when the runs serve plan: a power-of-two width from kMaskRunsWidthMin
+// to 2^27, a step of exactly 2^32 / width, and a format the kernels pack
+// (mask_fill_pack.h).
+bool MaskRunsServe(const MaskFillPlan &plan);
 
 // The runs of one row, in column order and covering 0 to plan.width. Only for
-// plans that MaskRunsUsable accepts.
+// plans that MaskRunsServe accepts.
 void MaskRowRunsFind(const MaskFillPlan &plan, const MaskRowConstants &row, MaskRowRuns *runs);
 
 // The largest magnitude of phase a in 0 to 2^31 whose value in row is at
@@ -57,14 +62,6 @@ struct MaskColumnArc {
     uint32_t count;
 };
 MaskColumnArc MaskColumnsWithin(uint32_t start, uint32_t limit, uint32_t width, int shift);
-
-// True when ramps are gentle enough that a 5- or 6-bit level mostly lasts
-// over many columns: a ramp climbs less than half of a 5-bit step (2048 of
-// 65535) over eight columns.
-inline bool MaskCoarseWorthIt(const MaskFillPlan &plan)
-{
-    return plan.ampScaled * plan.step * 8.0 < 1024.0;
-}
 
 // The pixel of a run in which every lane is constant.
 WidePixel MaskRunPixel(const MaskFillPlan &plan, const MaskRun &run);
@@ -90,5 +87,12 @@ inline void MaskPatternSet(MaskPattern *pt, const WidePixel &p, const MaskFillPl
     if (!pt->valid || std::memcmp(&pt->pixel, &p, sizeof p) != 0)
         MaskPatternFill(pt, p, plan, vectorBytes);
 }
+
+// The one row loop: each row's runs, every constant run to k.constant and
+// every other to k.ramp. For plans that MaskRunsServe accepts, with kernels
+// the processor has.
+struct MaskFillKernels;
+void MaskFillRuns(const MaskFillPlan &plan, const MaskFillKernels &k, unsigned char *first,
+                  ptrdiff_t pitch);
 
 }  // namespace zu

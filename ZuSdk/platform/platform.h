@@ -173,4 +173,27 @@ bool PlatFindNext(PlatFileSearch *search, const char **name);
 // Ends the search and frees it.
 void PlatFindClose(PlatFileSearch *search);
 
+
+// ---- OpenGL ---------------------------------------------------------------
+//
+// The GL entry points of the calling thread's current context, found at run
+// time: Windows asks the WGL driver and opengl32's own exports; elsewhere the
+// EGL and GLX libraries are opened the first time a caller asks, so that the
+// library itself loads on a machine without GL.
+
+// Calling convention of GL entry points.
+#if defined(_WIN32) && !defined(_WIN64)
+#define ZU_GL_CALL __stdcall
+#else
+#define ZU_GL_CALL
+#endif
+
+// An identifier of the calling thread's current GL context; null when none
+// is current or no GL library can be opened.
+void *PlatGlCurrentContext();
+
+// The entry point called name for the current context; null when the driver
+// has none or no GL library can be opened.
+void *PlatGlProc(const char *name);
+
 }  // namespace zu

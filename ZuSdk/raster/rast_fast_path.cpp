@@ -6,6 +6,7 @@
 #include "diag/trace.h"
 #include "raster/rast_composite.h"
 #include "raster/rast_quad.h"
+#include "raster/rast_rows.h"
 #include "raster/rast_run.h"
 #include "raster/sampler.h"
 #include "raster/sampler_math.h"
@@ -15,11 +16,9 @@ namespace {
 
 inline bool Near(float a, float b) { return std::fabs(RoundF(a - b)) < 0.0001f; }
 
-// Destination range [first, end) along one axis and the source index of its
-// first element, for an edge pair at lo..hi whose source coordinate at lo is
-// s: whole pixels whose centres lie inside, dropped where the source has no
-// pixel. Returns false when nothing is left.
-bool AxisRange(float lo, float hi, float s, int64_t size, int64_t srcSize,
+}  // namespace
+
+bool RastAxisRange(float lo, float hi, float s, int64_t size, int64_t srcSize,
                int64_t *first, int64_t *end, int64_t *srcFirst)
 {
     int64_t f = TruncSat(RoundF(lo + 0.5f));
@@ -49,8 +48,6 @@ bool AxisRange(float lo, float hi, float s, int64_t size, int64_t srcSize,
     *srcFirst = sf;
     return f < e;
 }
-
-}  // namespace
 
 bool RastFastPathApplies(const RastQuadGeometry &q)
 {
@@ -82,10 +79,10 @@ int RastDrawFast(const RastCall &call)
     const CornerAttributes &abl = q.attr[bl], &abr = q.attr[br];
 
     int64_t row0, rowEnd, srcRow, col0, colEnd, srcCol;
-    if (!AxisRange(q.y[tl], q.y[bl], atl.a[kAttrV1], dst.height, src1.height, &row0, &rowEnd,
+    if (!RastAxisRange(q.y[tl], q.y[bl], atl.a[kAttrV1], dst.height, src1.height, &row0, &rowEnd,
                    &srcRow))
         return 1;
-    if (!AxisRange(q.x[tl], q.x[tr], atl.a[kAttrU1], dst.width, src1.width, &col0, &colEnd,
+    if (!RastAxisRange(q.x[tl], q.x[tr], atl.a[kAttrU1], dst.width, src1.width, &col0, &colEnd,
                    &srcCol))
         return 1;
 

@@ -6,6 +6,7 @@
 #include "diag/trace.h"
 #include "raster/rast_composite.h"
 #include "raster/rast_quad.h"
+#include "raster/rast_rows.h"
 #include "raster/rast_run.h"
 #include "raster/rast_span_table.h"
 #include "raster/sampler.h"
@@ -19,34 +20,9 @@ namespace {
 inline float AtLeast(float v, float lo) { return v > lo ? v : lo; }  // NaN gives lo
 inline float AtMost(float v, float hi) { return v < hi ? v : hi; }   // NaN gives hi
 
-// The value at dy below from of a quantity going linearly from from to to
-// over len, in double precision and rounded once.
-inline float EdgeAt(float from, float to, double len, double dy)
-{
-    return RoundF(static_cast<float>(from + (static_cast<double>(to) - from) / len * dy));
-}
+}  // namespace
 
-// From here on every float step is rounded to single precision (RoundF).
-inline CornerAttributes AttrStep(const CornerAttributes &from, const CornerAttributes &to, float len)
-{
-    CornerAttributes r;
-    for (int i = 0; i < 6; ++i)
-        r.a[i] = RoundF(RoundF(to.a[i] - from.a[i]) / len);
-    return r;
-}
-
-inline CornerAttributes AttrAt(const CornerAttributes &base, const CornerAttributes &step, float t)
-{
-    CornerAttributes r;
-    for (int i = 0; i < 6; ++i)
-        r.a[i] = RoundF(base.a[i] + RoundF(step.a[i] * t));
-    return r;
-}
-
-// Sets the box half-widths of every corner from the source-1 spread of the
-// two edges that meet there; returns true when any exceeds 0.6, i.e. when
-// the quadrilateral shrinks source 1 enough to need the box filter.
-bool SetBoxHalfWidths(RastQuadGeometry *q)
+bool RastSetBoxHalfWidths(RastQuadGeometry *q)
 {
     static const int kEdge[4][2] = {{0, 1}, {1, 3}, {3, 2}, {2, 0}};
     // Edges meeting at corners 0, 1, 2, 3.
@@ -73,10 +49,7 @@ bool SetBoxHalfWidths(RastQuadGeometry *q)
     return box;
 }
 
-// Narrows [xl, xr] to where the source-1 coordinate at attribute index k,
-// going linearly from left to right over the span lx..rx, lies within the
-// outermost pixel centres 0.5 .. size - 0.5. False when the row is empty.
-bool ClipToSource(float lx, float rx, float left, float right, float size, float *xl, float *xr)
+bool RastClipToSource(float lx, float rx, float left, float right, float size, float *xl, float *xr)
 {
     float d = RoundF(right - left);
     float lo = 0.5f, hi = RoundF(size - 0.5f);
@@ -102,6 +75,8 @@ bool ClipToSource(float lx, float rx, float left, float right, float size, float
     return !(right < lo || right > hi);
 }
 
+namespace {
+
 // The most destination pixels a row of the span table can cover: what the
 // row caches are sized for.
 uint32_t WidestSpan(const SpanTable &table, uint32_t width)
@@ -115,15 +90,115 @@ uint32_t WidestSpan(const SpanTable &table, uint32_t width)
     return span < 0 ? 0 : (span > width ? width : static_cast<uint32_t>(span));
 }
 
+// The samplers of one row's pixels from first on: source 1 through the box
+// or the grid sampler, source 2 through the grid sampler.
+struct RowSamplers {
+    bool box;
+    GridSampler grid1, grid2;
+    BoxSampler box1;
+};
+
+// Sets up the samplers at pixel first of a row with edges e. Returns the
+// result number of a failed set-up (1: source 1, 2: source 2), or 0.
+uint32_t RowSamplersSetup(const RastCall &call, const RastRowEdges &e, int64_t first,
+                          RowSamplers *s)
+{
+    const RastImage &src1 = call.src1;
+    const RastImage &src2 = call.src2;
+    const float firstCentre = RoundF(RoundF(static_cast<float>(first)) + 0.5f);
+    const CornerAttributes step = RastAttrStep(e.la, e.ra, AtLeast(RoundF(e.rx - e.lx), 0.001f));
+    const CornerAttributes at = RastAttrAt(e.la, step, RoundF(firstCentre - e.lx));
+    NextSample next1;
+    if (s->box) {
+        next1 = BoxSamplerSetup(&s->box1, at.a[kAttrU1], step.a[kAttrU1], at.a[kAttrHu],
+                                step.a[kAttrHu], static_cast<int32_t>(src1.width - 1),
+                                at.a[kAttrV1], step.a[kAttrV1], at.a[kAttrHv], step.a[kAttrHv],
+                                static_cast<int32_t>(src1.height - 1), src1.stride, src1.pixels,
+                                *src1.layout);
+        s->box1.alphaUnused = call.comp.forceAlpha1;
+    } else {
+        next1 = GridSamplerSetup(&s->grid1, at.a[kAttrU1], step.a[kAttrU1], kNoWrap,
+                                 at.a[kAttrV1], step.a[kAttrV1], kNoWrap, src1.stride,
+                                 src1.pixels, *src1.layout, src1.width, src1.height);
+    }
+    const NextSample next2 = GridSamplerSetup(&s->grid2, at.a[kAttrU2], step.a[kAttrU2],
+                                              src2.width - 1, at.a[kAttrV2], step.a[kAttrV2],
+                                              src2.height - 1, src2.stride, src2.pixels,
+                                              *src2.layout, src2.width, src2.height);
+    s->grid2.pairs = call.pairs2;
+    return !next1 ? 1 : (!next2 ? 2 : 0);
+}
+
+// The row caches of both sources' samplers, sized for the widest span.
+struct RowCaches {
+    explicit RowCaches(uint32_t widest) : grid(widest), box(widest) {}
+    GridRowCache grid;
+    BoxRowCache box;
+};
+
+// count pixels of a row from d on, in runs of kRastRun: source 1 sampled,
+// then source 2 sampled and composited in one loop where a fused loop takes
+// the run, through the general loops where it does not.
+void RowComposite(const RastCall &call, RowSamplers *s, RowCaches *caches, RastRunBuffers *buf,
+                  unsigned char *d, int64_t count)
+{
+    const RastImage &dst = call.dst;
+    const bool direct = dst.format == PxfBgra32;
+    for (int64_t done = 0; done < count;) {
+        int n = count - done < kRastRun ? static_cast<int>(count - done) : kRastRun;
+        const int slot = static_cast<int>(done / kRastRun);
+        if (s->box)
+            BoxSampleRunRows(&s->box1, &caches->box, slot, buf->s1, n);
+        else
+            GridSampleRunRows(&s->grid1, &caches->grid, slot, buf->s1, n);
+        int fused = direct ? RastCompositeFusedBgra32(call.comp, nullptr, buf->s1, &s->grid2, d, n)
+                           : 0;
+        // A pattern sampled nearest or along u only: the same for 32-bit
+        // and 64-bit destinations.
+        if (fused == 0)
+            fused = RastCompositePattern(call.comp, call.src1.format, nullptr, buf->s1, &s->grid2,
+                                         dst.format, d, n);
+        d += dst.bytes * fused;
+        if (fused < n) {
+            GridSampleRun(&s->grid2, buf->s2 + fused, n - fused);
+            d = RastCompositeRun(call.comp, dst, buf->s1 + fused, buf->s2 + fused, d, n - fused);
+        }
+        done += n;
+    }
+}
+
 }  // namespace
+
+bool RastRowPixels(const RastRowEdges &e, uint32_t width, uint32_t srcWidth, uint32_t srcHeight,
+                   int64_t *first, int64_t *count)
+{
+    const float w = RoundF(static_cast<float>(width));
+    const float w1 = RoundF(static_cast<float>(srcWidth));
+    const float h1 = RoundF(static_cast<float>(srcHeight));
+    float xl = AtLeast(e.lx, 0.0f);
+    float xr = AtMost(e.rx, w);
+    if (!RastClipToSource(e.lx, e.rx, e.la.a[kAttrU1], e.ra.a[kAttrU1], w1, &xl, &xr))
+        return false;
+    if (!RastClipToSource(e.lx, e.rx, e.la.a[kAttrV1], e.ra.a[kAttrV1], h1, &xl, &xr))
+        return false;
+    int64_t lo = CeilSat(RoundF(xl - 0.5f));
+    int64_t hi = FloorSat(RoundF(xr - 0.5f));
+    if (lo < 0)
+        lo = 0;
+    if (hi > static_cast<int64_t>(width) - 1)
+        hi = static_cast<int64_t>(width) - 1;
+    if (hi < lo)
+        return false;
+    *first = lo;
+    *count = hi - lo + 1;
+    return true;
+}
 
 int RastDrawGeneral(const RastCall &call)
 {
     RastQuadGeometry q = call.quad;
     const RastImage &dst = call.dst;
-    const RastImage &src1 = call.src1;
-    const RastImage &src2 = call.src2;
-    bool box = SetBoxHalfWidths(&q);
+    const bool box = RastSetBoxHalfWidths(&q);
 
     SpanTable table;
     table.count = 0;
@@ -145,115 +220,23 @@ int RastDrawGeneral(const RastCall &call)
     if (row0 >= rowEnd)
         return 1;
 
-    const float w = RoundF(static_cast<float>(dst.width));
-    const float w1 = RoundF(static_cast<float>(src1.width));
-    const float h1 = RoundF(static_cast<float>(src1.height));
     unsigned char *dstRow = dst.pixels + static_cast<ptrdiff_t>(row0) * dst.stride;
-    int a = 0, b = 0;
-    bool onSegment = false;
+    RastEdgeWalk edges(table);
     RastRunBuffers buf;
-    const uint32_t widest = WidestSpan(table, dst.width);
-    GridRowCache rows(widest);
-    BoxRowCache boxRows(widest);
-    const bool direct = dst.format == PxfBgra32;
+    RowCaches caches(WidestSpan(table, dst.width));
     for (int64_t row = row0; row < rowEnd; ++row, dstRow += dst.stride) {
-        float yc = RoundF(RoundF(static_cast<float>(row)) + 0.5f);
-        if (!onSegment || yc > t[b].y) {
-            // The segment a-b is the pair of table rows around yc.
-            if (onSegment)
-                a = b;
-            b = a + 1;
-            while (b < last && t[b].y < yc) {
-                a = b;
-                ++b;
-            }
-            if (b > last)
-                b = last, a = last - 1;
-            onSegment = true;
-        }
-        // The edges at this row from the segment's ends, not by steps from
-        // the row before: nothing piles up down the image, and a frame drawn
-        // in row bands gives the bytes of one call.
-        double len = static_cast<double>(t[b].y) - t[a].y;
-        if (!(len > 0.001))
-            len = 0.001;
-        const double dy = static_cast<double>(yc) - t[a].y;
-        const float lx = EdgeAt(t[a].xMin, t[b].xMin, len, dy);
-        const float rx = EdgeAt(t[a].xMax, t[b].xMax, len, dy);
-        CornerAttributes la, ra;
-        for (int i = 0; i < 6; ++i) {
-            la.a[i] = EdgeAt(t[a].atMin.a[i], t[b].atMin.a[i], len, dy);
-            ra.a[i] = EdgeAt(t[a].atMax.a[i], t[b].atMax.a[i], len, dy);
-        }
-
-        float xl = AtLeast(lx, 0.0f);
-        float xr = AtMost(rx, w);
-        if (!ClipToSource(lx, rx, la.a[kAttrU1], ra.a[kAttrU1], w1, &xl, &xr))
+        const float yc = RoundF(RoundF(static_cast<float>(row)) + 0.5f);
+        const RastRowEdges e = edges.At(yc);
+        int64_t first = 0, count = 0;
+        if (!RastRowPixels(e, dst.width, call.src1.width, call.src1.height, &first, &count))
             continue;
-        if (!ClipToSource(lx, rx, la.a[kAttrV1], ra.a[kAttrV1], h1, &xl, &xr))
-            continue;
-        int64_t first = CeilSat(RoundF(xl - 0.5f));
-        int64_t lastPixel = FloorSat(RoundF(xr - 0.5f));
-        if (first < 0)
-            first = 0;
-        if (lastPixel > static_cast<int64_t>(dst.width) - 1)
-            lastPixel = static_cast<int64_t>(dst.width) - 1;
-        if (lastPixel < first)
-            continue;
-        int64_t count = lastPixel - first + 1;
-
-        float firstCentre = RoundF(RoundF(static_cast<float>(first)) + 0.5f);
-        CornerAttributes step = AttrStep(la, ra, AtLeast(RoundF(rx - lx), 0.001f));
-        CornerAttributes at = AttrAt(la, step, RoundF(firstCentre - lx));
-
-        GridSampler grid1, grid2;
-        BoxSampler box1;
-        NextSample next1;
-        if (box) {
-            next1 = BoxSamplerSetup(&box1, at.a[kAttrU1], step.a[kAttrU1], at.a[kAttrHu],
-                                    step.a[kAttrHu], static_cast<int32_t>(src1.width - 1),
-                                    at.a[kAttrV1], step.a[kAttrV1], at.a[kAttrHv],
-                                    step.a[kAttrHv], static_cast<int32_t>(src1.height - 1),
-                                    src1.stride, src1.pixels, *src1.layout);
-            box1.alphaUnused = call.comp.forceAlpha1;
-        } else {
-            next1 = GridSamplerSetup(&grid1, at.a[kAttrU1], step.a[kAttrU1], kNoWrap,
-                                     at.a[kAttrV1], step.a[kAttrV1], kNoWrap, src1.stride,
-                                     src1.pixels, *src1.layout, src1.width, src1.height);
-        }
-        NextSample next2 = GridSamplerSetup(&grid2, at.a[kAttrU2], step.a[kAttrU2],
-                                            src2.width - 1, at.a[kAttrV2], step.a[kAttrV2],
-                                            src2.height - 1, src2.stride, src2.pixels,
-                                            *src2.layout, src2.width, src2.height);
-        uint32_t failed = !next1 ? 1 : (!next2 ? 2 : 0);
-        if (TraceCheck(ZU_ERR_FAILED, kSrcZuRast, kRastGeneralSamplerLine, failed))
+        RowSamplers samplers;
+        samplers.box = box;
+        if (TraceCheck(ZU_ERR_FAILED, kSrcZuRast, kRastGeneralSamplerLine,
+                       RowSamplersSetup(call, e, first, &samplers)))
             return 0;
-        grid2.pairs = call.pairs2;
-
-        unsigned char *d = dstRow + static_cast<ptrdiff_t>(first) * dst.bytes;
-        for (int64_t done = 0; done < count;) {
-            int n = count - done < kRastRun ? static_cast<int>(count - done) : kRastRun;
-            const int slot = static_cast<int>(done / kRastRun);
-            if (box) {
-                BoxSampleRunRows(&box1, &boxRows, slot, buf.s1, n);
-            } else {
-                GridSampleRunRows(&grid1, &rows, slot, buf.s1, n);
-            }
-            int fused = direct ? RastCompositeFusedBgra32(call.comp, nullptr, buf.s1, &grid2, d, n)
-                               : 0;
-            // A pattern sampled nearest or along u only: the same for 32-bit
-            // and 64-bit destinations.
-            if (fused == 0)
-                fused = RastCompositePattern(call.comp, src1.format, nullptr, buf.s1, &grid2,
-                                             dst.format, d, n);
-            d += dst.bytes * fused;
-            if (fused < n) {
-                GridSampleRun(&grid2, buf.s2 + fused, n - fused);
-                d = RastCompositeRun(call.comp, dst, buf.s1 + fused, buf.s2 + fused, d,
-                                     n - fused);
-            }
-            done += n;
-        }
+        RowComposite(call, &samplers, &caches, &buf,
+                     dstRow + static_cast<ptrdiff_t>(first) * dst.bytes, count);
     }
     return 1;
 }

@@ -13,6 +13,7 @@
 
 #include "ZuSdk.h"
 #include "display/catalogue.h"
+#include "support/display_type_builder.h"
 #include "support/settings_sandbox.h"
 
 #if defined(_WIN32)
@@ -26,24 +27,15 @@
 // A valid record called name whose numbers derive from seed.
 inline DisplayType MakeType(const char *name, unsigned int seed = 1)
 {
-    DisplayType type;
-    std::memset(&type, 0, sizeof type);
-    std::strcpy(type.magic, ZU_DISPLAY_MAGIC);
-    std::strncpy(type.name, name, sizeof type.name - 1);
-    std::snprintf(type.shortText, sizeof type.shortText, "short %u", seed);
-    type.resolutionX = 1600 + seed;
-    type.resolutionY = 1200 + seed;
-    type.refreshRate = 60;
-    type.activeWidth = 400.0f;
-    type.activeHeight = 300.0f;
-    type.elementGap = 2.0f;
-    type.elementPitch = 0.5f;
-    type.defaultCentering = 0x40000001u + seed;
-    type.defaultDistance = 700 + seed;
-    type.hintScaleA = 1.0f;
-    type.hintScaleB = 2.0f;
-    type.hintLength = 10.0f;
-    return type;
+    char text[32];
+    std::snprintf(text, sizeof text, "short %u", seed);
+    return zutest::DisplayTypeBuilder(name)
+        .ShortText(text)
+        .Mode(1600 + seed, 1200 + seed)
+        .Active(400.0f, 300.0f)
+        .Layer(2.0f, 0.5f)
+        .Viewer(700 + seed, 0x40000001u + seed)
+        .Hints(1.0f, 2.0f, 10.0f);
 }
 
 inline void ResetTrace()

@@ -11,6 +11,7 @@
 
 #include "ZuSdk.h"
 #include "mask/mask_fill.h"
+#include "mask/mask_fill_kernels.h"
 #include "mask/mask_fill_runs.h"
 #include "support/test_random.h"
 
@@ -84,13 +85,23 @@ FillCase MakeFillCase(int number)
     return c;
 }
 
-// Every fill the processor offers writes exactly the bytes of the scalar fill
-// for every format, footprint, offset and width set, and nothing beside its
-// rows.
-TEST(MaskFill, EveryVariantMatchesTheScalarReference)
+// Calls f(level) with the fill capped at each level above the reference that
+// the processor has, and lifts the cap afterwards.
+template <typename F>
+void ForEachLevel(F f)
 {
-    int variantCount = 0;
-    const zu::MaskFillVariant *variants = zu::MaskFillVariants(&variantCount);
+    for (int level = zu::kMaskSse2; level <= zu::kMaskTopLevel; ++level) {
+        zu::MaskSetLevelCap(static_cast<zu::MaskLevel>(level));
+        if (zu::MaskLevelInUse() == level)
+            f(level);
+    }
+    zu::MaskSetLevelCap(zu::kMaskTopLevel);
+}
+
+// The fill at every level writes exactly the bytes of the scalar fill for
+// every format, footprint, offset and width set, and nothing beside its rows.
+TEST(MaskFill, EveryLevelMatchesTheScalarReference)
+{
     int first = 0;
     int last = 3000;
     if (const char *replay = std::getenv("ZU_MASK_FILL_CASE")) {
@@ -111,38 +122,36 @@ TEST(MaskFill, EveryVariantMatchesTheScalarReference)
         const ptrdiff_t pitch = static_cast<ptrdiff_t>(c.width) * bytes + 5;
         std::vector<unsigned char> expected(static_cast<size_t>(pitch) * rows + 3, 0x5A);
         zu::MaskFillScalar(plan, expected.data() + 3, pitch);
-        for (int v = 0; v < variantCount; ++v) {
-            if (!zu::MaskFillAvailable(variants[v]) || !variants[v].serves(plan))
-                continue;
+        ForEachLevel([&](int level) {
             std::vector<unsigned char> actual(expected.size(), 0x5A);
-            variants[v].fill(plan, actual.data() + 3, pitch);
-            ++compared;
+            zu::MaskFill(plan, actual.data() + 3, pitch);
+            compared += zu::MaskFillKernelsFor(plan).constant != nullptr ? 1 : 0;
             if (expected != actual) {
                 size_t at = 0;
                 while (expected[at] == actual[at])
                     ++at;
                 at -= 3;
-                FAIL() << variants[v].name << " fill, case " << number << ": format "
-                       << std::hex << c.format << std::dec << ", width " << c.width << ", row "
-                       << at / pitch << ", byte " << at % pitch;
+                ADD_FAILURE() << zu::MaskFillKernelsFor(plan).name << " (level " << level
+                              << "), case " << number << ": format " << std::hex << c.format
+                              << std::dec << ", width " << c.width << ", row " << at / pitch
+                              << ", byte " << at % pitch;
             }
-        }
+        });
+        if (HasFailure())
+            return;
     }
+    // Some cases went through the runs, not only the scalar fill.
     EXPECT_GT(compared, 0);
 }
 
-// Where a lane's phase at a column is exactly the largest magnitude whose
-// value reaches a level (or one unit past it), only the exact evaluation
-// tells that column's level: every fill gives the scalar fill's bytes there,
-// in the 16-bit formats whose gentle ramps are written level by level.
-TEST(MaskFill, EveryVariantMatchesWhereALevelChangesAtAColumn)
+// Where a lane's phase at a column is exactly the largest magnitude that
+// still reaches the plateau or a non-zero value (or one unit past it), only
+// the exact evaluation tells that column's run: the fill at every level
+// gives the scalar fill's bytes there.
+TEST(MaskFill, EveryLevelMatchesWhereARunEndsAtAColumn)
 {
-    int variantCount = 0;
-    const zu::MaskFillVariant *variants = zu::MaskFillVariants(&variantCount);
-    const PixelFormat formats[] = {Pxf555, Pxf555 | PxfCoverageAlpha, Pxf565};
+    const PixelFormat formats[] = {Pxf555 | PxfCoverageAlpha, Pxf565, PxfBgr24, PxfBgra64};
     const float windows[] = {0.2f, 0.5f, 0.95f};
-    // "Not 0", 5-bit levels 1, 2, 30 and 31, 6-bit levels 1, 62 and 63.
-    const uint32_t thresholds[] = {1, 1024, 3072, 60416, 62464, 512, 62976, 64000};
     const uint32_t width = 4096;
     const uint32_t column = 1000;
     int compared = 0;
@@ -154,12 +163,9 @@ TEST(MaskFill, EveryVariantMatchesWhereALevelChangesAtAColumn)
             const zu::MaskFillPlan plan = zu::MaskFillPrepare(
                 width, 1, &window, {0.2f, 0.05f}, {-1.0f / 3, 0.0f, 1.0f / 3, 0.0f}, 2.0f, format,
                 *layout);
-            ASSERT_TRUE(zu::MaskCoarseWorthIt(plan));
             const zu::MaskRowConstants row = zu::MaskRowPrepare(plan, window);
             const uint32_t top = zu::MaskTexelValue(row, plan.ampScaled, 0);
-            for (const uint32_t t : thresholds) {
-                if (t > top)
-                    continue;
+            for (const uint32_t t : {top, 1u}) {
                 const uint32_t limit = zu::MaskLastMagnitudeAtLeast(row, plan.ampScaled, t);
                 if (limit >= 0x7FFFFFFFu)
                     continue;
@@ -170,17 +176,18 @@ TEST(MaskFill, EveryVariantMatchesWhereALevelChangesAtAColumn)
                             p.start[lane] = phase - column * plan.step;
                             std::vector<unsigned char> expected(width * layout->bytes, 0x5A);
                             zu::MaskFillScalar(p, expected.data(), 0);
-                            for (int v = 0; v < variantCount; ++v) {
-                                if (!zu::MaskFillAvailable(variants[v]) || !variants[v].serves(p))
-                                    continue;
+                            ForEachLevel([&](int level) {
                                 std::vector<unsigned char> actual(expected.size(), 0x5A);
-                                variants[v].fill(p, actual.data(), 0);
-                                ++compared;
-                                ASSERT_EQ(actual, expected)
-                                    << variants[v].name << " fill, format " << std::hex << format
-                                    << std::dec << ", window " << window << ", threshold " << t
-                                    << ", lane " << lane << ", phase " << phase;
-                            }
+                                zu::MaskFill(p, actual.data(), 0);
+                                compared += zu::MaskFillKernelsFor(p).constant != nullptr ? 1 : 0;
+                                EXPECT_EQ(actual, expected)
+                                    << zu::MaskFillKernelsFor(p).name << " (level " << level
+                                    << "), format " << std::hex << format << std::dec
+                                    << ", window " << window << ", threshold " << t << ", lane "
+                                    << lane << ", phase " << phase;
+                            });
+                            if (HasFailure())
+                                return;
                         }
                     }
                 }

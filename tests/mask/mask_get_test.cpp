@@ -12,6 +12,7 @@
 
 #include "ZuSdk.h"
 #include "display/display_handle.h"
+#include "support/display_type_builder.h"
 
 namespace {
 
@@ -134,23 +135,15 @@ struct Lists {
 
 DisplayType TestType()
 {
-    DisplayType t;
-    std::memset(&t, 0, sizeof t);
-    std::strcpy(t.magic, "ZuDis_v2.101");
-    std::strcpy(t.name, "Test panel");
-    t.resolutionX = 1600;
-    t.resolutionY = 1200;
-    t.refreshRate = 60;
-    t.activeWidth = 400.0f;
-    t.activeHeight = 300.0f;
-    t.elementGap = 2.0f;
-    t.elementPitch = 0.5f;
-    t.defaultDistance = 700;
-    t.maskCodes[0] = 3;                 // 8 texels, 5 bits, no footprint
-    t.maskCodes[1] = 5 | (8u << 4);     // 32 texels, 8 bits
-    t.maskCodes[2] = 4 | (64u << 16);   // 16 texels, footprint 1/4 pixel
-    t.maskCodes[3] = 0;                 // one texel
-    return t;
+    return zutest::DisplayTypeBuilder("Test panel")
+        .Mode(1600, 1200)
+        .Active(400.0f, 300.0f)
+        .Layer(2.0f, 0.5f)
+        .Viewer(700)
+        .MaskCodes(3,                 // 8 texels, 5 bits, no footprint
+                   5 | (8u << 4),     // 32 texels, 8 bits
+                   4 | (64u << 16),   // 16 texels, footprint 1/4 pixel
+                   0);                // one texel
 }
 
 class MaskGet : public testing::Test {

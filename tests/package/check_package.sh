@@ -44,7 +44,7 @@ for tool in "$root"/tools/*/main.cpp; do programs+=("$(basename "$(dirname "$too
 # The configuration dialog's host, on Windows only (natively there is no dialog).
 windows_programs=(zuconfig)
 expected=(README.md GETTING-STARTED.md include/ZuSdk.h
-  examples/first_host.c examples/CMakeLists.txt share/doc/ZuSdk/html/index.html
+  examples/first_host.c examples/gl_host.c examples/CMakeLists.txt share/doc/ZuSdk/html/index.html
   lib/linux/libZuSdk.so lib/linux/libZuSdk.so.1 "lib/linux/libZuSdk.so.$version")
 for program in "${programs[@]}"; do expected+=("bin/linux/$program"); done
 # The Python package and its native piece.
@@ -122,6 +122,11 @@ linux_cmake() {
     example_output_ok "$work/linux-cmake.out"
 }
 check "Linux: the example builds with the CMake package and runs" linux_cmake
+linux_gl_host() {  # the GPU example, drawing without a window system
+  "$work/linux-cmake/gl_host" "$sample" --frames 2 --shot "$work/gl_host.ppm" >"$work/gl_host.out" &&
+    grep -q '^2 frames interlaced' "$work/gl_host.out" && test -s "$work/gl_host.ppm"
+}
+check "Linux: the GPU example builds with the CMake package and interlaces" linux_gl_host
 linux_pkg_config() {
   # shellcheck disable=SC2046
   cc -std=c89 -Wall -Werror "$sdk/examples/first_host.c" \

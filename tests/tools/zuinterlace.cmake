@@ -6,6 +6,7 @@ if(TARGET zuinterlace)
   add_dependencies(zuinterlace_test zuinterlace)
   # The tests write JPEG views with stb_image_write.
   target_include_directories(zuinterlace_test SYSTEM PRIVATE ${ZUTOOL_STB_INCLUDE})
+  target_include_directories(zuinterlace_test PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   target_compile_options(zuinterlace_test PRIVATE -Wno-missing-field-initializers)
   if(NOT WIN32)
     target_compile_definitions(zuinterlace_test PRIVATE ZI_TOOL="$<TARGET_FILE:zuinterlace>")

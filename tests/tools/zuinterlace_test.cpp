@@ -22,6 +22,7 @@
 
 #include "image_io.h"
 #include "strict_png.h"
+#include "support/display_type_builder.h"
 #include "tool_run.h"
 
 #define STBI_WRITE_NO_STDIO_UTF8
@@ -156,29 +157,15 @@ std::string FlatPng16(unsigned width, unsigned height, const uint16_t rgb[3])
 // pixels per period along a row at 700 mm.
 DisplayType SmallDisplay()
 {
-    DisplayType t;
-    std::memset(&t, 0, sizeof t);
-    std::strcpy(t.magic, ZU_DISPLAY_MAGIC);
-    std::strcpy(t.name, "Test panel");
-    std::strcpy(t.shortText, "TP");
-    t.resolutionX = 72;
-    t.resolutionY = 40;
-    t.refreshRate = 60;
-    t.activeWidth = 7.2f;
-    t.activeHeight = 4.0f;
-    t.redOffsetX = -1.0f / 3;
-    t.blueOffsetX = 1.0f / 3;
-    t.elementGap = 2.0f;
-    t.elementPitch = 0.42f;
-    t.slant = static_cast<float>(std::atan(1.0 / 3.0));
-    t.defaultCentering = 0x20000000u;   // an eighth of a period
-    t.defaultDistance = 700;
-    t.hintScaleA = 1.0f;
-    t.hintScaleB = 0.5f;
-    t.hintLength = 65.0f;
-    for (unsigned &code : t.maskCodes)
-        code = 7u | (8u << 4) | (16u << 16);   // 128 texels, 24-bit, 1/16 px footprint
-    return t;
+    return zutest::DisplayTypeBuilder("Test panel")
+        .ShortText("TP")
+        .Mode(72, 40)
+        .Active(7.2f, 4.0f)
+        .SubPixels(-1.0f / 3, 1.0f / 3)
+        .Layer(2.0f, 0.42f, static_cast<float>(std::atan(1.0 / 3.0)))
+        .Viewer(700, 0x20000000u)   // centred an eighth of a period off
+        .Hints(1.0f, 0.5f, 65.0f)
+        .MaskCodes(7u | (8u << 4) | (16u << 16));   // 128 texels, 24-bit, 1/16 px footprint
 }
 
 class ZuInterlaceTest : public testing::Test {
@@ -684,33 +671,6 @@ TEST_F(ZuInterlaceTest, BadInputsAreNamedAndFail)
     }
 }
 
-// Views are read the same way on every build: a 16-bit channel keeps its
-// high byte, with no colour conversion, so a 16-bit view whose channels are
-// 257 times an 8-bit view's gives the same picture.
-TEST_F(ZuInterlaceTest, SixteenBitViewsReadAsTheirHighByte)
-{
-    std::string display = SaveDisplay(SmallDisplay(), "display.zudis");
-    std::string eight = "-d " + display + " -o " + File("eight.png");
-    std::string sixteen = "-d " + display + " -o " + File("sixteen.png");
-    for (int i = 0; i < 3; ++i) {
-        unsigned char rgb[3] = {ViewValue(i, 0), ViewValue(i, 1), ViewValue(i, 2)};
-        uint16_t wide[3] = {uint16_t(rgb[0] * 257), uint16_t(rgb[1] * 257), uint16_t(rgb[2] * 257)};
-        eight += " " + SavePicture(Flat(72, 40, rgb), "view" + std::to_string(i) + ".png");
-        std::string path = File("wide" + std::to_string(i) + ".png");
-        WriteBytes(path, FlatPng16(72, 40, wide));
-        sixteen += " " + path;
-    }
-    ToolRun run = RunTool(eight);
-    ASSERT_EQ(run.status, 0) << run.output;
-    run = RunTool(sixteen);
-    ASSERT_EQ(run.status, 0) << run.output;
-    zutool::Picture a, b;
-    std::string error;
-    ASSERT_TRUE(strict_png::Read(File("eight.png"), &a, &error)) << error;
-    ASSERT_TRUE(strict_png::Read(File("sixteen.png"), &b, &error)) << error;
-    EXPECT_TRUE(a.rgba == b.rgba);
-}
-
 std::string ReadBytes(const std::string &path)
 {
     std::string bytes;
@@ -769,6 +729,87 @@ void Difference(const zutool::Picture &a, const zutool::Picture &b, int *largest
         ++n;
     }
     *mean = n != 0 ? sum / n : 0;
+}
+
+// A 16-bit view keeps its 16 bits into the sum and a 16-bit picture keeps
+// the sum's: views 100 units above 257 times an 8-bit view's come out 100
+// units above that view's picture, to within the mask's coverage (an 8-bit
+// read would lose them), and the 16-bit picture rounded to 8 bits is the
+// 8-bit picture. JPEG output is the same picture within the JPEG's own loss.
+TEST_F(ZuInterlaceTest, SixteenBitViewsAndPicturesKeepTheirBits)
+{
+    std::string display = SaveDisplay(SmallDisplay(), "display.zudis");
+    std::string eight = "-d " + display, sixteen = "-d " + display;
+    for (int i = 0; i < 3; ++i) {
+        unsigned char rgb[3] = {ViewValue(i, 0), ViewValue(i, 1), ViewValue(i, 2)};
+        uint16_t wide[3];
+        for (int c = 0; c < 3; ++c)
+            wide[c] = uint16_t(std::min(rgb[c] * 257 + 100, 65535));
+        for (int c = 0; c < 3; ++c)
+            ASSERT_LT(rgb[c], 255) << "the sample values leave room for 100 units";
+        eight += " " + SavePicture(Flat(72, 40, rgb), "view" + std::to_string(i) + ".png");
+        std::string path = File("wide" + std::to_string(i) + ".png");
+        WriteBytes(path, FlatPng16(72, 40, wide));
+        sixteen += " " + path;
+    }
+    const struct {
+        std::string args, out;
+    } runs[] = {
+        {eight, "eight.png"},
+        {eight + " --depth 16", "eight16.png"},
+        {sixteen + " --depth 16", "sixteen16.png"},
+        {eight + " --quality 95", "eight.jpg"},
+    };
+    for (const auto &r : runs) {
+        ToolRun run = RunTool(r.args + " -o " + File(r.out));
+        ASSERT_EQ(run.status, 0) << run.output;
+    }
+    zutool::Picture a8, a16, b16, jpeg;
+    std::string error;
+    ASSERT_TRUE(zutool::ReadImage(File("eight.png"), 1e9, &a8, &error)) << error;
+    ASSERT_TRUE(zutool::ReadImage(File("eight16.png"), 1e9, &a16, &error, true)) << error;
+    ASSERT_TRUE(zutool::ReadImage(File("sixteen16.png"), 1e9, &b16, &error, true)) << error;
+    ASSERT_TRUE(zutool::ReadImage(File("eight.jpg"), 1e9, &jpeg, &error)) << error;
+    ASSERT_EQ(a16.rgba16.size(), a8.rgba.size());
+    ASSERT_EQ(b16.rgba16.size(), a8.rgba.size());
+    int low = 65535, high = -65535, rounding = 0;
+    for (size_t i = 0; i < a8.rgba.size(); ++i) {
+        if (i % 4 == 3)
+            continue;
+        int gain = int(b16.rgba16[i]) - int(a16.rgba16[i]);
+        low = std::min(low, gain);
+        high = std::max(high, gain);
+        rounding = std::max(rounding, std::abs(int((a16.rgba16[i] + 128u) / 257u) - a8.rgba[i]));
+    }
+    // The mask's windows cover a sub-pixel to within about a tenth either way.
+    EXPECT_GE(low, 80);
+    EXPECT_LE(high, 120);
+    EXPECT_EQ(rounding, 0);
+    EXPECT_EQ(ReadBytes(File("eight.jpg")).substr(0, 2), "\xff\xd8");
+    int largest = 0;
+    double mean = 0;
+    Difference(jpeg, a8, &largest, &mean);
+    // Interlaced pictures change from one sub-pixel to the next, which JPEG
+    // keeps least well.
+    EXPECT_LE(mean, 8.0);
+
+    // Names and options of formats the tool does not write.
+    const struct {
+        std::string args, says;
+    } refused[] = {
+        {"-o " + File("out.tiff"), "cannot write '" + File("out.tiff") + "': the tool writes "
+         "PNG (.png, or '-' for standard output) and JPEG (.jpg, .jpeg) pictures"},
+        {"--depth 16 -o " + File("out.jpg"), "JPEG pictures have 8 bits a channel"},
+        {"--depth 12 -o " + File("out.png"), "--depth takes 8 or 16 bits a channel: '12'"},
+        {"--quality 80 -o " + File("out.png"), "--quality is for JPEG output"},
+    };
+    for (const auto &r : refused) {
+        ToolRun run = RunTool(eight + " " + r.args);
+        EXPECT_EQ(run.status, 2) << r.args;
+        EXPECT_NE(run.output.find(r.says), std::string::npos) << run.output;
+    }
+    EXPECT_FALSE(FileExists(File("out.tiff")));
+    EXPECT_FALSE(FileExists(File("out.jpg")));
 }
 
 // The views given as files, as a numbered sequence or as one quilt in

@@ -208,7 +208,21 @@ bool ReadStandardInput(double maxPixels, Picture *picture, std::string *error)
 
 } // namespace
 
-bool ReadImage(const std::string &path, double maxPixels, Picture *picture, std::string *error)
+bool IsSixteenBitPng(const std::string &path)
+{
+    std::FILE *file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr)
+        return false;
+    unsigned char header[25];
+    bool wide = std::fread(header, 1, sizeof header, file) == sizeof header &&
+                std::memcmp(header, "\x89PNG\r\n\x1a\n", 8) == 0 &&
+                std::memcmp(header + 12, "IHDR", 4) == 0 && header[24] == 16;
+    std::fclose(file);
+    return wide;
+}
+
+bool ReadImage(const std::string &path, double maxPixels, Picture *picture, std::string *error,
+               bool keep16)
 {
     if (path == "-")
         return ReadStandardInput(maxPixels, picture, error);
@@ -223,7 +237,9 @@ bool ReadImage(const std::string &path, double maxPixels, Picture *picture, std:
     if (file == nullptr)
         return false;
     int w = 0, h = 0, channels = 0;
-    unsigned char *pixels = stbi_load_from_file(file, &w, &h, &channels, 4);
+    const bool wide = keep16 && stbi_is_16_bit_from_file(file);
+    void *pixels = wide ? static_cast<void *>(stbi_load_from_file_16(file, &w, &h, &channels, 4))
+                        : static_cast<void *>(stbi_load_from_file(file, &w, &h, &channels, 4));
     PictureText text = pixels != nullptr ? FileText(file) : PictureText();
     std::fclose(file);
     if (pixels == nullptr) {
@@ -238,7 +254,16 @@ bool ReadImage(const std::string &path, double maxPixels, Picture *picture, std:
     }
     picture->width = width;
     picture->height = height;
-    picture->rgba.assign(pixels, pixels + static_cast<size_t>(width) * height * 4);
+    const size_t values = static_cast<size_t>(width) * height * 4;
+    if (wide) {
+        const uint16_t *p = static_cast<const uint16_t *>(pixels);
+        picture->rgba16.assign(p, p + values);
+        picture->rgba.clear();
+    } else {
+        const unsigned char *p = static_cast<const unsigned char *>(pixels);
+        picture->rgba.assign(p, p + values);
+        picture->rgba16.clear();
+    }
     stbi_image_free(pixels);
     picture->text = std::move(text);
     return true;

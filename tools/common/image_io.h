@@ -3,6 +3,7 @@
 // writer on zlib.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,6 +21,7 @@ struct Picture {
     unsigned width = 0;
     unsigned height = 0;
     BigVector<unsigned char> rgba;
+    BigVector<uint16_t> rgba16;   // instead of rgba: a 16-bit image read with its 16 bits
     PictureText text;
 };
 
@@ -36,12 +38,17 @@ constexpr unsigned kMaxImageSide = 32768;
 bool ReadImageSize(const std::string &path, unsigned *width, unsigned *height,
                    std::string *error);
 
-// Reads the PNG or JPEG file at path (any colour type; 16-bit channels keep
-// their high byte) into *picture as 8-bit RGBA, refusing any image that
+// True when path is a PNG file of 16 bits a channel (by its header).
+bool IsSixteenBitPng(const std::string &path);
+
+// Reads the PNG or JPEG file at path (any colour type) into *picture as
+// 8-bit RGBA (16-bit channels keep their high byte), or with keep16 a 16-bit
+// PNG as 16-bit RGBA into rgba16, refusing any image that
 // claims more than maxPixels before memory is taken for it. Errors as for
 // ReadImageSize. A path of "-" reads the image from standard input. A PNG
 // file's text chunks (tEXt) are kept in the picture's text.
-bool ReadImage(const std::string &path, double maxPixels, Picture *picture, std::string *error);
+bool ReadImage(const std::string &path, double maxPixels, Picture *picture, std::string *error,
+               bool keep16 = false);
 
 // The picture as an 8-bit RGB PNG file's bytes (alpha is dropped), with its
 // texts as tEXt chunks before the image data (keywords of 1 to 79
@@ -49,6 +56,20 @@ bool ReadImage(const std::string &path, double maxPixels, Picture *picture, std:
 // up to threads threads; the same bytes for any number of them. Empty when
 // it cannot be encoded.
 std::vector<unsigned char> EncodePngRgb(const Picture &picture, unsigned threads = 1);
+
+// The same for a 16-bit RGBA picture (alpha dropped) as a 16-bit RGB PNG.
+std::vector<unsigned char> EncodePngRgb16(unsigned width, unsigned height, const uint16_t *rgba,
+                                          const PictureText &text, unsigned threads = 1);
+
+// The picture as JPEG bytes at quality 1 to 100 (alpha dropped); empty when
+// it cannot be encoded (either side above 65535 pixels).
+std::vector<unsigned char> EncodeJpeg(const Picture &picture, int quality);
+
+// Writes encoded bytes to path, replacing an older file only after the new
+// one is complete ("-": standard output). On failure returns false with the
+// reason in *error, and an older file is kept.
+bool WriteEncoded(const std::string &path, const std::vector<unsigned char> &bytes,
+                  std::string *error);
 
 // Writes picture to path as an 8-bit RGB PNG, replacing an older file only
 // after the new one is complete ("-": standard output). On failure returns

@@ -1,4 +1,4 @@
-// Writing 8-bit RGB PNG files with zlib, made for speed: rows unfiltered
+// Writing 8- and 16-bit RGB PNG files with zlib, made for speed: rows unfiltered
 // (an interlaced picture changes colour from one sub-pixel to the next, so
 // the prediction filters gain almost nothing on it), the fastest deflate
 // level, and the rows compressed in pieces of a fixed number of rows that
@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 
 #include <zlib.h>
 
@@ -38,22 +39,19 @@ struct Piece {
     bool ok = false;
 };
 
-// Rows first to first + rows of picture as PNG scan lines (filter byte 0,
-// then RGB), deflated raw; the last piece ends the stream.
-void DeflatePiece(const Picture &picture, unsigned first, unsigned rows, bool last, int level,
-                  Piece *piece)
+// Makes row y of the picture as a PNG scan line's bytes after the filter
+// byte.
+using RowMaker = std::function<void(unsigned y, unsigned char *out)>;
+
+// Rows first to first + rows as PNG scan lines of line bytes each (filter
+// byte 0, then the row), deflated raw; the last piece ends the stream.
+void DeflatePiece(const RowMaker &makeRow, size_t line, unsigned first, unsigned rows, bool last,
+                  int level, Piece *piece)
 {
-    const size_t line = static_cast<size_t>(picture.width) * 3 + 1;
     std::vector<unsigned char> raw(line * rows);
     for (unsigned y = 0; y < rows; ++y) {
-        unsigned char *out = &raw[line * y];
-        const unsigned char *in = &picture.rgba[static_cast<size_t>(first + y) * picture.width * 4];
-        *out++ = 0;
-        for (unsigned x = 0; x < picture.width; ++x, in += 4, out += 3) {
-            out[0] = in[0];
-            out[1] = in[1];
-            out[2] = in[2];
-        }
+        raw[line * y] = 0;
+        makeRow(first + y, &raw[line * y + 1]);
     }
     piece->adler = adler32(1L, raw.data(), static_cast<uInt>(raw.size()));
     z_stream z;
@@ -88,19 +86,21 @@ void PutChunk(std::vector<unsigned char> *bytes, const char type[4],
     PutWord(bytes, crc32(0L, bytes->data() + start, static_cast<uInt>(bytes->size() - start)));
 }
 
-} // namespace
 
-std::vector<unsigned char> EncodePngRgb(const Picture &picture, unsigned threads)
+// An RGB PNG file of depth bits a channel whose rows makeRow makes.
+std::vector<unsigned char> EncodePng(unsigned width, unsigned height, unsigned depth,
+                                     const RowMaker &makeRow, const PictureText &text,
+                                     unsigned threads)
 {
-    const unsigned count = (picture.height + kPieceRows - 1) / kPieceRows;
-    if (picture.width == 0 || picture.height == 0 ||
-        static_cast<double>(picture.width) * 3 + 1 > 0x7FFFFFFF / kPieceRows)
+    const unsigned count = (height + kPieceRows - 1) / kPieceRows;
+    const size_t line = static_cast<size_t>(width) * 3 * (depth / 8) + 1;
+    if (width == 0 || height == 0 || static_cast<double>(line) > 0x7FFFFFFF / kPieceRows)
         return {};
     std::vector<Piece> pieces(count);
     auto deflate = [&](unsigned k, int level) {
         unsigned first = k * kPieceRows;
-        DeflatePiece(picture, first, std::min(kPieceRows, picture.height - first),
-                     k + 1 == count, level, &pieces[k]);
+        DeflatePiece(makeRow, line, first, std::min(kPieceRows, height - first), k + 1 == count,
+                     level, &pieces[k]);
     };
     deflate(0, 1);
     const int level = pieces[0].shrunk < kWorthCompressing ? 1 : 0;
@@ -108,11 +108,10 @@ std::vector<unsigned char> EncodePngRgb(const Picture &picture, unsigned threads
 
     std::vector<unsigned char> stream = {0x78, 0x01};
     uLong adler = 1;
-    const size_t line = static_cast<size_t>(picture.width) * 3 + 1;
     for (unsigned k = 0; k < count; ++k) {
         if (!pieces[k].ok)
             return {};
-        unsigned rows = std::min(kPieceRows, picture.height - k * kPieceRows);
+        unsigned rows = std::min(kPieceRows, height - k * kPieceRows);
         adler = adler32_combine(adler, pieces[k].adler, static_cast<z_off_t>(line * rows));
         stream.insert(stream.end(), pieces[k].deflated.begin(), pieces[k].deflated.end());
         std::vector<unsigned char>().swap(pieces[k].deflated);
@@ -120,13 +119,13 @@ std::vector<unsigned char> EncodePngRgb(const Picture &picture, unsigned threads
     PutWord(&stream, adler);
 
     std::vector<unsigned char> header;
-    PutWord(&header, picture.width);
-    PutWord(&header, picture.height);
-    const unsigned char rest[5] = {8, 2, 0, 0, 0};  // 8-bit RGB, no interlacing
+    PutWord(&header, width);
+    PutWord(&header, height);
+    const unsigned char rest[5] = {static_cast<unsigned char>(depth), 2, 0, 0, 0};  // RGB
     header.insert(header.end(), rest, rest + 5);
     std::vector<unsigned char> bytes = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     PutChunk(&bytes, "IHDR", header);
-    for (const auto &entry : picture.text) {
+    for (const auto &entry : text) {
         if (entry.first.empty() || entry.first.size() > 79)
             continue;
         std::vector<unsigned char> data(entry.first.begin(), entry.first.end());
@@ -139,12 +138,39 @@ std::vector<unsigned char> EncodePngRgb(const Picture &picture, unsigned threads
     return bytes;
 }
 
-bool WritePngRgb(const std::string &path, const Picture &picture, std::string *error,
-                 unsigned threads)
+} // namespace
+
+std::vector<unsigned char> EncodePngRgb(const Picture &picture, unsigned threads)
 {
-    std::vector<unsigned char> bytes = EncodePngRgb(picture, threads);
+    const unsigned width = picture.width;
+    return EncodePng(width, picture.height, 8, [&](unsigned y, unsigned char *out) {
+        const unsigned char *in = &picture.rgba[static_cast<size_t>(y) * width * 4];
+        for (unsigned x = 0; x < width; ++x, in += 4, out += 3) {
+            out[0] = in[0];
+            out[1] = in[1];
+            out[2] = in[2];
+        }
+    }, picture.text, threads);
+}
+
+std::vector<unsigned char> EncodePngRgb16(unsigned width, unsigned height, const uint16_t *rgba,
+                                          const PictureText &text, unsigned threads)
+{
+    return EncodePng(width, height, 16, [&](unsigned y, unsigned char *out) {
+        const uint16_t *in = rgba + static_cast<size_t>(y) * width * 4;
+        for (unsigned x = 0; x < width; ++x, in += 4)
+            for (int c = 0; c < 3; ++c) {
+                *out++ = static_cast<unsigned char>(in[c] >> 8);
+                *out++ = static_cast<unsigned char>(in[c] & 255);
+            }
+    }, text, threads);
+}
+
+bool WriteEncoded(const std::string &path, const std::vector<unsigned char> &bytes,
+                  std::string *error)
+{
     if (bytes.empty()) {
-        *error = "the picture cannot be encoded as PNG";
+        *error = "the picture cannot be encoded";
         return false;
     }
     if (path != "-")
@@ -157,6 +183,12 @@ bool WritePngRgb(const std::string &path, const Picture &picture, std::string *e
     if (!ok)
         *error = std::string("write failed: ") + std::strerror(errno);
     return ok;
+}
+
+bool WritePngRgb(const std::string &path, const Picture &picture, std::string *error,
+                 unsigned threads)
+{
+    return WriteEncoded(path, EncodePngRgb(picture, threads), error);
 }
 
 } // namespace zutool

@@ -26,14 +26,14 @@ struct Accumulator {
         : width(w), height(h), rgba(static_cast<size_t>(w) * h * 4, 0) {}
 };
 
-// One view to add: a rectangle of an RGBA picture (8 or 16 bits a channel),
-// and the mask coordinates of its window at the picture's corners
+// One view to add: a rectangle of an RGBA picture of 8 or 16 bits a
+// channel, and the mask coordinates of its window at the picture's corners
 // (ZuRastQuad's corner order, fractions of the mask).
 struct ViewLayer {
     const unsigned char *pixels = nullptr;  // the rectangle's top left pixel
+    PixelFormat format = PxfRgba32;         // or PxfRgba64
     unsigned width = 0, height = 0;
     int stride = 0;                         // bytes from one row to the next
-    PixelFormat format = PxfRgba32;         // or PxfRgba64
     float maskQuad[8] = {};
 };
 

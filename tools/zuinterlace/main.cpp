@@ -74,7 +74,35 @@ struct Job {
     bool LoadGroup(unsigned first, std::vector<zutool::Picture> *pictures,
                    std::string *error) const;
     bool Composite(zi::Accumulator *sum, double *readMs, std::string *error);
+    bool Write(const zi::Accumulator &sum, std::string *error) const;
 };
+
+// Writes the picture as its name says: PNG of 8 or 16 bits a channel, with
+// what it was made for in its text, or JPEG.
+bool Job::Write(const zi::Accumulator &sum, std::string *error) const
+{
+    zutool::PictureRecord record;
+    record.displayType = display.info.name;
+    record.views = views;
+    record.reversed = options.reverse;
+    record.distance = display.usage.viewDistance;
+    record.centering = display.usage.centering;
+    record.centeringKnown = record.variantKnown = true;
+    record.variant = options.variant;
+    const zutool::PictureText text =
+        zutool::RecordText(record, std::string("zuinterlace ") + ZI_VERSION);
+    if (options.depth == 16)
+        return zutool::WriteEncoded(
+            options.output, zutool::EncodePngRgb16(sum.width, sum.height, sum.rgba.data(), text,
+                                                   threads),
+            error);
+    zutool::Picture picture = zi::ToPicture(sum, threads);
+    if (options.jpeg)
+        return zutool::WriteEncoded(options.output, zutool::EncodeJpeg(picture, options.quality),
+                                    error);
+    picture.text = text;
+    return zutool::WritePngRgb(options.output, picture, error, threads);
+}
 
 void Job::Say(const char *format, ...) const
 {
@@ -201,14 +229,17 @@ bool Job::Composite(zi::Accumulator *sum, double *readMs, std::string *error)
 {
     const unsigned images = static_cast<unsigned>(plan.images.size());
     for (unsigned first = 0; first < images;) {
+        // A 16-bit image takes the room of two.
+        auto size = [&](unsigned i) {
+            const zi::SourceImage &image = plan.images[i];
+            return static_cast<double>(image.width) * image.height * (image.sixteen ? 2 : 1);
+        };
         unsigned end = first;
         double pixels = 0;
         do {
-            pixels += static_cast<double>(plan.images[end].width) * plan.images[end].height;
+            pixels += size(end);
             ++end;
-        } while (end < images &&
-                 pixels + static_cast<double>(plan.images[end].width) * plan.images[end].height <=
-                     kGroupPixels);
+        } while (end < images && pixels + size(end) <= kGroupPixels);
         Clock::time_point start = Clock::now();
         std::vector<zutool::Picture> pictures(end - first);
         if (!LoadGroup(first, &pictures, error))
@@ -221,11 +252,16 @@ bool Job::Composite(zi::Accumulator *sum, double *readMs, std::string *error)
                 continue;
             const zutool::Picture &picture = pictures[tile.image - first];
             zi::ViewLayer layer = layers[i];
-            layer.pixels = picture.rgba.data() +
-                           (static_cast<size_t>(tile.top) * picture.width + tile.left) * 4;
+            // A 16-bit view is added with all its bits.
+            const bool wide = !picture.rgba16.empty();
+            const size_t first = static_cast<size_t>(tile.top) * picture.width + tile.left;
+            layer.pixels = wide ? reinterpret_cast<const unsigned char *>(picture.rgba16.data() +
+                                                                          first * 4)
+                                : picture.rgba.data() + first * 4;
+            layer.format = wide ? PxfRgba64 : PxfRgba32;
             layer.width = tile.width;
             layer.height = tile.height;
-            layer.stride = static_cast<int>(picture.width * 4);
+            layer.stride = static_cast<int>(picture.width * (wide ? 8 : 4));
             group.push_back(layer);
         }
         if (!zi::AddLayers(sum, group, mask, threads, error))
@@ -263,26 +299,21 @@ int Job::Run()
         return Fail(error);
     double compositeMs = Milliseconds(start) - readMs;
     start = Clock::now();
-    zutool::Picture picture = zi::ToPicture(sum, threads);
-    // The picture says what it was made for, so that zusim needs no options.
-    zutool::PictureRecord record;
-    record.displayType = display.info.name;
-    record.views = views;
-    record.reversed = options.reverse;
-    record.distance = display.usage.viewDistance;
-    record.centering = display.usage.centering;
-    record.centeringKnown = record.variantKnown = true;
-    record.variant = options.variant;
-    picture.text = zutool::RecordText(record, std::string("zuinterlace ") + ZI_VERSION);
-    if (!zutool::WritePngRgb(options.output, picture, &error, threads))
+    if (!Write(sum, &error))
         return Fail("cannot write '" + options.output + "': " + error);
     double writeMs = Milliseconds(start);
-    Say("wrote %s (%u x %u pixels, %u views interlaced)\n",
+    char format[64] = "";
+    if (options.jpeg)
+        std::snprintf(format, sizeof format, "; JPEG at quality %d", options.quality);
+    else if (options.depth == 16)
+        std::snprintf(format, sizeof format, "; 16 bits a channel");
+    Say("wrote %s (%u x %u pixels, %u views interlaced%s)\n",
         options.output == "-" ? "the picture to standard output" : options.output.c_str(), width,
-        height, views);
-    Say("time: views read or made in %.0f ms, composited in %.0f ms (%u thread%s), PNG "
+        height, views, format);
+    Say("time: views read or made in %.0f ms, composited in %.0f ms (%u thread%s), %s "
         "written in %.0f ms\n",
-        readMs, compositeMs, threads, threads == 1 ? "" : "s", writeMs);
+        readMs, compositeMs, threads, threads == 1 ? "" : "s", options.jpeg ? "JPEG" : "PNG",
+        writeMs);
     return 0;
 }
 

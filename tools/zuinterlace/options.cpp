@@ -19,9 +19,10 @@ const char kDescription[] =
     "of the display's view mask, and the products are added up.";
 
 const char kFooter[] =
-    "Views: image files (PNG or JPEG, any size, scaled to the display), numbered\n"
-    "sequences such as view%02d.png (from 0 or 1 while files exist), a folder\n"
-    "(its PNG and JPEG files in natural order: view2 before view10), or one quilt.\n"
+    "Views: image files (PNG of 8 or 16 bits, or JPEG, any size, scaled to the\n"
+    "display), numbered sequences such as view%02d.png (from 0 or 1 while files\n"
+    "exist), a folder (its PNG and JPEG files in natural order: view2 before\n"
+    "view10), or one quilt.\n"
     "A quilt holds the views as COLS x ROWS tiles: view 1 at the bottom left, then\n"
     "left to right and row by row upward (--quilt-order top-down: from the top\n"
     "left, rows downward); pixels beyond whole tiles at the far edges are left\n"
@@ -96,10 +97,34 @@ bool ParseTestViews(const std::vector<std::string> &words, TestViews *views, std
 // The raw words of the command line, checked and turned into Options after
 // the parser has sorted them.
 struct Words {
-    std::string display, views, distance, centering, variant, threads, order;
+    std::string display, views, distance, centering, variant, threads, order, depth, quality;
     std::vector<std::string> quilt, testViews;
     bool displayGiven = false;
 };
+
+// The output's format from its name: PNG (.png, or "-" for standard
+// output) or JPEG (.jpg, .jpeg), in any case; any other name is refused
+// rather than written as PNG bytes under a name that says otherwise.
+bool OutputKind(const std::string &path, bool *jpeg, std::string *error)
+{
+    if (path == "-") {
+        *jpeg = false;
+        return true;
+    }
+    const size_t dot = path.find_last_of('.');
+    const size_t slash = path.find_last_of("/\\");
+    std::string ext;
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
+        for (size_t i = dot + 1; i < path.size(); ++i)
+            ext += static_cast<char>(path[i] >= 'A' && path[i] <= 'Z' ? path[i] - 'A' + 'a' : path[i]);
+    if (ext == "png" || ext == "jpg" || ext == "jpeg") {
+        *jpeg = ext != "png";
+        return true;
+    }
+    *error = "cannot write '" + path + "': the tool writes PNG (.png, or '-' for standard "
+             "output) and JPEG (.jpg, .jpeg) pictures";
+    return false;
+}
 
 bool Convert(const Words &w, Options *options, std::string *error)
 {
@@ -109,6 +134,30 @@ bool Convert(const Words &w, Options *options, std::string *error)
     if (options->output.empty()) {
         *error = "empty output file name";
         return false;
+    }
+    if (!OutputKind(options->output, &options->jpeg, error))
+        return false;
+    if (!w.depth.empty()) {
+        if (w.depth != "8" && w.depth != "16") {
+            *error = "--depth takes 8 or 16 bits a channel: '" + w.depth + "'";
+            return false;
+        }
+        options->depth = w.depth == "16" ? 16 : 8;
+        if (options->jpeg && options->depth == 16) {
+            *error = "JPEG pictures have 8 bits a channel; write a .png for --depth 16";
+            return false;
+        }
+    }
+    if (!w.quality.empty()) {
+        if (!ParseCount(w.quality, 100, &number) || number < 1) {
+            *error = "the JPEG quality must be 1 to 100: '" + w.quality + "'";
+            return false;
+        }
+        if (!options->jpeg) {
+            *error = "--quality is for JPEG output (an output name ending in .jpg or .jpeg)";
+            return false;
+        }
+        options->quality = static_cast<int>(number);
     }
     if (!w.views.empty()) {
         if (!ParseCount(w.views, 256, &number) || number < 1) {
@@ -231,8 +280,12 @@ ParseResult ParseOptions(int argc, char **argv, Options *options, std::string *t
                    std::string(zutool::kDisplayHelp) + "; default: the sample display")
         ->type_name("WHAT");
     app.add_option("-o,--output", options->output,
-                   "the PNG picture to write, '-' for standard output (default interlaced.png)")
+                   "the picture to write: .png, .jpg or .jpeg, '-' for PNG on standard output\n"
+                   "(default interlaced.png)")
         ->type_name("FILE");
+    app.add_option("--depth", w.depth, "bits a channel of a PNG picture, 8 (the default) or 16")
+        ->type_name("BITS");
+    app.add_option("--quality", w.quality, "JPEG quality 1 to 100 (default 90)")->type_name("Q");
     app.add_option("--quilt", w.quilt,
                    "take the views from one image of COLSxROWS tiles (without COLSxROWS:\n"
                    "from a file name such as scene_qs5x9a0.75.png)")

@@ -34,6 +34,9 @@ struct Options {
     Quilt quilt;
     TestViews testViews;
     std::string output = "interlaced.png";  // "-": standard output
+    bool jpeg = false;                   // the output's name ends in .jpg or .jpeg
+    unsigned depth = 8;                  // PNG output: bits a channel, 8 or 16
+    int quality = 90;                    // JPEG output: 1 to 100
     unsigned distance = 0;               // millimetres; 0: the display's usage
     bool centeringGiven = false;
     unsigned centering = 0;              // fraction of a period in units of 2^-32

@@ -8,40 +8,6 @@
 namespace zi {
 namespace {
 
-int ZUCALL MaskLock(void *context, unsigned int, unsigned int width, unsigned int height,
-                    PixelFormat *format, void **bits, int *pitch)
-{
-    MaskImage *mask = static_cast<MaskImage *>(context);
-    if (format == nullptr || bits == nullptr || pitch == nullptr) {
-        // The release form: the texture is no longer needed.
-        *mask = MaskImage();
-        return 1;
-    }
-    // The buffer gets exactly the requested format.
-    int bytesPerPixel = ZuPxfEmMM1(*format, nullptr);
-    if (bytesPerPixel == 0 || width == 0 || height == 0 || width > 65536 || height > 65536)
-        return 0;
-    mask->width = width;
-    mask->height = height;
-    mask->format = *format;
-    mask->pitch = static_cast<int>(width) * bytesPerPixel;
-    mask->bytes.assign(static_cast<size_t>(mask->pitch) * height, 0);
-    mask->complete = false;
-    *bits = mask->bytes.data();
-    *pitch = mask->pitch;
-    return 1;
-}
-
-int ZUCALL MaskUnlock(void *context, unsigned int, int discard)
-{
-    MaskImage *mask = static_cast<MaskImage *>(context);
-    if (discard)
-        *mask = MaskImage();
-    else
-        mask->complete = true;
-    return 1;
-}
-
 // Phase boundaries of viewCount equal windows; the last is exactly 1.
 std::vector<float> Boundaries(unsigned viewCount)
 {
@@ -62,7 +28,8 @@ bool BuildMask(ZuHandle *handle, unsigned width, unsigned height, unsigned viewC
     const float *lists[1] = {list.data()};
     unsigned counts[1] = {viewCount};
     zutool::ClearTrace();
-    if (!ZuDisMaskGet(handle, corners, 1, counts, lists, MaskLock, mask, MaskUnlock, mask,
+    if (!ZuDisMaskGet(handle, corners, 1, counts, lists, zutool::MemoryMaskLock, mask,
+                      zutool::MemoryMaskUnlock, mask,
                       distance)) {
         *error = "the view mask cannot be built\n" + zutool::TraceText();
         return false;
@@ -121,7 +88,8 @@ std::string FormatName(PixelFormat format)
 
 void ReleaseMask(ZuHandle *handle, MaskImage *mask)
 {
-    ZuDisMaskGet(handle, nullptr, 0, nullptr, nullptr, MaskLock, mask, MaskUnlock, mask, 0);
+    ZuDisMaskGet(handle, nullptr, 0, nullptr, nullptr, zutool::MemoryMaskLock, mask,
+                 zutool::MemoryMaskUnlock, mask, 0);
 }
 
 } // namespace zi

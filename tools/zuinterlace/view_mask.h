@@ -7,17 +7,12 @@
 
 #include <ZuSdk.h>
 
+#include "memory_mask.h"
+
 namespace zi {
 
 // The texture the library writes through the callbacks.
-struct MaskImage {
-    unsigned width = 0;
-    unsigned height = 0;
-    PixelFormat format = 0;
-    int pitch = 0;                      // bytes from one row to the next
-    std::vector<unsigned char> bytes;
-    bool complete = false;              // unlocked without discard
-};
+using MaskImage = zutool::MemoryMask;
 
 // Builds the mask for viewCount views of equal phase windows, view i from
 // phase i / viewCount to (i + 1) / viewCount, over the picture rectangle

@@ -104,6 +104,7 @@ bool ReadSize(SourceImage *image, const char *what, std::string *error)
         *error = std::string(what) + " '" + image->path + "': " + reason;
         return false;
     }
+    image->sixteen = zutool::IsSixteenBitPng(image->path);
     if (static_cast<double>(image->width) * image->height > kMaxSourcePixels) {
         *error = std::string(what) + " '" + image->path + "': " + std::to_string(image->width) +
                  " x " + std::to_string(image->height) + " pixels is too large (at most " +
@@ -253,7 +254,7 @@ bool LoadSource(const ViewPlan &plan, const TestViews &testViews, unsigned index
     }
     std::string reason;
     const char *what = image.quilt ? "quilt" : "view image";
-    if (!zutool::ReadImage(image.path, kMaxSourcePixels, picture, &reason)) {
+    if (!zutool::ReadImage(image.path, kMaxSourcePixels, picture, &reason, true)) {
         *error = std::string(what) + " '" + image.path + "': " + reason;
         return false;
     }

@@ -17,6 +17,7 @@ struct SourceImage {
     std::string path;
     unsigned testView = 0;
     bool quilt = false;
+    bool sixteen = false;   // a 16-bit PNG, read with its 16 bits
     unsigned width = 0, height = 0;
 };
 

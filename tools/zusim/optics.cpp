@@ -4,38 +4,11 @@
 #include <cmath>
 #include <vector>
 
+#include "memory_mask.h"
 #include "trace_text.h"
 
 namespace zs {
 namespace {
-
-// The tool needs only the mask's coordinates, not its texels: the callbacks
-// hand the library a scratch buffer that is dropped afterwards.
-struct Scratch {
-    std::vector<unsigned char> bytes;
-};
-
-int ZUCALL ScratchLock(void *context, unsigned int, unsigned int width, unsigned int height,
-                       PixelFormat *format, void **bits, int *pitch)
-{
-    Scratch *scratch = static_cast<Scratch *>(context);
-    if (format == nullptr || bits == nullptr || pitch == nullptr) {
-        scratch->bytes.clear();
-        return 1;
-    }
-    int bytesPerPixel = ZuPxfEmMM1(*format, nullptr);
-    if (bytesPerPixel == 0 || width == 0 || height == 0 || width > 65536 || height > 256)
-        return 0;
-    scratch->bytes.assign(static_cast<size_t>(width) * height * bytesPerPixel, 0);
-    *bits = scratch->bytes.data();
-    *pitch = static_cast<int>(width) * bytesPerPixel;
-    return 1;
-}
-
-int ZUCALL ScratchUnlock(void *, unsigned int, int)
-{
-    return 1;
-}
 
 double Fraction(double v)
 {
@@ -77,16 +50,17 @@ bool MeasureOptics(ZuHandle *handle, const DisplayType &type, unsigned distance,
     const float boundaries[3] = {0, 0.25f, 0.5f};
     const float *lists[1] = {boundaries};
     unsigned counts[1] = {2};
-    Scratch scratch;
+    // Only the mask's coordinates are needed; its texels are dropped.
+    zutool::MemoryMask scratch;
     float first[8], second[8];
     zutool::ClearTrace();
-    bool ok = ZuDisMaskGet(handle, corners, 1, counts, lists, ScratchLock, &scratch, ScratchUnlock,
-                           &scratch, distance) &&
+    bool ok = ZuDisMaskGet(handle, corners, 1, counts, lists, zutool::MemoryMaskLock, &scratch,
+                           zutool::MemoryMaskUnlock, &scratch, distance) &&
               ZuDisMaskUse(handle, 0, 0.25f, first, nullptr) &&
               ZuDisMaskUse(handle, 0.25f, 0.5f, second, nullptr);
     std::string trace = zutool::TraceText();
-    ZuDisMaskGet(handle, nullptr, 0, nullptr, nullptr, ScratchLock, &scratch, ScratchUnlock,
-                 &scratch, 0);
+    ZuDisMaskGet(handle, nullptr, 0, nullptr, nullptr, zutool::MemoryMaskLock, &scratch,
+                 zutool::MemoryMaskUnlock, &scratch, 0);
     if (!ok) {
         *error = "the display's view mask cannot be built\n" + trace;
         return false;

@@ -1,0 +1,316 @@
+// ZuGlDraw: checks the host's views, follows the display's usage (mask and
+// row table), draws one full-picture pass and gives the host its GL state
+// back.
+#include <cmath>
+#include <cstdlib>
+
+#include "ZuSdk.h"
+#include "diag/trace.h"
+#include "gpu/gl_checks.h"
+#include "gpu/interlacer.h"
+#include "gpu/row_table.h"
+
+using namespace zu;
+
+namespace {
+
+// Argument checks that need no GL; 0 when the views can be drawn.
+uint32_t ViewsCheck(const ZuGlViews *v, const int *rect)
+{
+    if (v == nullptr)
+        return 2;
+    if (v->kind != ZU_GL_VIEWS_ARRAY && v->kind != ZU_GL_VIEWS_QUILT)
+        return 3;
+    if (v->views == 0 || v->views > kGlViewsMax)
+        return 4;
+    if (v->kind == ZU_GL_VIEWS_QUILT &&
+        (v->columns == 0 || v->rows == 0 ||
+         static_cast<uint64_t>(v->columns) * v->rows < v->views))
+        return 5;
+    const float *r = v->view;
+    bool unit = r[0] == 0 && r[1] == 0 && r[2] == 0 && r[3] == 0;
+    if (!unit && !(r[0] >= 0 && r[1] >= 0 && r[2] <= 1 && r[3] <= 1 && r[0] < r[2] && r[1] < r[3]))
+        return 6;
+    if (rect != nullptr && (rect[2] < 1 || rect[3] < 1))
+        return 7;
+    return 0;
+}
+
+// The GL state the draw changes, saved and put back.
+struct SavedState {
+    GLint program = 0, vertexArray = 0, active = 0, viewport[4] = {};
+    GLint bound[4] = {}, boundArray[4] = {};
+    GLboolean enabled[6] = {};
+};
+const GLenum kToggled[6] = {kGlBlend, kGlDepthTest, kGlStencilTest, kGlScissorTest, kGlCullFace,
+                            kGlFramebufferSrgb};
+
+void Save(const GlApi &gl, SavedState *s)
+{
+    gl.GetIntegerv(kGlCurrentProgram, &s->program);
+    gl.GetIntegerv(kGlVertexArrayBinding, &s->vertexArray);
+    gl.GetIntegerv(kGlActiveTexture, &s->active);
+    gl.GetIntegerv(kGlViewport, s->viewport);
+    for (int u = 0; u < 4; ++u) {
+        gl.ActiveTexture(kGlTexture0 + u);
+        gl.GetIntegerv(kGlTextureBinding2D, &s->bound[u]);
+        gl.GetIntegerv(kGlTextureBinding2DArray, &s->boundArray[u]);
+    }
+    for (int i = 0; i < 6; ++i)
+        s->enabled[i] = gl.IsEnabled(kToggled[i]);
+}
+
+void Restore(const GlApi &gl, const SavedState &s)
+{
+    for (int u = 0; u < 4; ++u) {
+        gl.ActiveTexture(kGlTexture0 + u);
+        gl.BindTexture(kGlTexture2D, static_cast<GLuint>(s.bound[u]));
+        gl.BindTexture(kGlTexture2DArray, static_cast<GLuint>(s.boundArray[u]));
+    }
+    gl.ActiveTexture(static_cast<GLenum>(s.active));
+    for (int i = 0; i < 6; ++i) {
+        if (s.enabled[i])
+            gl.Enable(kToggled[i]);
+        else
+            gl.Disable(kToggled[i]);
+    }
+    gl.Viewport(s.viewport[0], s.viewport[1], s.viewport[2], s.viewport[3]);
+    gl.BindVertexArray(static_cast<GLuint>(s.vertexArray));
+    gl.UseProgram(static_cast<GLuint>(s.program));
+}
+
+// The views' texture bound to unit 0 and its size; the failure number of
+// the texture check, 0 when it serves.
+uint32_t BindViews(const GlApi &gl, const ZuGlViews &v, GLint size[3])
+{
+    const GLenum target = v.kind == ZU_GL_VIEWS_ARRAY ? kGlTexture2DArray : kGlTexture2D;
+    while (gl.GetError() != kGlNoError) {
+    }
+    if (v.texture == 0 || !gl.IsTexture(v.texture))
+        return 1;
+    gl.ActiveTexture(kGlTexture0);
+    gl.BindTexture(target, v.texture);
+    if (gl.GetError() != kGlNoError)
+        return 1;
+    size[0] = size[1] = 0;
+    size[2] = 1;
+    gl.GetTexLevelParameteriv(target, 0, kGlTextureWidth, &size[0]);
+    gl.GetTexLevelParameteriv(target, 0, kGlTextureHeight, &size[1]);
+    if (target == kGlTexture2DArray)
+        gl.GetTexLevelParameteriv(target, 0, kGlTextureDepth, &size[2]);
+    if (gl.GetError() != kGlNoError || size[0] < 1 || size[1] < 1)
+        return 2;
+    if (target == kGlTexture2DArray && static_cast<uint32_t>(size[2]) != v.views)
+        return 3;
+    return 0;
+}
+
+// The row table for the current usage, picture and view size; uploaded to
+// unit 2's texture. 0, or the failure line.
+uint32_t UpdateTable(GlInterlacer *g, uint32_t width, uint32_t height, uint32_t windows,
+                     uint32_t viewWidth, uint32_t viewHeight)
+{
+    DisplayUsage usage;
+    ZuDis2Used(g->display, &usage);
+    const bool sameUsage = usage.viewDistance == g->usage.viewDistance &&
+                           usage.centering == g->usage.centering;
+    if (g->tableValid && sameUsage && width == g->width && height == g->height &&
+        windows == g->windows && viewWidth == g->viewWidth && viewHeight == g->viewHeight)
+        return 0;
+    g->tableValid = false;
+    g->own->usage = usage;
+    if (!GlMaskUpdate(g, width, height, windows))
+        return kGlDrawMask;
+    const size_t texels = RowTableTexels(windows);
+    const size_t need = static_cast<size_t>(height) * texels * 4;
+    float (*quads)[8] = static_cast<float(*)[8]>(std::malloc(windows * sizeof(float[8])));
+    if (need > g->tableCapacity) {
+        std::free(g->table);
+        g->table = static_cast<int32_t *>(std::malloc(need * sizeof(int32_t)));
+        g->tableCapacity = g->table != nullptr ? need : 0;
+    }
+    const size_t columnNeed = static_cast<size_t>(width) * 2;
+    if (columnNeed > g->columnCapacity) {
+        std::free(g->columns);
+        g->columns = static_cast<float *>(std::malloc(columnNeed * sizeof(float)));
+        g->columnCapacity = g->columns != nullptr ? columnNeed : 0;
+    }
+    if (quads == nullptr || g->table == nullptr || g->columns == nullptr) {
+        std::free(quads);
+        return kGlDrawMemory;
+    }
+    for (uint32_t k = 0; k < windows; ++k) {
+        float from = static_cast<float>(static_cast<double>(k) / windows);
+        float to = static_cast<float>(static_cast<double>(k + 1) / windows);
+        float tex[8];
+        unsigned slot = 0;
+        if (!ZuDisMaskUse(g->own, from, to, tex, &slot)) {
+            std::free(quads);
+            return kGlDrawMask;
+        }
+        // The pattern repeats with period 1 across: whole periods are taken
+        // off so that the coordinates stay small, as the CPU path does.
+        float lowest = std::fmin(std::fmin(tex[0], tex[2]), std::fmin(tex[4], tex[6]));
+        float shift = std::floor(lowest);
+        for (int c = 0; c < 4; ++c) {
+            quads[k][2 * c] = tex[2 * c] - shift;
+            quads[k][2 * c + 1] = tex[2 * c + 1];
+        }
+    }
+    // Window k + 1 sits one window's share of the period after window k, or
+    // before it when the optics turn the phase round.
+    float step = windows > 1 ? quads[1][0] - quads[0][0] : 0.0f;
+    step -= std::floor(step + 0.5f);
+    g->direction = step < 0 ? -1 : 1;
+    g->spacing = static_cast<float>(g->mask.width) / static_cast<float>(windows);
+
+    RowTableInput in;
+    in.width = width;
+    in.height = height;
+    in.viewWidth = viewWidth;
+    in.viewHeight = viewHeight;
+    in.maskWidth = g->mask.width;
+    in.maskRows = g->mask.rows;
+    in.maskFormat = g->mask.format;
+    in.windows = windows;
+    in.maskQuads = quads;
+    in.columns = g->columns;
+    for (size_t i = 0; i < columnNeed; ++i)
+        g->columns[i] = 0.0f;
+    g->filter = RowTableFill(in, g->table);
+    std::free(quads);
+    g->firstStep = g->table[4 * kRowWindows + 1];
+
+    const GlApi &gl = g->gl;
+    GLint alignment = 4, rowLength = 0, skipRows = 0, skipPixels = 0, buffer = 0;
+    gl.GetIntegerv(kGlUnpackAlignment, &alignment);
+    gl.GetIntegerv(kGlUnpackRowLength, &rowLength);
+    gl.GetIntegerv(kGlUnpackSkipRows, &skipRows);
+    gl.GetIntegerv(kGlUnpackSkipPixels, &skipPixels);
+    gl.GetIntegerv(kGlPixelUnpackBufferBinding, &buffer);
+    gl.BindBuffer(kGlPixelUnpackBuffer, 0);
+    gl.PixelStorei(kGlUnpackAlignment, 4);
+    gl.PixelStorei(kGlUnpackRowLength, 0);
+    gl.PixelStorei(kGlUnpackSkipRows, 0);
+    gl.PixelStorei(kGlUnpackSkipPixels, 0);
+    gl.ActiveTexture(kGlTexture0 + 2);
+    gl.BindTexture(kGlTexture2D, g->tableTexture);
+    gl.TexImage2D(kGlTexture2D, 0, static_cast<GLint>(kGlRgba32i), static_cast<GLsizei>(texels),
+                  static_cast<GLsizei>(height), 0, kGlRgbaInteger, kGlInt, g->table);
+    gl.TexParameteri(kGlTexture2D, kGlTextureMinFilter, kGlNearest);
+    gl.TexParameteri(kGlTexture2D, kGlTextureMagFilter, kGlNearest);
+    gl.ActiveTexture(kGlTexture0 + 3);
+    gl.BindTexture(kGlTexture2D, g->columnTexture);
+    gl.TexImage2D(kGlTexture2D, 0, static_cast<GLint>(kGlRg32f), static_cast<GLsizei>(width), 1, 0,
+                  kGlRg, kGlFloat, g->columns);
+    gl.TexParameteri(kGlTexture2D, kGlTextureMinFilter, kGlNearest);
+    gl.TexParameteri(kGlTexture2D, kGlTextureMagFilter, kGlNearest);
+    gl.PixelStorei(kGlUnpackAlignment, alignment);
+    gl.PixelStorei(kGlUnpackRowLength, rowLength);
+    gl.PixelStorei(kGlUnpackSkipRows, skipRows);
+    gl.PixelStorei(kGlUnpackSkipPixels, skipPixels);
+    gl.BindBuffer(kGlPixelUnpackBuffer, static_cast<GLuint>(buffer));
+
+    g->usage = usage;
+    g->width = width;
+    g->height = height;
+    g->windows = windows;
+    g->viewWidth = viewWidth;
+    g->viewHeight = viewHeight;
+    g->tableValid = true;
+    return 0;
+}
+
+inline GLint Round(float f) { return static_cast<GLint>(std::floor(f + 0.5f)); }
+
+}  // namespace
+
+extern "C" int ZUCALL ZuGlDraw(ZuHandle *interlacer, const ZuGlViews *views, const int *rect)
+{
+    GlInterlacer *g = AsGlInterlacer(interlacer);
+    uint32_t bad = g == nullptr ? 1 : ViewsCheck(views, rect);
+    if (TraceCheck(ZU_ERR_ARGUMENT, kSrcZuGl, kGlDrawArguments, bad))
+        return 0;
+    void *context = PlatGlCurrentContext();
+    if (TraceCheck(ZU_ERR_FAILED, kSrcZuGl, kGlDrawContext,
+                   context == nullptr || context != g->context))
+        return 0;
+    int place[4];
+    if (rect != nullptr) {
+        for (int i = 0; i < 4; ++i)
+            place[i] = rect[i];
+    } else {
+        DisplayInfo info;
+        ZuDisInfo(g->display, &info);
+        place[0] = place[1] = 0;
+        place[2] = static_cast<int>(info.resolutionX);
+        place[3] = static_cast<int>(info.resolutionY);
+    }
+    const GlApi &gl = g->gl;
+    SavedState saved;
+    Save(gl, &saved);
+    GLint size[3];
+    uint32_t textureBad = BindViews(gl, *views, size);
+    // The view's rectangle in texels of its layer or tile.
+    const bool quilt = views->kind == ZU_GL_VIEWS_QUILT;
+    const GLint tileW = quilt ? size[0] / static_cast<GLint>(views->columns) : size[0];
+    const GLint tileH = quilt ? size[1] / static_cast<GLint>(views->rows) : size[1];
+    const float *r = views->view;
+    const bool unit = r[0] == 0 && r[1] == 0 && r[2] == 0 && r[3] == 0;
+    const GLint left = unit ? 0 : Round(r[0] * tileW), bottom = unit ? 0 : Round(r[1] * tileH);
+    const GLint viewW = unit ? tileW : Round(r[2] * tileW) - left;
+    const GLint viewH = unit ? tileH : Round(r[3] * tileH) - bottom;
+    if (textureBad == 0 && (viewW < 1 || viewH < 1))
+        textureBad = 4;
+    if (TraceCheck(ZU_ERR_ARGUMENT, kSrcZuGl, kGlDrawTexture, textureBad)) {
+        Restore(gl, saved);
+        return 0;
+    }
+    uint32_t line = UpdateTable(g, static_cast<uint32_t>(place[2]), static_cast<uint32_t>(place[3]),
+                                views->views, static_cast<uint32_t>(viewW),
+                                static_cast<uint32_t>(viewH));
+    if (line != 0) {
+        TraceCheck(line == kGlDrawMemory ? ZU_ERR_MEMORY : ZU_ERR_FAILED, kSrcZuGl, line, 1);
+        Restore(gl, saved);
+        return 0;
+    }
+
+    GLuint program = g->programs[g->filter * 2 + (quilt ? 0 : 1)];
+    gl.UseProgram(program);
+    gl.BindVertexArray(g->vertexArray);
+    gl.ActiveTexture(kGlTexture0 + 1);
+    gl.BindTexture(kGlTexture2D, g->maskTexture);
+    gl.ActiveTexture(kGlTexture0 + 2);
+    gl.BindTexture(kGlTexture2D, g->tableTexture);
+    gl.ActiveTexture(kGlTexture0 + 3);
+    gl.BindTexture(kGlTexture2D, g->columnTexture);
+    for (int i = 0; i < 6; ++i)
+        gl.Disable(kToggled[i]);
+    gl.Viewport(place[0], place[1], place[2], place[3]);
+    auto at = [&](const char *name) { return gl.GetUniformLocation(program, name); };
+    const MaskLanes &m = g->mask;
+    const uint32_t windows = views->views;
+    int reach = static_cast<int>(windows);
+    if (!m.everywhere) {
+        int most = static_cast<int>(std::floor((m.supportLength + 0.5f) / g->spacing)) + 2;
+        reach = most < reach ? most : reach;
+    }
+    gl.Uniform4i(at("place"), place[0], place[1], place[2], place[3]);
+    gl.Uniform1i(at("windowCount"), static_cast<GLint>(windows));
+    gl.Uniform1i(at("maskWidth"), static_cast<GLint>(m.width));
+    gl.Uniform1i(at("reach"), reach);
+    gl.Uniform1f(at("supportStart"), m.everywhere ? 0.0f : m.supportStart);
+    gl.Uniform1f(at("supportLength"),
+                 m.everywhere ? static_cast<float>(m.width) : m.supportLength);
+    gl.Uniform1f(at("spacing"), g->spacing);
+    gl.Uniform1i(at("direction"), g->direction);
+    gl.Uniform1i(at("firstStep"), g->firstStep);
+    gl.Uniform1i(at("reverse"), (views->flags & ZU_GL_REVERSE) != 0);
+    gl.Uniform4i(at("quilt"), static_cast<GLint>(views->columns), static_cast<GLint>(views->rows),
+                 (views->flags & ZU_GL_QUILT_TOP_DOWN) != 0, 0);
+    gl.Uniform2i(at("tileSize"), tileW, tileH);
+    gl.Uniform4i(at("viewRect"), left, bottom, viewW, viewH);
+    gl.DrawArrays(kGlTriangles, 0, 3);
+    Restore(gl, saved);
+    return 1;
+}
