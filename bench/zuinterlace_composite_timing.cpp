@@ -15,6 +15,7 @@
 #include "display_open.h"
 #include "image_io.h"
 #include "interlace.h"
+#include "view_fit.h"
 #include "view_mask.h"
 
 int main(int argc, char **argv)
@@ -54,6 +55,10 @@ int main(int argc, char **argv)
         layers[i].width = pictures[i].width;
         layers[i].height = pictures[i].height;
         layers[i].stride = static_cast<int>(pictures[i].width * 4);
+        zi::ViewTile tile;
+        tile.width = pictures[i].width;
+        tile.height = pictures[i].height;
+        zi::FitLayer(zi::Fit::kContain, width, height, tile, &layers[i]);
     }
     double best = 1e30;
     for (int run = 0; run < runs; ++run) {

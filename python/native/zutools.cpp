@@ -13,6 +13,7 @@
 #include "optics.h"
 #include "simulate.h"
 #include "trace_text.h"
+#include "view_fit.h"
 #include "view_mask.h"
 #include "view_source.h"
 
@@ -58,8 +59,8 @@ struct MaskHold {
 };
 
 bool Interlace(ZuHandle *display, const ZuToolsView *views, unsigned count, unsigned columns,
-               unsigned rows, bool topDown, unsigned variant, bool reverse, unsigned threads,
-               unsigned char *rgb, ptrdiff_t rgbStride, std::string *error)
+               unsigned rows, bool topDown, unsigned variant, bool reverse, zi::Fit fit,
+               unsigned threads, unsigned char *rgb, ptrdiff_t rgbStride, std::string *error)
 {
     unsigned width = 0, height = 0;
     if (!PictureSize(display, &width, &height, error))
@@ -113,6 +114,7 @@ bool Interlace(ZuHandle *display, const ZuToolsView *views, unsigned count, unsi
         layers[i].height = tiles[i].height;
         layers[i].stride = view.stride;
         layers[i].format = view.format;
+        zi::FitLayer(fit, width, height, tiles[i], &layers[i]);
     }
     if (threads == 0)
         threads = std::thread::hardware_concurrency();
@@ -204,17 +206,18 @@ int Guarded(char *error, unsigned errorSize, Job job)
 ZUTOOLS_EXPORT int zutools_interlace(ZuHandle *display, const ZuToolsView *views,
                                      unsigned int count, unsigned int quiltColumns,
                                      unsigned int quiltRows, int quiltTopDown,
-                                     unsigned int variant, int reverse, unsigned int threads,
-                                     unsigned char *rgb, ptrdiff_t rgbStride, char *error,
-                                     unsigned int errorSize)
+                                     unsigned int variant, int reverse, unsigned int fit,
+                                     unsigned int threads, unsigned char *rgb,
+                                     ptrdiff_t rgbStride, char *error, unsigned int errorSize)
 {
     return Guarded(error, errorSize, [&](std::string *message) {
-        if (views == nullptr || rgb == nullptr || variant > 3) {
-            *message = "views, a picture and a mask variant 0 to 3 are needed";
+        if (views == nullptr || rgb == nullptr || variant > 3 || fit > 2) {
+            *message = "views, a picture, a mask variant 0 to 3 and a fit 0 to 2 are needed";
             return false;
         }
+        const zi::Fit fits[3] = {zi::Fit::kStretch, zi::Fit::kContain, zi::Fit::kCover};
         return Interlace(display, views, count, quiltColumns, quiltRows, quiltTopDown != 0,
-                         variant, reverse != 0, threads, rgb, rgbStride, message);
+                         variant, reverse != 0, fits[fit], threads, rgb, rgbStride, message);
     });
 }
 

@@ -24,17 +24,18 @@ typedef struct ZuToolsView {
 } ZuToolsView;
 
 /* Interlaces count views for the display's resolution and usage, view 1
- * first: each scaled to the picture, multiplied by its window of the view
- * mask (variant 0 to 3; reverse gives view 1 the last window) and added up by
- * threads threads (0: one per processor). With quiltColumns and quiltRows
+ * first: each scaled to the picture (fit 0 stretched over it, 1 contained in
+ * it, 2 covering it, when its aspect differs), multiplied by its window of the
+ * view mask (variant 0 to 3; reverse gives view 1 the last window) and added
+ * up by threads threads (0: one per processor). With quiltColumns and quiltRows
  * non-zero, the one view given is a quilt of that many tiles, view 1 at the
  * bottom left (quiltTopDown: top left). Writes the 8-bit RGB picture into rgb,
  * rows rgbStride bytes apart. */
 int zutools_interlace(ZuHandle *display, const ZuToolsView *views, unsigned int count,
                       unsigned int quiltColumns, unsigned int quiltRows, int quiltTopDown,
-                      unsigned int variant, int reverse, unsigned int threads,
-                      unsigned char *rgb, ptrdiff_t rgbStride, char *error,
-                      unsigned int errorSize);
+                      unsigned int variant, int reverse, unsigned int fit,
+                      unsigned int threads, unsigned char *rgb, ptrdiff_t rgbStride,
+                      char *error, unsigned int errorSize);
 
 /* What an eye at eyeX mm right of the screen's centre, eyeDistance mm in
  * front of it (0 or less: the display's viewing distance), sees of an

@@ -13,8 +13,12 @@ from conftest import BARRIER, LENTICULAR, LENTICULAR_4K, noise, run, tool
 # bilinear growth and box shrinking.
 CASES = {
     "1080p nine full-size RGB views": (LENTICULAR, [(1080, 1920, 3)] * 9, {}),
-    "1080p views grown and shrunk, RGBA, one thread": (
+    "1080p views grown and shrunk, contained, RGBA, one thread": (
         LENTICULAR, [(270, 480, 4), (2000, 3000, 4), (97, 131, 4)] * 3, {"threads": 1}),
+    "1080p views of other aspects, covering": (
+        LENTICULAR, [(300, 300, 3), (1200, 1600, 3), (100, 400, 3)] * 3, {"fit": "cover"}),
+    "1080p views of other aspects, stretched": (
+        LENTICULAR, [(300, 300, 3), (1200, 1600, 3), (100, 400, 3)] * 3, {"fit": "stretch"}),
     "1080p mask variant 2 (16-bit mask), reversed": (
         LENTICULAR, [(540, 960, 3)] * 9, {"variant": 2, "reverse": True}),
     "4K sixteen small views": (LENTICULAR_4K, [(216, 384, 3)] * 16, {}),
@@ -100,6 +104,7 @@ def test_overrides_leave_the_display_as_it_was(lenticular):
     ([np.zeros((10, 10, 3), np.uint8)], {"variant": 4}, "variant"),
     ([np.zeros((10, 10, 3), np.uint8)], {"centering": 1.0}, "centering"),
     ([np.zeros((10, 10, 3), np.uint8)], {"distance": 1}, "distance"),
+    ([np.zeros((10, 10, 3), np.uint8)], {"fit": "fill"}, "fit"),
 ])
 def test_bad_views_and_options_raise_error(lenticular, views, options, words):
     with pytest.raises(zusdk.Error, match=words):

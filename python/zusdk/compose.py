@@ -15,6 +15,7 @@ from .display import Display
 __all__ = ["interlace", "simulate"]
 
 ERROR_SIZE = 4096
+FITS = ("stretch", "contain", "cover")
 
 
 def _rgba(view, index: int) -> Tuple[np.ndarray, int]:
@@ -40,7 +41,7 @@ def _rgba(view, index: int) -> Tuple[np.ndarray, int]:
 def interlace(views: Union[Sequence[np.ndarray], np.ndarray], display: Display, *,
               quilt: Optional[Tuple[int, int]] = None, quilt_order: str = "bottom-up",
               distance: Optional[int] = None, centering: Optional[float] = None,
-              reverse: bool = False, variant: int = 0,
+              reverse: bool = False, variant: int = 0, fit: str = "contain",
               threads: Optional[int] = None) -> np.ndarray:
     """The interlaced picture the display shows, as zuinterlace makes it.
 
@@ -50,6 +51,9 @@ def interlace(views: Union[Sequence[np.ndarray], np.ndarray], display: Display, 
     one array holding them as tiles of equal size, view 1 at the bottom left
     (``quilt_order="top-down"``: at the top left). RGBA views whose rows are
     whole pixels are read in place; others are copied to RGBA first.
+    A view whose aspect differs from the display's is contained in the
+    picture (``fit="contain"``: whole, with black bars), covers it
+    (``"cover"``: cropped) or is stretched over it (``"stretch"``).
     distance (mm) and centering (fraction of a period) replace the
     display's usage for this call; reverse gives view 1 the last window;
     variant picks the mask variant; threads composite (default one per
@@ -76,6 +80,8 @@ def interlace(views: Union[Sequence[np.ndarray], np.ndarray], display: Display, 
         raise Error(f"the number of threads must be 1 to 1024: {threads}")
     if not 0 <= variant <= 3:
         raise Error(f"the mask variant must be 0 to 3: {variant}")
+    if fit not in FITS:
+        raise Error(f"the fit is 'stretch', 'contain' or 'cover': {fit!r}")
     records = (L.ToolsView * len(arrays))()
     for record, (array, fmt) in zip(records, arrays):
         record.pixels = array.ctypes.data
@@ -88,8 +94,8 @@ def interlace(views: Union[Sequence[np.ndarray], np.ndarray], display: Display, 
     with display._used_as(distance, centering):
         ok = L.tools.zutools_interlace(display.handle, records, len(arrays), columns, rows,
                                        quilt_order == "top-down", variant, bool(reverse),
-                                       threads or 0, picture.ctypes.data, picture.strides[0],
-                                       error, ERROR_SIZE)
+                                       FITS.index(fit), threads or 0, picture.ctypes.data,
+                                       picture.strides[0], error, ERROR_SIZE)
     if not ok:
         raise Error(error.value.decode("latin-1"))
     return picture

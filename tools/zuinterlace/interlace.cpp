@@ -10,28 +10,21 @@
 namespace zi {
 namespace {
 
-// The rows top to top + rows of a picture of width x height, whose sum is
+// The rows top to top + rows of a picture width pixels wide, whose sum is
 // at band (16 bits a lane, RGBA, rows side by side): every layer added in
 // order.
-bool AddBand(uint16_t *band, unsigned width, unsigned height, unsigned top, unsigned rows,
+bool AddBand(uint16_t *band, unsigned width, unsigned top, unsigned rows,
              const std::vector<ViewLayer> &layers, const MaskImage &mask, std::string *error)
 {
     // The band is its own destination image; the picture's corners, moved
     // up by the band's top, keep every row's sample positions those of the
     // whole picture, so bands join without a seam.
-    const float w = static_cast<float>(width);
-    const float up = -static_cast<float>(top), down = static_cast<float>(height) - top;
-    const float corners[8] = {0, up, w, up, 0, down, w, down};
+    const float up = static_cast<float>(top);
     for (const ViewLayer &layer : layers) {
-        // A view of the picture's size is read one to one. Any other is
-        // scaled: its outermost pixel centres go to the picture's edges, a
-        // half-pixel inset so that no sample reaches past the view's own
-        // pixels (bilinear when it grows, a box average when it shrinks).
-        const float x0 = 0.5f / layer.width, x1 = 1.0f - x0;
-        const float y0 = 0.5f / layer.height, y1 = 1.0f - y0;
-        const float inset[8] = {x0, y0, x1, y0, x0, y1, x1, y1};
-        const bool scaled = layer.width != width || layer.height != height;
-        const float *source = scaled ? inset : nullptr;
+        const float corners[8] = {layer.corners[0], layer.corners[1] - up, layer.corners[2],
+                                  layer.corners[3] - up, layer.corners[4], layer.corners[5] - up,
+                                  layer.corners[6], layer.corners[7] - up};
+        const float *source = layer.scaled ? layer.source : nullptr;
         int ok = ZuRastQuad(width, rows, PxfRgba64, band, static_cast<int>(width * 8),
                             corners, layer.width, layer.height, layer.format, layer.pixels,
                             layer.stride, source, mask.width, mask.height, mask.format,
@@ -74,7 +67,7 @@ bool AddLayers(Accumulator *sum, const std::vector<ViewLayer> &layers, const Mas
         unsigned top = b * kBandRows;
         uint16_t *band = sum->rgba.data() + static_cast<size_t>(top) * sum->width * 4;
         std::string reason;
-        if (!AddBand(band, sum->width, sum->height, top, std::min(kBandRows, sum->height - top),
+        if (!AddBand(band, sum->width, top, std::min(kBandRows, sum->height - top),
                      layers, mask, &reason)) {
             std::lock_guard<std::mutex> hold(lock);
             if (!failed.exchange(true))
@@ -132,7 +125,7 @@ bool AddLayersInto(unsigned width, unsigned height, const std::vector<ViewLayer>
         sum.assign(static_cast<size_t>(width) * rows * 4, 0);
         zutool::ClearTrace();
         std::string reason;
-        if (!AddBand(sum.data(), width, height, top, rows, layers, mask, &reason)) {
+        if (!AddBand(sum.data(), width, top, rows, layers, mask, &reason)) {
             std::lock_guard<std::mutex> hold(lock);
             if (!failed.exchange(true))
                 *error = reason;

@@ -20,6 +20,7 @@
 #include "picture_record.h"
 #include "sample_display.h"
 #include "trace_text.h"
+#include "view_fit.h"
 #include "view_mask.h"
 #include "view_source.h"
 #include "work_pool.h"
@@ -262,6 +263,7 @@ bool Job::Composite(zi::Accumulator *sum, double *readMs, std::string *error)
             layer.width = tile.width;
             layer.height = tile.height;
             layer.stride = static_cast<int>(picture.width * (wide ? 8 : 4));
+            zi::FitLayer(options.fit, width, height, tile, &layer);
             group.push_back(layer);
         }
         if (!zi::AddLayers(sum, group, mask, threads, error))

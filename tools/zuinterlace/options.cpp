@@ -97,7 +97,7 @@ bool ParseTestViews(const std::vector<std::string> &words, TestViews *views, std
 // The raw words of the command line, checked and turned into Options after
 // the parser has sorted them.
 struct Words {
-    std::string display, views, distance, centering, variant, threads, order, depth, quality;
+    std::string display, views, distance, centering, variant, threads, order, depth, quality, fit;
     std::vector<std::string> quilt, testViews;
     bool displayGiven = false;
 };
@@ -252,6 +252,18 @@ bool Convert(const Words &w, Options *options, std::string *error)
         *error = "give either a quilt or view images, not both";
         return false;
     }
+    if (!w.fit.empty()) {
+        if (w.fit == "stretch")
+            options->fit = Fit::kStretch;
+        else if (w.fit == "contain")
+            options->fit = Fit::kContain;
+        else if (w.fit == "cover")
+            options->fit = Fit::kCover;
+        else {
+            *error = "--fit takes stretch, contain or cover: '" + w.fit + "'";
+            return false;
+        }
+    }
     if (!w.order.empty()) {
         if (w.order != "bottom-up" && w.order != "top-down") {
             *error = "--quilt-order takes bottom-up or top-down: '" + w.order + "'";
@@ -309,6 +321,11 @@ ParseResult ParseOptions(int argc, char **argv, Options *options, std::string *t
                    "(default: the configured or the display's own)")
         ->type_name("FRACTION");
     app.add_flag("--reverse", options->reverse, "reverse the order of the views");
+    app.add_option("--fit", w.fit,
+                   "views of another aspect than the display's: contain (the default: the\n"
+                   "whole view, black bars beside it), cover (the picture filled, the view\n"
+                   "cropped) or stretch")
+        ->type_name("HOW");
     app.add_option("--variant", w.variant, "mask variant 0 to 3 (default 0)")->type_name("V");
     app.add_option("--threads", w.threads, "threads that composite (default: one per processor)")
         ->type_name("N");
