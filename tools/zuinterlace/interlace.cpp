@@ -113,31 +113,29 @@ bool AddLayersInto(unsigned width, unsigned height, const std::vector<ViewLayer>
                    const MaskImage &mask, unsigned threads, unsigned channels,
                    unsigned char *out, size_t rowBytes, std::string *error)
 {
+    Accumulator sum(width, height);
     const unsigned bands = (height + kBandRows - 1) / kBandRows;
     std::atomic<bool> failed(false);
     std::mutex lock;
     zutool::ForEachOnThreads(bands, threads, [&](unsigned b) {
         if (failed)
             return;
-        // Each thread's band sum, kept between its bands.
-        thread_local std::vector<uint16_t> sum;
-        const unsigned top = b * kBandRows, rows = std::min(kBandRows, height - top);
-        sum.assign(static_cast<size_t>(width) * rows * 4, 0);
         zutool::ClearTrace();
+        const unsigned top = b * kBandRows, rows = std::min(kBandRows, height - top);
+        uint16_t *band = sum.rgba.data() + static_cast<size_t>(top) * width * 4;
         std::string reason;
-        if (!AddBand(sum.data(), width, top, rows, layers, mask, &reason)) {
+        if (!AddBand(band, width, top, rows, layers, mask, &reason)) {
             std::lock_guard<std::mutex> hold(lock);
             if (!failed.exchange(true))
                 *error = reason;
             return;
         }
         for (unsigned y = 0; y < rows; ++y) {
-            const uint16_t *in = sum.data() + static_cast<size_t>(y) * width * 4;
-            unsigned char *row = out + (top + y) * rowBytes;
+            const uint16_t *in = band + static_cast<size_t>(y) * width * 4;
             if (channels == 4)
-                NarrowRow<4>(in, row, width);
+                NarrowRow<4>(in, out + (top + y) * rowBytes, width);
             else
-                NarrowRow<3>(in, row, width);
+                NarrowRow<3>(in, out + (top + y) * rowBytes, width);
         }
     });
     return !failed;

@@ -68,10 +68,9 @@ bool AddLayers(Accumulator *sum, const std::vector<ViewLayer> &layers, const Mas
 void ToBytes(const Accumulator &sum, unsigned threads, unsigned channels, unsigned char *out,
              size_t rowBytes);
 
-// The picture of AddLayers and ToBytes for a picture of width x height,
-// made without a sum of the whole picture: each thread adds a band's layers
-// into a sum of that band alone and writes it out at once, while it is in
-// the cache.
+// The picture of AddLayers and ToBytes for a picture of width x height in
+// one pass: each band is written out as 8-bit pixels as soon as its layers
+// are added, while it is in the cache.
 bool AddLayersInto(unsigned width, unsigned height, const std::vector<ViewLayer> &layers,
                    const MaskImage &mask, unsigned threads, unsigned channels,
                    unsigned char *out, size_t rowBytes, std::string *error);
