@@ -543,6 +543,14 @@ ZUAPI int ZUCALL ZuDisInfo(ZuHandle *handle, DisplayInfo *info);
  *  when handle is not a display handle. Takes no lock. */
 ZUAPI int ZUCALL ZuDis2Used(ZuHandle *handle, DisplayUsage *usage);
 
+/** Copies the display type record the handle reads (its catalogue type, or
+ *  the newest record given to ZuDis2NewT for type-0 handles) to *type, as one
+ *  whole snapshot. A host that needs a variation of the type (another mask
+ *  layout, say) changes the copy and makes a handle for it with ZuDis2NewT.
+ *  Returns 1, or 0 after recording 0x40000000 (ZuDis line 870) with result 1
+ *  (not a display handle) or 2 (type is null). Takes no lock. */
+ZUAPI int ZUCALL ZuDis2Type(ZuHandle *handle, DisplayType *type);
+
 /** Sets the handle's usage: desktopX, desktopY and centering as given;
  *  viewDistance 0 keeps the current distance, 1 sets the type's default, any
  *  other value is stored. Changes only the handle (ZuDis2Conf stores
@@ -939,8 +947,12 @@ ZUAPI ZuHandle *ZUCALL ZuGlNew(ZuHandle *display, unsigned int variant);
  *  handle's current usage: a ZuDis2Uset between draws is picked up (the mask
  *  is rebuilt only when the distance changes; a centering change costs a new
  *  table of per-row mask positions). Leaves GL state as it found it
- *  (program, vertex array, texture bindings of units 0 to 3, active texture
- *  unit, viewport, scissor, blend, depth and stencil tests, face culling).
+ *  (program, vertex array, texture and sampler bindings of units 0 to 3,
+ *  active texture unit, pixel unpack state, viewport; blend, depth, stencil
+ *  and scissor tests, face culling, sRGB conversion, logic operation and
+ *  rasterizer discard are off while it draws and are put back). Pending GL
+ *  errors of the host are cleared (the texture checks read the error
+ *  state).
  *  Returns 1, or 0 after recording a trace entry, module ZuGl, and drawing
  *  nothing:
  *  - line 51, code 0x40000000: interlacer is not a GPU interlacer (result

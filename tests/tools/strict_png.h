@@ -28,8 +28,9 @@ inline int Paeth(int a, int b, int c)
     return pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
 }
 
-// Decodes the bytes of an 8-bit RGB or RGBA PNG file without interlacing
-// (what the tools write) into picture; false with the reason in *error.
+// Decodes the bytes of an 8-bit or 16-bit RGB or RGBA PNG file without
+// interlacing (what the tools write) into picture: 8-bit channels into rgba,
+// 16-bit ones into rgba16. False with the reason in *error.
 inline bool Decode(const std::string &file, zutool::Picture *picture, std::string *error)
 {
     const unsigned char *bytes = reinterpret_cast<const unsigned char *>(file.data());
@@ -39,7 +40,7 @@ inline bool Decode(const std::string &file, zutool::Picture *picture, std::strin
         return false;
     }
     uint32_t width = 0, height = 0;
-    int channels = 0;
+    int channels = 0, depth = 8;
     std::string idat;
     bool ended = false;
     for (size_t at = 8; !ended;) {
@@ -64,13 +65,15 @@ inline bool Decode(const std::string &file, zutool::Picture *picture, std::strin
             return false;
         }
         if (type == "IHDR") {
-            if (length != 13 || data[8] != 8 || (data[9] != 2 && data[9] != 6) ||
-                data[10] != 0 || data[11] != 0 || data[12] != 0) {
-                *error = "not an 8-bit RGB or RGBA picture without interlacing";
+            if (length != 13 || (data[8] != 8 && data[8] != 16) ||
+                (data[9] != 2 && data[9] != 6) || data[10] != 0 || data[11] != 0 ||
+                data[12] != 0) {
+                *error = "not an 8-bit or 16-bit RGB or RGBA picture without interlacing";
                 return false;
             }
             width = Word(data);
             height = Word(data + 4);
+            depth = data[8];
             channels = data[9] == 2 ? 3 : 4;
         } else if (type == "IDAT") {
             idat.append(reinterpret_cast<const char *>(data), length);
@@ -88,7 +91,8 @@ inline bool Decode(const std::string &file, zutool::Picture *picture, std::strin
         return false;
     }
 
-    const size_t line = size_t(width) * channels + 1;
+    const size_t pixel = size_t(channels) * depth / 8;   // bytes a pixel
+    const size_t line = size_t(width) * pixel + 1;
     std::vector<unsigned char> raw(line * height + 1);  // one byte more: no data beyond
     uLongf got = static_cast<uLongf>(raw.size());
     const int status = uncompress(raw.data(), &got, reinterpret_cast<const Bytef *>(idat.data()),
@@ -106,14 +110,17 @@ inline bool Decode(const std::string &file, zutool::Picture *picture, std::strin
 
     picture->width = width;
     picture->height = height;
-    picture->rgba.assign(size_t(width) * height * 4, 255);
+    if (depth == 8)
+        picture->rgba.assign(size_t(width) * height * 4, 255);
+    else
+        picture->rgba16.assign(size_t(width) * height * 4, 65535);
     std::vector<unsigned char> previous(line - 1, 0), row(line - 1);
     for (uint32_t y = 0; y < height; ++y) {
         const unsigned char filter = raw[line * y];
         const unsigned char *in = &raw[line * y + 1];
         for (size_t i = 0; i < line - 1; ++i) {
-            const int a = i >= size_t(channels) ? row[i - channels] : 0, b = previous[i],
-                      c = i >= size_t(channels) ? previous[i - channels] : 0;
+            const int a = i >= pixel ? row[i - pixel] : 0, b = previous[i],
+                      c = i >= pixel ? previous[i - pixel] : 0;
             int predicted = 0;
             switch (filter) {
             case 0: predicted = 0; break;
@@ -127,9 +134,16 @@ inline bool Decode(const std::string &file, zutool::Picture *picture, std::strin
             }
             row[i] = static_cast<unsigned char>(in[i] + predicted);
         }
-        for (uint32_t x = 0; x < width; ++x)
-            for (int k = 0; k < channels; ++k)
-                picture->rgba[(size_t(y) * width + x) * 4 + k] = row[size_t(x) * channels + k];
+        for (uint32_t x = 0; x < width; ++x) {
+            const size_t at = (size_t(y) * width + x) * 4;
+            for (int k = 0; k < channels; ++k) {
+                if (depth == 8)
+                    picture->rgba[at + k] = row[size_t(x) * pixel + k];
+                else
+                    picture->rgba16[at + k] = static_cast<uint16_t>(
+                        row[size_t(x) * pixel + 2 * k] << 8 | row[size_t(x) * pixel + 2 * k + 1]);
+            }
+        }
         previous.swap(row);
     }
     return true;

@@ -174,6 +174,19 @@ class Samples(ScratchTest):
         status, _, err = self.tool.run("install", names[0] + ".zudis")
         self.assertEqual(status, 0, err)
 
+        # Installing into another folder points the pattern there: the
+        # catalogue then finds the new folder's one type, and is told so.
+        status, out, err = self.tool.run("install", names[0] + ".zudis", "more")
+        self.assertEqual(status, 0, err)
+        self.assertIn("are no longer found", out)
+        status, out, _ = self.tool.run("where")
+        self.assertEqual((status, out),
+                         (0, self.tool.native_path("more") + separator + "*.zudis\n"))
+        status, out, err = self.tool.run("list")
+        self.assertEqual(status, 0, err)
+        self.assertIn("1 display type installed", out)
+        self.assertEqual(re.findall(r"^ +\d+  (.*?)  \[", out, re.M), expected[:1])
+
 
 def restore_wine_setting(tool, value):
     key = "HKLM\\Software\\Tervana\\ZuSdk"

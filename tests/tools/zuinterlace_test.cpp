@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,7 @@
 #include "strict_png.h"
 #include "support/display_type_builder.h"
 #include "tool_run.h"
+#include "work_pool.h"
 
 #define STBI_WRITE_NO_STDIO_UTF8
 #define STB_IMAGE_WRITE_IMPLEMENTATION
@@ -213,6 +216,7 @@ void CopyBytes(const std::string &from, const std::string &to)
 }
 
 const unsigned char kWhite[3] = {255, 255, 255};
+const unsigned char kBlack[3] = {0, 0, 0};
 
 constexpr int kViews = 9;
 
@@ -731,6 +735,84 @@ void Difference(const zutool::Picture &a, const zutool::Picture &b, int *largest
     *mean = n != 0 ? sum / n : 0;
 }
 
+// Views of another aspect than the display's: contained, each view is
+// drawn whole between black bars, as views padded with those bars would
+// give; covering, the picture shows the view's middle, as views cropped to
+// it would give; stretched, over the whole picture. A quilt's aspect from
+// its name is the views' aspect whatever its tiles' pixel size. Every fit
+// leaves views of the display's aspect as they were.
+TEST_F(ZuInterlaceTest, ViewsOfAnotherAspectAreFitted)
+{
+    std::string display = SaveDisplay(SmallDisplay(), "display.zudis");   // 72 x 40
+    std::string narrow, tall, padded, cropped, stretched, same;
+    zutool::Picture quilt = Flat(3 * 72, 3 * 40, kWhite);
+    for (int i = 0; i < kViews; ++i) {
+        const std::string n = std::to_string(i);
+        zutool::Picture view = SmoothView(i, 56, 40);
+        narrow += " " + SavePicture(view, "narrow" + n + ".png");
+        zutool::Picture pad = Flat(72, 40, kBlack);
+        Paste(&pad, view, 8, 0);
+        padded += " " + SavePicture(pad, "padded" + n + ".png");
+        zutool::Picture high = SmoothView(i, 72, 56);
+        tall += " " + SavePicture(high, "tall" + n + ".png");
+        zutool::Picture crop = Flat(72, 40, kBlack);
+        for (unsigned y = 0; y < 40; ++y)
+            std::memcpy(&crop.rgba[y * 72 * 4], &high.rgba[(y + 8) * 72 * 4], 72 * 4);
+        cropped += " " + SavePicture(crop, "cropped" + n + ".png");
+        zutool::Picture full = SmoothView(i, 72, 40);
+        same += " " + SavePicture(full, "same" + n + ".png");
+        Paste(&quilt, full, (i % 3) * 72, (2 - i / 3) * 40);
+    }
+    std::string named = SavePicture(quilt, "scene_qs3x3a1.4.png");
+    const struct {
+        const char *label;
+        std::string args, reference;
+        int largest;
+        double mean;
+        bool bars;
+    } cases[] = {
+        {"contained by default", narrow, padded, 40, 2.0, true},
+        {"contained", narrow + " --fit contain", padded, 40, 2.0, true},
+        {"covering", tall + " --fit cover", cropped, 40, 2.0, false},
+        {"stretched", narrow + " --fit stretch", narrow + " --fit stretch", 0, 0.0, false},
+        {"aspect from the quilt's name", named, padded, 40, 2.0, true},
+        {"same aspect, contained", same + " --fit contain", same + " --fit stretch", 0, 0, false},
+        {"same aspect, covering", same + " --fit cover", same + " --fit stretch", 0, 0, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        ToolRun run = RunTool("-d " + display + " -o " + File("fit.png") + " " + c.args);
+        ASSERT_EQ(run.status, 0) << run.output;
+        run = RunTool("-d " + display + " -o " + File("reference.png") + " " + c.reference);
+        ASSERT_EQ(run.status, 0) << run.output;
+        zutool::Picture fit = ReadPicture(File("fit.png")), ref = ReadPicture(File("reference.png"));
+        int largest = 0;
+        double mean = 0;
+        Difference(fit, ref, &largest, &mean);
+        EXPECT_LE(largest, c.largest);
+        EXPECT_LE(mean, c.mean);
+        // The bars: the 8 columns either side are black; inside they are not.
+        bool black = true, inside = false;
+        for (unsigned y = 0; y < 40; ++y)
+            for (unsigned x = 0; x < 72; ++x) {
+                const unsigned char *p = &fit.rgba[(y * 72 + x) * 4];
+                bool dark = p[0] == 0 && p[1] == 0 && p[2] == 0;
+                if (x < 8 || x >= 64)
+                    black = black && dark;
+                else
+                    inside = inside || !dark;
+            }
+        EXPECT_EQ(black, c.bars);
+        EXPECT_TRUE(inside);
+    }
+    // The stretched picture is not the contained one.
+    ToolRun run = RunTool("-d " + display + " -o " + File("fit.png") + " " + narrow);
+    ASSERT_EQ(run.status, 0) << run.output;
+    run = RunTool("-d " + display + " -o " + File("reference.png") + narrow + " --fit stretch");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_FALSE(ReadPicture(File("fit.png")).rgba == ReadPicture(File("reference.png")).rgba);
+}
+
 // A 16-bit view keeps its 16 bits into the sum and a 16-bit picture keeps
 // the sum's: views 100 units above 257 times an 8-bit view's come out 100
 // units above that view's picture, to within the mask's coverage (an 8-bit
@@ -766,9 +848,9 @@ TEST_F(ZuInterlaceTest, SixteenBitViewsAndPicturesKeepTheirBits)
     }
     zutool::Picture a8, a16, b16, jpeg;
     std::string error;
-    ASSERT_TRUE(zutool::ReadImage(File("eight.png"), 1e9, &a8, &error)) << error;
-    ASSERT_TRUE(zutool::ReadImage(File("eight16.png"), 1e9, &a16, &error, true)) << error;
-    ASSERT_TRUE(zutool::ReadImage(File("sixteen16.png"), 1e9, &b16, &error, true)) << error;
+    ASSERT_TRUE(strict_png::Read(File("eight.png"), &a8, &error)) << error;
+    ASSERT_TRUE(strict_png::Read(File("eight16.png"), &a16, &error)) << error;
+    ASSERT_TRUE(strict_png::Read(File("sixteen16.png"), &b16, &error)) << error;
     ASSERT_TRUE(zutool::ReadImage(File("eight.jpg"), 1e9, &jpeg, &error)) << error;
     ASSERT_EQ(a16.rgba16.size(), a8.rgba.size());
     ASSERT_EQ(b16.rgba16.size(), a8.rgba.size());
@@ -834,6 +916,7 @@ TEST_F(ZuInterlaceTest, EveryFormOfTheViewsGivesTheSamePicture)
             files += " " + SavePicture(view, "view" + tag + "_" + std::to_string(i) + ".png");
             SavePicture(view, "seq" + tag + "_" + (i < 9 ? "0" : "") + std::to_string(i + 1) +
                                   ".png");
+            SavePicture(view, "zero" + tag + "_" + std::to_string(i) + ".png");
             // View 1 at the bottom left, rows upward; or from the top left.
             Paste(&bottomUp, view, (i % 3) * w, (2 - i / 3) * h);
             Paste(&topDown, view, (i % 3) * w, (i / 3) * h);
@@ -865,6 +948,7 @@ TEST_F(ZuInterlaceTest, EveryFormOfTheViewsGivesTheSamePicture)
             {"quilt, bottom up", "--quilt 3x3 " + up},
             {"quilt, top down", "--quilt 3x3 " + down + " --quilt-order top-down"},
             {"numbered sequence", File("seq" + tag + "_%02d.png")},
+            {"numbered sequence from 0", File("zero" + tag + "_%d.png")},
             {"quilt named by the convention", named},
             {"--quilt with the grid from the name", "--quilt " + named},
             {"--quilt overriding the name's grid", "--quilt 3x3 " + misnamed},
@@ -902,28 +986,31 @@ TEST_F(ZuInterlaceTest, ViewsOfOtherSizesAreScaledToTheDisplay)
     std::string display = SaveDisplay(t, "display.zudis");
     struct Case {
         const char *label;
-        double scale;
+        double scaleX, scaleY;
         int largest;      // the largest channel difference allowed
         double mean;      // and the mean
     };
     // Half size: the scene's pixels spread over four; the half-pixel inset
     // stretches it by one pixel in 143, which shows most at the edges.
-    // Double size: four pixels averaged into one.
-    const Case cases[] = {{"right size", 1.0, 0, 0.0},
-                          {"half size", 0.5, 6, 1.0},
-                          {"double size", 2.0, 3, 0.5}};
+    // Double size: four pixels averaged into one. A view as wide as the
+    // display but of half its height, stretched over it, is scaled too, in
+    // one direction.
+    const Case cases[] = {{"right size", 1.0, 1.0, 0, 0.0},
+                          {"half size", 0.5, 0.5, 6, 1.0},
+                          {"double size", 2.0, 2.0, 3, 0.5},
+                          {"the display's width, half its height", 1.0, 0.5, 6, 1.0}};
     zutool::Picture reference;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
-        unsigned w = static_cast<unsigned>(t.resolutionX * c.scale);
-        unsigned h = static_cast<unsigned>(t.resolutionY * c.scale);
-        std::string args = "-d " + display + " -o " + File("out.png");
+        unsigned w = static_cast<unsigned>(t.resolutionX * c.scaleX);
+        unsigned h = static_cast<unsigned>(t.resolutionY * c.scaleY);
+        std::string args = "-d " + display + " --fit stretch -o " + File("out.png");
         for (int i = 0; i < kViews; ++i)
             args += " " + SavePicture(SmoothView(i, w, h), "view" + std::to_string(i) + ".png");
         ToolRun run = RunTool(args);
         ASSERT_EQ(run.status, 0) << run.output;
         zutool::Picture out = ReadPicture(File("out.png"));
-        if (c.scale == 1.0)
+        if (c.scaleX == 1.0 && c.scaleY == 1.0)
             reference = out;
         int largest = 0;
         double mean = 0;
@@ -957,6 +1044,81 @@ TEST_F(ZuInterlaceTest, JpegViewsAreRead)
     Difference(ReadPicture(File("png.png")), ReadPicture(File("jpeg.png")), &largest, &mean);
     EXPECT_LE(largest, 12);
     EXPECT_LE(mean, 2.0);
+}
+
+// The picture turned a quarter clockwise, and mirrored left to right.
+zutool::Picture TurnClockwise(const zutool::Picture &p)
+{
+    zutool::Picture out = Flat(p.height, p.width, kBlack);
+    for (unsigned y = 0; y < p.height; ++y)
+        for (unsigned x = 0; x < p.width; ++x)
+            std::memcpy(&out.rgba[(static_cast<size_t>(x) * out.width + (p.height - 1 - y)) * 4],
+                        &p.rgba[(static_cast<size_t>(y) * p.width + x) * 4], 4);
+    return out;
+}
+
+zutool::Picture Mirror(const zutool::Picture &p)
+{
+    zutool::Picture out = Flat(p.width, p.height, kBlack);
+    for (unsigned y = 0; y < p.height; ++y)
+        for (unsigned x = 0; x < p.width; ++x)
+            std::memcpy(&out.rgba[(static_cast<size_t>(y) * p.width + (p.width - 1 - x)) * 4],
+                        &p.rgba[(static_cast<size_t>(y) * p.width + x) * 4], 4);
+    return out;
+}
+
+// A JPEG file of picture with an EXIF block giving orientation, in big- or
+// little-endian byte order.
+std::string JpegWithOrientation(const zutool::Picture &p, int orientation, bool bigEndian)
+{
+    std::string jpeg;
+    stbi_write_jpg_to_func(
+        [](void *context, void *data, int size) {
+            static_cast<std::string *>(context)->append(static_cast<char *>(data), size);
+        },
+        &jpeg, int(p.width), int(p.height), 4, p.rgba.data(), 100);
+    auto u16 = [&](unsigned v) {
+        return bigEndian ? std::string{char(v >> 8), char(v & 255)}
+                         : std::string{char(v & 255), char(v >> 8)};
+    };
+    auto u32 = [&](unsigned v) {
+        return bigEndian ? u16(v >> 16) + u16(v & 0xFFFF) : u16(v & 0xFFFF) + u16(v >> 16);
+    };
+    std::string exif = std::string("Exif\0\0", 6) + (bigEndian ? "MM" : "II") + u16(42) + u32(8) +
+                       u16(1) + u16(0x0112) + u16(3) + u32(1) + u16(orientation) + u16(0) + u32(0);
+    std::string segment = "\xff\xe1";
+    segment += char((exif.size() + 2) >> 8);
+    segment += char((exif.size() + 2) & 255);
+    return jpeg.substr(0, 2) + segment + exif + jpeg.substr(2);
+}
+
+// A JPEG view stored turned or mirrored, with the EXIF orientation that
+// says so, is used upright: as the upright view stored plainly.
+TEST_F(ZuInterlaceTest, JpegViewsAreTurnedUprightByTheirOrientation)
+{
+    std::string display = SaveDisplay(SmallDisplay(), "display.zudis");
+    const zutool::Picture upright = SmoothView(2, 72, 40);
+    WriteBytes(File("upright.jpg"), JpegWithOrientation(upright, 1, true));
+    ToolRun run = RunTool("-d " + display + " -o " + File("upright.png") + " " + File("upright.jpg"));
+    ASSERT_EQ(run.status, 0) << run.output;
+    const zutool::Picture reference = ReadPicture(File("upright.png"));
+    // How each orientation stores the upright picture.
+    const zutool::Picture cw = TurnClockwise(upright), half = TurnClockwise(cw),
+                          ccw = TurnClockwise(half);
+    const zutool::Picture stored[9] = {{}, upright, Mirror(upright), half, Mirror(half),
+                                       Mirror(cw), ccw, Mirror(ccw), cw};
+    for (int o = 2; o <= 8; ++o) {
+        SCOPED_TRACE("orientation " + std::to_string(o));
+        const std::string view = File("stored" + std::to_string(o) + ".jpg");
+        WriteBytes(view, JpegWithOrientation(stored[o], o, o % 2 == 0));
+        run = RunTool("-d " + display + " -o " + File("turned.png") + " " + view);
+        ASSERT_EQ(run.status, 0) << run.output;
+        int largest = 0;
+        double mean = 0;
+        Difference(ReadPicture(File("turned.png")), reference, &largest, &mean);
+        EXPECT_LE(largest, 12);
+        EXPECT_LE(mean, 1.0);
+    }
 }
 
 // The picture cut into row bands on any number of threads is the same,
@@ -1137,6 +1299,49 @@ TEST_F(ZuInterlaceTest, AFailedWriteKeepsTheOlderPicture)
         EXPECT_EQ(std::string(line).find(out + "."), std::string::npos) << line;
     pclose(list);
 }
+
+// Running out of memory while the views are made on the work threads ends
+// the run with the message and a failing exit, and writes no picture. The
+// address space limit leaves room for the 1080p picture with one test view
+// (about 50 MB here) but not with nine (about 115 MB).
+TEST_F(ZuInterlaceTest, RunningOutOfMemoryInAJobFailsTheRun)
+{
+    DisplayType t = SmallDisplay();
+    t.resolutionX = 1920;
+    t.resolutionY = 1080;
+    t.activeWidth = 192.0f;
+    t.activeHeight = 108.0f;
+    std::string display = SaveDisplay(t, "display.zudis");
+    const std::string limit = "ulimit -v 80000;";
+    ToolRun run = RunTool("-d " + display + " -n 1 --threads 2 -o " + File("one.png"), limit);
+    ASSERT_EQ(run.status, 0) << "the limit must leave room for one view\n" << run.output;
+    std::string out = File("nine.png");
+    std::remove(out.c_str());
+    run = RunTool("-d " + display + " -n 9 --threads 2 -o " + out, limit);
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find("out of memory"), std::string::npos) << run.output;
+    EXPECT_FALSE(FileExists(out));
+}
 #endif
+
+// An exception thrown by one job reaches the caller once every thread has
+// ended, on one thread and on several.
+TEST(WorkPool, AJobsExceptionReachesTheCaller)
+{
+    for (unsigned threads : {1u, 4u}) {
+        SCOPED_TRACE(threads);
+        std::atomic<unsigned> done(0);
+        EXPECT_THROW(zutool::ForEachOnThreads(100, threads,
+                                              [&](unsigned k) {
+                                                  if (k == 37)
+                                                      throw std::bad_alloc();
+                                                  ++done;
+                                              }),
+                     std::bad_alloc);
+        if (threads == 1) {
+            EXPECT_EQ(done.load(), 37u) << "the jobs after the failed one are not run";
+        }
+    }
+}
 
 } // namespace

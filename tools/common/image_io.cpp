@@ -2,6 +2,7 @@
 // every build reads the same bytes into the same pixels.
 #include "image_io.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -119,6 +120,91 @@ PictureText MemoryText(const std::vector<unsigned char> &bytes)
     return text;
 }
 
+// The orientation the EXIF block of a JPEG file gives (1 to 8: how the
+// stored rows are turned to be upright), 1 when it gives none. The file
+// position is left at the start.
+unsigned JpegOrientation(std::FILE *file)
+{
+    unsigned orientation = 1;
+    unsigned char head[4];
+    std::rewind(file);
+    if (std::fread(head, 1, 2, file) != 2 || head[0] != 0xFF || head[1] != 0xD8)
+        return (std::rewind(file), 1u);
+    while (std::fread(head, 1, 4, file) == 4 && head[0] == 0xFF) {
+        const unsigned type = head[1];
+        const unsigned length = unsigned(head[2]) << 8 | head[3];
+        if (type == 0xDA || type == 0xD9 || length < 2)
+            break;
+        if (type != 0xE1) {
+            if (std::fseek(file, static_cast<long>(length) - 2, SEEK_CUR) != 0)
+                break;
+            continue;
+        }
+        std::vector<unsigned char> data(length - 2);
+        if (std::fread(data.data(), 1, data.size(), file) != data.size())
+            break;
+        // "Exif\0\0", then a TIFF header: byte order, 42, offset of the
+        // first directory, whose entries are 12 bytes: tag, type, count,
+        // value.
+        if (data.size() < 14 || std::memcmp(data.data(), "Exif\0\0", 6) != 0)
+            continue;
+        const unsigned char *tiff = data.data() + 6;
+        const size_t size = data.size() - 6;
+        const bool big = tiff[0] == 'M';
+        auto get16 = [&](size_t at) {
+            return big ? unsigned(tiff[at]) << 8 | tiff[at + 1] : unsigned(tiff[at + 1]) << 8 | tiff[at];
+        };
+        auto get32 = [&](size_t at) {
+            return big ? uint32_t(get16(at)) << 16 | get16(at + 2)
+                       : uint32_t(get16(at + 2)) << 16 | get16(at);
+        };
+        const uint32_t directory = get32(4);
+        if (directory > size - 2)
+            break;
+        const unsigned count = get16(directory);
+        for (unsigned i = 0; i < count && directory + 2 + 12 * (i + 1) <= size; ++i) {
+            const size_t entry = directory + 2 + 12 * i;
+            const unsigned value = get16(entry + 8);
+            if (get16(entry) == 0x0112 && get16(entry + 2) == 3 && value >= 1 && value <= 8)
+                orientation = value;
+        }
+        break;
+    }
+    std::rewind(file);
+    return orientation;
+}
+
+// The rows of an RGBA picture of width x height turned upright for EXIF
+// orientation (2 to 8); *width and *height become the upright size.
+template <typename T>
+void TurnUpright(unsigned orientation, unsigned *width, unsigned *height, T *rgba)
+{
+    const unsigned w = *width, h = *height;
+    const bool across = orientation >= 5;
+    const unsigned ow = across ? h : w, oh = across ? w : h;
+    std::vector<T> turned(static_cast<size_t>(w) * h * 4);
+    for (unsigned y = 0; y < oh; ++y) {
+        for (unsigned x = 0; x < ow; ++x) {
+            unsigned sx = x, sy = y;   // where upright pixel (x, y) is stored
+            switch (orientation) {
+            case 2: sx = w - 1 - x; break;                     // mirrored left to right
+            case 3: sx = w - 1 - x; sy = h - 1 - y; break;     // upside down
+            case 4: sy = h - 1 - y; break;                     // mirrored top to bottom
+            case 5: sx = y; sy = x; break;                     // transposed
+            case 6: sx = y; sy = h - 1 - x; break;             // to be turned a quarter clockwise
+            case 7: sx = w - 1 - y; sy = h - 1 - x; break;     // transversed
+            case 8: sx = w - 1 - y; sy = x; break;             // to be turned a quarter anticlockwise
+            default: break;
+            }
+            const T *from = rgba + (static_cast<size_t>(sy) * w + sx) * 4;
+            std::copy(from, from + 4, &turned[(static_cast<size_t>(y) * ow + x) * 4]);
+        }
+    }
+    std::copy(turned.begin(), turned.end(), rgba);
+    *width = ow;
+    *height = oh;
+}
+
 } // namespace
 
 std::string FindText(const PictureText &text, const std::string &keyword)
@@ -151,6 +237,8 @@ bool ReadImageSize(const std::string &path, unsigned *width, unsigned *height,
     }
     int w = 0, h = 0, channels = 0;
     bool ok = stbi_info_from_file(file, &w, &h, &channels) != 0;
+    // A JPEG image is given upright: a quarter turn swaps its sides.
+    const unsigned orientation = ok ? JpegOrientation(file) : 1;
     std::fclose(file);
     if (!ok) {
         *error = std::string(kUnreadable) + stbi_failure_reason();
@@ -160,8 +248,8 @@ bool ReadImageSize(const std::string &path, unsigned *width, unsigned *height,
         *error = TooLarge(unsigned(w), unsigned(h));
         return false;
     }
-    *width = static_cast<unsigned>(w);
-    *height = static_cast<unsigned>(h);
+    *width = static_cast<unsigned>(orientation >= 5 ? h : w);
+    *height = static_cast<unsigned>(orientation >= 5 ? w : h);
     return true;
 }
 
@@ -237,6 +325,7 @@ bool ReadImage(const std::string &path, double maxPixels, Picture *picture, std:
     if (file == nullptr)
         return false;
     int w = 0, h = 0, channels = 0;
+    const unsigned orientation = JpegOrientation(file);
     const bool wide = keep16 && stbi_is_16_bit_from_file(file);
     void *pixels = wide ? static_cast<void *>(stbi_load_from_file_16(file, &w, &h, &channels, 4))
                         : static_cast<void *>(stbi_load_from_file(file, &w, &h, &channels, 4));
@@ -246,7 +335,9 @@ bool ReadImage(const std::string &path, double maxPixels, Picture *picture, std:
         *error = std::string(kUnreadable) + stbi_failure_reason();
         return false;
     }
-    if (static_cast<unsigned>(w) != width || static_cast<unsigned>(h) != height) {
+    unsigned storedW = static_cast<unsigned>(w), storedH = static_cast<unsigned>(h);
+    if ((orientation >= 5 ? storedH : storedW) != width ||
+        (orientation >= 5 ? storedW : storedH) != height) {
         // The file changed between the two reads.
         stbi_image_free(pixels);
         *error = std::string(kUnreadable) + "its size changed while it was read";
@@ -255,6 +346,13 @@ bool ReadImage(const std::string &path, double maxPixels, Picture *picture, std:
     picture->width = width;
     picture->height = height;
     const size_t values = static_cast<size_t>(width) * height * 4;
+    if (orientation != 1) {
+        unsigned turnedW = storedW, turnedH = storedH;
+        if (wide)
+            TurnUpright(orientation, &turnedW, &turnedH, static_cast<uint16_t *>(pixels));
+        else
+            TurnUpright(orientation, &turnedW, &turnedH, static_cast<unsigned char *>(pixels));
+    }
     if (wide) {
         const uint16_t *p = static_cast<const uint16_t *>(pixels);
         picture->rgba16.assign(p, p + values);

@@ -32,16 +32,18 @@ std::string FindText(const PictureText &text, const std::string &keyword);
 constexpr unsigned kMaxImageSide = 32768;
 
 // Reads only the size that the image file at path claims, without decoding
-// it. On failure returns false with the reason in *error: "cannot open:
-// <system reason>" when the file cannot be opened, "not a readable PNG or
-// JPEG image: <reason>" for any other fault, or "W x H pixels is too large".
+// it (a JPEG's upright size by its EXIF orientation). On failure returns
+// false with the reason in *error: "cannot open: <system reason>" when the
+// file cannot be opened, "not a readable PNG or JPEG image: <reason>" for
+// any other fault, or "W x H pixels is too large".
 bool ReadImageSize(const std::string &path, unsigned *width, unsigned *height,
                    std::string *error);
 
 // True when path is a PNG file of 16 bits a channel (by its header).
 bool IsSixteenBitPng(const std::string &path);
 
-// Reads the PNG or JPEG file at path (any colour type) into *picture as
+// Reads the PNG or JPEG file at path (any colour type; a JPEG turned upright
+// by its EXIF orientation) into *picture as
 // 8-bit RGBA (16-bit channels keep their high byte), or with keep16 a 16-bit
 // PNG as 16-bit RGBA into rgba16, refusing any image that
 // claims more than maxPixels before memory is taken for it. Errors as for

@@ -17,20 +17,13 @@ bool AddBand(Accumulator *sum, unsigned top, unsigned rows, const std::vector<Vi
     // The band is its own destination image; the picture's corners, moved
     // up by the band's top, keep every row's sample positions those of the
     // whole picture, so bands join without a seam.
-    const float w = static_cast<float>(sum->width);
-    const float up = -static_cast<float>(top), down = static_cast<float>(sum->height) - top;
-    const float corners[8] = {0, up, w, up, 0, down, w, down};
+    const float up = static_cast<float>(top);
     uint16_t *band = sum->rgba.data() + static_cast<size_t>(top) * sum->width * 4;
     for (const ViewLayer &layer : layers) {
-        // A view of the picture's size is read one to one. Any other is
-        // scaled: its outermost pixel centres go to the picture's edges, a
-        // half-pixel inset so that no sample reaches past the view's own
-        // pixels (bilinear when it grows, a box average when it shrinks).
-        const float x0 = 0.5f / layer.width, x1 = 1.0f - x0;
-        const float y0 = 0.5f / layer.height, y1 = 1.0f - y0;
-        const float inset[8] = {x0, y0, x1, y0, x0, y1, x1, y1};
-        const bool scaled = layer.width != sum->width || layer.height != sum->height;
-        const float *source = scaled ? inset : nullptr;
+        const float corners[8] = {layer.corners[0], layer.corners[1] - up, layer.corners[2],
+                                  layer.corners[3] - up, layer.corners[4], layer.corners[5] - up,
+                                  layer.corners[6], layer.corners[7] - up};
+        const float *source = layer.scaled ? layer.source : nullptr;
         int ok = ZuRastQuad(sum->width, rows, PxfRgba64, band, static_cast<int>(sum->width * 8),
                             corners, layer.width, layer.height, layer.format, layer.pixels,
                             layer.stride, source, mask.width, mask.height, mask.format,

@@ -35,6 +35,12 @@ struct ViewLayer {
     unsigned width = 0, height = 0;
     int stride = 0;                         // bytes from one row to the next
     float maskQuad[8] = {};
+    // Where it goes in the picture (picture pixels, ZuRastQuad's corner
+    // order; by default the whole picture) and, when scaled, the part of the
+    // view shown there (fractions of the rectangle).
+    float corners[8] = {};
+    bool scaled = false;
+    float source[8] = {};
 };
 
 // The rows of the picture composited together: the band's part of the sum

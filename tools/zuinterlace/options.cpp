@@ -86,7 +86,8 @@ bool ParseTestViews(const std::vector<std::string> &words, TestViews *views, std
 // The raw words of the command line, checked and turned into Options after
 // the parser has sorted them.
 struct Words {
-    std::string display, views, distance, centering, variant, threads, order, depth, quality;
+    std::string display, views, distance, centering, variant, threads, order, depth, quality, fit;
+    std::string sharp;
     std::vector<std::string> quilt, testViews;
     bool displayGiven = false;
 };
@@ -186,6 +187,13 @@ bool Convert(const Words &w, Options *options, std::string *error)
         }
         options->variant = static_cast<unsigned>(number);
     }
+    if (!w.sharp.empty()) {
+        if (w.sharp != "plain" && w.sharp != "snap") {
+            *error = "--sharp takes no value or =snap: '" + w.sharp + "'";
+            return false;
+        }
+        options->sharp = w.sharp == "snap" ? Options::Sharp::kSnap : Options::Sharp::kSharp;
+    }
     if (!w.threads.empty()) {
         if (!ParseCount(w.threads, 1024, &number) || number < 1) {
             *error = "the number of threads must be 1 to 1024: '" + w.threads + "'";
@@ -240,6 +248,18 @@ bool Convert(const Words &w, Options *options, std::string *error)
     if (!quilt.path.empty() && !options->views.empty()) {
         *error = "give either a quilt or view images, not both";
         return false;
+    }
+    if (!w.fit.empty()) {
+        if (w.fit == "stretch")
+            options->fit = Fit::kStretch;
+        else if (w.fit == "contain")
+            options->fit = Fit::kContain;
+        else if (w.fit == "cover")
+            options->fit = Fit::kCover;
+        else {
+            *error = "--fit takes stretch, contain or cover: '" + w.fit + "'";
+            return false;
+        }
     }
     if (!w.order.empty()) {
         if (w.order != "bottom-up" && w.order != "top-down") {
@@ -298,6 +318,17 @@ ParseResult ParseOptions(int argc, char **argv, Options *options, std::string *t
                    "(default: the configured or the display's own)")
         ->type_name("FRACTION");
     app.add_flag("--reverse", options->reverse, "reverse the order of the views");
+    app.add_flag("--sharp{plain}", w.sharp,
+                 "each sub-pixel shows only the view whose window holds its phase (no\n"
+                 "blending at view boundaries: less crosstalk); --sharp=snap also moves\n"
+                 "the boundaries between sub-pixels, the sweet spots by at most half a\n"
+                 "sub-pixel step (printed)")
+        ->type_name("");
+    app.add_option("--fit", w.fit,
+                   "views of another aspect than the display's: contain (the default: the\n"
+                   "whole view, black bars beside it), cover (the picture filled, the view\n"
+                   "cropped) or stretch")
+        ->type_name("HOW");
     app.add_option("--variant", w.variant, "mask variant 0 to 3 (default 0)")->type_name("V");
     app.add_option("--threads", w.threads, "threads that composite (default: one per processor)")
         ->type_name("N");

@@ -28,6 +28,9 @@ struct Quilt {
     std::string nameGrid;  // a different grid the name gives, as "C x R"
 };
 
+// How a view whose aspect differs from the display's fills the picture.
+enum class Fit { kStretch, kContain, kCover };
+
 struct Options {
     DisplayChoice display;
     std::vector<std::string> views;      // image files and numbered sequences, in order
@@ -42,6 +45,10 @@ struct Options {
     unsigned centering = 0;              // fraction of a period in units of 2^-32
     unsigned variant = 0;                // mask variant 0 to 3
     bool reverse = false;                // the last view first
+    // kSharp: each sub-pixel shows only the view whose window holds its
+    // phase; kSnap also moves the view boundaries between sub-pixels.
+    enum class Sharp { kOff, kSharp, kSnap } sharp = Sharp::kOff;
+    Fit fit = Fit::kContain;
     unsigned threads = 0;                // 0: one per processor
     bool quiet = false;
 };

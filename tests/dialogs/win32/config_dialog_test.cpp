@@ -299,6 +299,33 @@ TEST_F(ConfigDialogTest, ChoosingCalibratingAndClosingStoresTheDisplay)
                               std::to_string(usage.centering) + " 0 0");
 }
 
+// A display already configured is the type selected when the dialog opens
+// (the list is sorted by name, as the catalogue numbers the types).
+TEST_F(ConfigDialogTest, TheConfiguredDisplaysTypeIsSelectedAtTheStart)
+{
+    Install({TypeOf("Gamma", width_, height_), TypeOf("Alpha", width_, height_),
+             TypeOf("Beta", width_, height_)});
+    for (const char *configured : {"Alpha", "Gamma"}) {
+        SCOPED_TRACE(configured);
+        SetDisplays("\"" + std::string(configured) + "\" 700 0 0 0");
+        ASSERT_TRUE(Reload());
+        std::string selected = "none";
+        Run([&](HWND dialog) {
+            HWND list = GetDlgItem(dialog, ZU_IDC_TYPE_LIST);
+            const LRESULT at = SendMessageW(list, LB_GETCURSEL, 0, 0);
+            if (at != LB_ERR) {
+                wchar_t name[64] = {};
+                SendMessageW(list, LB_GETTEXT, at, reinterpret_cast<LPARAM>(name));
+                char narrow[64];
+                Lat1FromUnic(narrow, name);
+                selected = narrow;
+            }
+            Press(dialog, IDCANCEL);
+        });
+        EXPECT_EQ(selected, configured);
+    }
+}
+
 TEST_F(ConfigDialogTest, ASpannedDesktopStartsOnTheRightTileAndAClickMovesIt)
 {
     if (MonitorLayout() != "0,0," + std::to_string(width_) + "," + std::to_string(height_) + ";")
