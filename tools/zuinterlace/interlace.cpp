@@ -11,15 +11,16 @@
 namespace zi {
 namespace {
 
-// The rows top to top + rows of the picture: every layer added in order.
-bool AddBand(Accumulator *sum, unsigned top, unsigned rows, const std::vector<ViewLayer> &layers,
-             const MaskImage &mask, std::string *error)
+// The rows top to top + rows of a picture width pixels wide, whose sum is
+// at band (16 bits a lane, RGBA, rows side by side): every layer added in
+// order.
+bool AddBand(uint16_t *band, unsigned width, unsigned top, unsigned rows,
+             const std::vector<ViewLayer> &layers, const MaskImage &mask, std::string *error)
 {
     // The band is its own destination image; the picture's corners, moved
     // up by the band's top, keep every row's sample positions those of the
     // whole picture, so bands join without a seam.
     const float up = static_cast<float>(top);
-    uint16_t *band = sum->rgba.data() + static_cast<size_t>(top) * sum->width * 4;
     // Every view added in order through its window of the mask: the views
     // that go to the same corners (all of them unless fitted apart) in one
     // call.
@@ -38,7 +39,7 @@ bool AddBand(Accumulator *sum, unsigned top, unsigned rows, const std::vector<Vi
                                                       8 * sizeof(float)) == 0;
              ++end) {
         }
-        int ok = ZuRastViews(sum->width, rows, PxfRgba64, band, static_cast<int>(sum->width * 8),
+        int ok = ZuRastViews(width, rows, PxfRgba64, band, static_cast<int>(width * 8),
                              &corners[8 * first], static_cast<unsigned>(end - first),
                              &views[first], mask.width, mask.height, mask.format,
                              mask.bytes.data(), mask.pitch, ZU_RAST_ADD);
@@ -52,6 +53,21 @@ bool AddBand(Accumulator *sum, unsigned top, unsigned rows, const std::vector<Vi
 
 } // namespace
 
+bool PrepareLayers(ZuHandle *handle, unsigned width, unsigned height, unsigned viewCount,
+                   unsigned distance, bool reverse, MaskImage *mask,
+                   std::vector<ViewLayer> *layers, std::string *error)
+{
+    if (!BuildMask(handle, width, height, viewCount, distance, mask, error))
+        return false;
+    layers->assign(viewCount, ViewLayer());
+    for (unsigned i = 0; i < viewCount; ++i) {
+        unsigned window = reverse ? viewCount - 1 - i : i;
+        if (!ViewCoordinates(handle, window, viewCount, (*layers)[i].maskQuad, error))
+            return false;
+    }
+    return true;
+}
+
 bool AddLayers(Accumulator *sum, const std::vector<ViewLayer> &layers, const MaskImage &mask,
                unsigned threads, std::string *error)
 {
@@ -63,11 +79,77 @@ bool AddLayers(Accumulator *sum, const std::vector<ViewLayer> &layers, const Mas
             return;
         zutool::ClearTrace();
         unsigned top = b * kBandRows;
+        uint16_t *band = sum->rgba.data() + static_cast<size_t>(top) * sum->width * 4;
         std::string reason;
-        if (!AddBand(sum, top, std::min(kBandRows, sum->height - top), layers, mask, &reason)) {
+        if (!AddBand(band, sum->width, top, std::min(kBandRows, sum->height - top),
+                     layers, mask, &reason)) {
             std::lock_guard<std::mutex> hold(lock);
             if (!failed.exchange(true))
                 *error = reason;
+        }
+    });
+    return !failed;
+}
+
+namespace {
+
+// One row of the sum as 8-bit pixels of Channels bytes: each lane v rounded
+// to the nearest of 255 steps, (v + 128) / 257, computed as the product and
+// shift that give the same value for every v and that compilers vectorize.
+template <unsigned Channels>
+void NarrowRow(const uint16_t *in, unsigned char *out, unsigned width)
+{
+    for (unsigned x = 0; x < width; ++x, in += 4, out += Channels) {
+        for (unsigned c = 0; c < Channels; ++c)
+            out[c] = static_cast<unsigned char>((in[c] * 255u + 32895u) >> 16);
+    }
+}
+
+} // namespace
+
+void ToBytes(const Accumulator &sum, unsigned threads, unsigned channels, unsigned char *out,
+             size_t rowBytes)
+{
+    const unsigned bands = (sum.height + kBandRows - 1) / kBandRows;
+    zutool::ForEachOnThreads(bands, threads, [&](unsigned b) {
+        const unsigned end = std::min(sum.height, (b + 1) * kBandRows);
+        for (unsigned y = b * kBandRows; y < end; ++y) {
+            const uint16_t *in = sum.rgba.data() + static_cast<size_t>(y) * sum.width * 4;
+            if (channels == 4)
+                NarrowRow<4>(in, out + y * rowBytes, sum.width);
+            else
+                NarrowRow<3>(in, out + y * rowBytes, sum.width);
+        }
+    });
+}
+
+bool AddLayersInto(unsigned width, unsigned height, const std::vector<ViewLayer> &layers,
+                   const MaskImage &mask, unsigned threads, unsigned channels,
+                   unsigned char *out, size_t rowBytes, std::string *error)
+{
+    Accumulator sum(width, height);
+    const unsigned bands = (height + kBandRows - 1) / kBandRows;
+    std::atomic<bool> failed(false);
+    std::mutex lock;
+    zutool::ForEachOnThreads(bands, threads, [&](unsigned b) {
+        if (failed)
+            return;
+        zutool::ClearTrace();
+        const unsigned top = b * kBandRows, rows = std::min(kBandRows, height - top);
+        uint16_t *band = sum.rgba.data() + static_cast<size_t>(top) * width * 4;
+        std::string reason;
+        if (!AddBand(band, width, top, rows, layers, mask, &reason)) {
+            std::lock_guard<std::mutex> hold(lock);
+            if (!failed.exchange(true))
+                *error = reason;
+            return;
+        }
+        for (unsigned y = 0; y < rows; ++y) {
+            const uint16_t *in = band + static_cast<size_t>(y) * width * 4;
+            if (channels == 4)
+                NarrowRow<4>(in, out + (top + y) * rowBytes, width);
+            else
+                NarrowRow<3>(in, out + (top + y) * rowBytes, width);
         }
     });
     return !failed;
@@ -79,12 +161,7 @@ zutool::Picture ToPicture(const Accumulator &sum, unsigned threads)
     picture.width = sum.width;
     picture.height = sum.height;
     picture.rgba.resize(sum.rgba.size());
-    const size_t band = static_cast<size_t>(sum.width) * kBandRows * 4;
-    const unsigned bands = (sum.height + kBandRows - 1) / kBandRows;
-    zutool::ForEachOnThreads(bands, threads, [&](unsigned b) {
-        for (size_t i = b * band, end = std::min(sum.rgba.size(), i + band); i < end; ++i)
-            picture.rgba[i] = static_cast<unsigned char>((sum.rgba[i] + 128u) / 257u);
-    });
+    ToBytes(sum, threads, 4, picture.rgba.data(), static_cast<size_t>(sum.width) * 4);
     return picture;
 }
 
