@@ -18,7 +18,7 @@
 
 #include "ZuSdk.h"
 #include "frame/process.h"
-#include "mask_buffer.h"
+#include "memory_mask.h"
 #include "raster/rast_level.h"
 #include "rast_bench_images.h"
 
@@ -36,7 +36,7 @@ const Display kDisplays[] = {
 
 struct Job {
     unsigned w = 0, h = 0, n = 0;
-    zubench::Mask mask;
+    zutool::MemoryMask mask;
     std::vector<float> quads;                // 8 per view
     std::vector<std::vector<uint32_t>> views;
     std::vector<uint64_t> sum;
@@ -59,8 +59,8 @@ struct Job {
         const float *lists[1] = {bounds.data()};
         unsigned counts[1] = {n};
         const float corners[8] = {0, 0, float(w), 0, 0, float(h), float(w), float(h)};
-        ok = ZuDisMaskGet(handle, corners, 1, counts, lists, zubench::MaskLock, &mask,
-                          zubench::MaskUnlock, &mask, 0) != 0;
+        ok = ZuDisMaskGet(handle, corners, 1, counts, lists, zutool::MemoryMaskLock, &mask,
+                          zutool::MemoryMaskUnlock, &mask, 0) != 0;
         quads.resize(8 * n);
         for (unsigned k = 0; k < n && ok; ++k) {
             float tex[8];
@@ -74,8 +74,8 @@ struct Job {
                 quads[8 * k + 2 * c + 1] = tex[2 * c + 1];
             }
         }
-        ZuDisMaskGet(handle, nullptr, 0, nullptr, nullptr, zubench::MaskLock, &mask,
-                     zubench::MaskUnlock, &mask, 0);
+        ZuDisMaskGet(handle, nullptr, 0, nullptr, nullptr, zutool::MemoryMaskLock, &mask,
+                     zutool::MemoryMaskUnlock, &mask, 0);
         ZuHandleDel(handle);
         if (!ok)
             return;
