@@ -64,7 +64,7 @@ endif()
 
 # Installed tools find the installed library relative to themselves.
 file(RELATIVE_PATH ZUSDK_BIN_TO_LIB ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_LIBDIR})
-foreach(program Beispiel zudis zuinterlace zusim)
+foreach(program Beispiel zudis zuinterlace zusim zuview)
   if(TARGET ${program})
     if(NOT WIN32)
       set_target_properties(${program} PROPERTIES INSTALL_RPATH "$ORIGIN/${ZUSDK_BIN_TO_LIB}")

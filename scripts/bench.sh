@@ -16,7 +16,10 @@
 #     through libZuSdk.so and, at the end, through ZuSdk.dll under Wine;
 #  4. times ZuRastQuad through libZuSdk.so and through ZuSdk.dll under Wine;
 #  5. times the view-mask fill (the one this processor gets) beside a memset
-#     of the same buffer.
+#     of the same buffer;
+#  6. times the GPU interlacer (ZuGlDraw on llvmpipe through EGL) beside a
+#     nearest-view shader and the threaded CPU composite of the same views,
+#     at 1080p/9, 4K/16 and 1080p/64 views, and prints the ratios.
 # Timings only: nothing here passes or fails on a figure.
 # Usage: ZU_BUILD=build/<you> bash scripts/bench.sh [seconds per case]
 set -euo pipefail
@@ -27,7 +30,7 @@ seconds=${1:-0.5}
 
 cmake -S . -B "$out/bench" -G Ninja -DZUSDK_TESTS=OFF -DZUSDK_BENCH=ON >/dev/null
 cmake --build "$out/bench" --target zusdk_rast_bench zusdk_main_job_bench rast_dll_timing \
-  zuinterlace view_accuracy mask_fill_bench \
+  zuinterlace view_accuracy mask_fill_bench gl_interlace_bench \
   >/dev/null
 # The toolchain is given only to a new tree; CMake keeps it afterwards.
 toolchain=()
@@ -174,3 +177,5 @@ for b in json.load(open(sys.argv[1]))["benchmarks"]:
     print("%-22s %12.2f %14.2f" % (b["name"].split("/", 1)[1], b["texels_per_second"] / 1e9,
                                    b["memset_ratio"]))
 EOF
+echo
+"$out/bench/bin/gl_interlace_bench" "$seconds"

@@ -9,12 +9,14 @@ packages=(
   g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686 mingw-w64-i686-dev
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   mingw-w64-x86-64-dev wine64 libgl1-mesa-dri libgl1 libglx-mesa0 pkg-config doxygen
+  libegl-dev libegl-mesa0
   llvm googletest
   wine wine32 libgl1-mesa-dri:i386 libgl1:i386 libglx-mesa0:i386
   xvfb xauth x11-apps imagemagick
   x11-xserver-utils xserver-xorg-core xserver-xorg-video-dummy libxrandr2:i386
   libtomlplusplus-dev clang libclang-rt-dev
   libstb-dev libcli11-dev zlib1g-dev libz-mingw-w64-dev
+  libsdl2-dev libavformat-dev libavcodec-dev libswscale-dev libavutil-dev ffmpeg
   libbenchmark-dev libpixman-1-dev
   fp-utils python3-chm
 )

@@ -60,7 +60,10 @@ constexpr GLenum kGlDepthTest = 0x0B71;
 constexpr GLenum kGlStencilTest = 0x0B90;
 constexpr GLenum kGlCullFace = 0x0B44;
 constexpr GLenum kGlFramebufferSrgb = 0x8DB9;
+constexpr GLenum kGlColorLogicOp = 0x0BF2;
+constexpr GLenum kGlRasterizerDiscard = 0x8C89;
 constexpr GLenum kGlCurrentProgram = 0x8B8D;
+constexpr GLenum kGlSamplerBinding = 0x8919;
 constexpr GLenum kGlVertexArrayBinding = 0x85B5;
 constexpr GLenum kGlVertexShader = 0x8B31;
 constexpr GLenum kGlFragmentShader = 0x8B30;
@@ -110,7 +113,11 @@ struct GlApi {
     X(void, Uniform1i, (GLint, GLint))                                                       \
     X(void, Uniform1f, (GLint, GLfloat))                                                     \
     X(void, Uniform2i, (GLint, GLint, GLint))                                                \
-    X(void, Uniform4i, (GLint, GLint, GLint, GLint, GLint))
+    X(void, Uniform4i, (GLint, GLint, GLint, GLint, GLint))                                   \
+    X(void, GenSamplers, (GLsizei, GLuint *))                                                \
+    X(void, DeleteSamplers, (GLsizei, const GLuint *))                                       \
+    X(void, BindSampler, (GLuint, GLuint))                                                   \
+    X(void, SamplerParameteri, (GLuint, GLenum, GLint))
 
 #define ZU_GL_MEMBER(result, name, args) result(ZU_GL_CALL *name) args = nullptr;
     ZU_GL_FUNCTIONS(ZU_GL_MEMBER)

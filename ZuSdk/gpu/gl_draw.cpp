@@ -39,11 +39,13 @@ uint32_t ViewsCheck(const ZuGlViews *v, const int *rect)
 // The GL state the draw changes, saved and put back.
 struct SavedState {
     GLint program = 0, vertexArray = 0, active = 0, viewport[4] = {};
-    GLint bound[4] = {}, boundArray[4] = {};
-    GLboolean enabled[6] = {};
+    GLint bound[4] = {}, boundArray[4] = {}, sampler[4] = {};
+    GLboolean enabled[8] = {};
 };
-const GLenum kToggled[6] = {kGlBlend, kGlDepthTest, kGlStencilTest, kGlScissorTest, kGlCullFace,
-                            kGlFramebufferSrgb};
+// What would change or hide the picture, off while it is drawn.
+const GLenum kToggled[8] = {kGlBlend,    kGlDepthTest,       kGlStencilTest,  kGlScissorTest,
+                            kGlCullFace, kGlFramebufferSrgb, kGlColorLogicOp, kGlRasterizerDiscard};
+constexpr int kToggledCount = 8;
 
 void Save(const GlApi &gl, SavedState *s)
 {
@@ -55,8 +57,9 @@ void Save(const GlApi &gl, SavedState *s)
         gl.ActiveTexture(kGlTexture0 + u);
         gl.GetIntegerv(kGlTextureBinding2D, &s->bound[u]);
         gl.GetIntegerv(kGlTextureBinding2DArray, &s->boundArray[u]);
+        gl.GetIntegerv(kGlSamplerBinding, &s->sampler[u]);
     }
-    for (int i = 0; i < 6; ++i)
+    for (int i = 0; i < kToggledCount; ++i)
         s->enabled[i] = gl.IsEnabled(kToggled[i]);
 }
 
@@ -66,9 +69,10 @@ void Restore(const GlApi &gl, const SavedState &s)
         gl.ActiveTexture(kGlTexture0 + u);
         gl.BindTexture(kGlTexture2D, static_cast<GLuint>(s.bound[u]));
         gl.BindTexture(kGlTexture2DArray, static_cast<GLuint>(s.boundArray[u]));
+        gl.BindSampler(static_cast<GLuint>(u), static_cast<GLuint>(s.sampler[u]));
     }
     gl.ActiveTexture(static_cast<GLenum>(s.active));
-    for (int i = 0; i < 6; ++i) {
+    for (int i = 0; i < kToggledCount; ++i) {
         if (s.enabled[i])
             gl.Enable(kToggled[i]);
         else
@@ -284,7 +288,9 @@ extern "C" int ZUCALL ZuGlDraw(ZuHandle *interlacer, const ZuGlViews *views, con
     gl.BindTexture(kGlTexture2D, g->tableTexture);
     gl.ActiveTexture(kGlTexture0 + 3);
     gl.BindTexture(kGlTexture2D, g->columnTexture);
-    for (int i = 0; i < 6; ++i)
+    for (GLuint u = 0; u < 4; ++u)
+        gl.BindSampler(u, g->sampler);
+    for (int i = 0; i < kToggledCount; ++i)
         gl.Disable(kToggled[i]);
     gl.Viewport(place[0], place[1], place[2], place[3]);
     auto at = [&](const char *name) { return gl.GetUniformLocation(program, name); };

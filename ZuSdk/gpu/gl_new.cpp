@@ -109,6 +109,8 @@ GlInterlacer::~GlInterlacer()
             gl.DeleteVertexArrays(1, &vertexArray);
         GLuint textures[3] = {maskTexture, tableTexture, columnTexture};
         gl.DeleteTextures(3, textures);
+        if (sampler != 0)
+            gl.DeleteSamplers(1, &sampler);
     }
     GlMaskRelease(this);
     std::free(table);
@@ -165,9 +167,14 @@ extern "C" ZuHandle *ZUCALL ZuGlNew(ZuHandle *display, unsigned int variant)
     g->maskTexture = textures[0];
     g->tableTexture = textures[1];
     g->columnTexture = textures[2];
+    gl.GenSamplers(1, &g->sampler);
+    if (g->sampler != 0) {
+        gl.SamplerParameteri(g->sampler, kGlTextureMinFilter, kGlNearest);
+        gl.SamplerParameteri(g->sampler, kGlTextureMagFilter, kGlNearest);
+    }
     if (TraceCheck(ZU_ERR_FAILED, kSrcZuGl, kGlNewObjects,
                    g->vertexArray == 0 || textures[0] == 0 || textures[1] == 0 ||
-                       textures[2] == 0)) {
+                       textures[2] == 0 || g->sampler == 0)) {
         delete g;
         return nullptr;
     }

@@ -46,6 +46,9 @@ struct GlInterlacer : ZuHandle {
     zu::GLuint maskTexture = 0;
     zu::GLuint tableTexture = 0;
     zu::GLuint columnTexture = 0;
+    // Texels are fetched whole: a sampler without mipmaps makes a host's
+    // texture complete whatever its own filter asks for.
+    zu::GLuint sampler = 0;
     zu::MaskLanes mask;
 
     // What the row table was made for.

@@ -187,11 +187,13 @@ void main()
         float end = t0 + supportLength + 0.5;
         int k = max(int(ceil((t0 - 0.5) / spacing)), 0);
         for (int j = 0; j < reach && float(k) * spacing <= end; j += 2, k += 2) {
-            int window = k % windowCount;
+            // k stays below twice the count: no division (slow per lane).
+            int window = k >= windowCount ? k - windowCount : k;
+            int next = window + 1 == windowCount ? 0 : window + 1;
             ivec4 walks = texelFetch(rowTable, ivec2(kRowWindows + window, gRow), 0);
             Add(window, walks.x, walks.y);
             if (j + 1 < reach && float(k + 1) * spacing <= end)
-                Add((k + 1) % windowCount, walks.z, walks.w);
+                Add(next, walks.z, walks.w);
         }
     }
     colour = vec4(vec3((gSum + 128u) / 257u) / 255.0, 1.0);

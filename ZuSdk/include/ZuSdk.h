@@ -939,8 +939,12 @@ ZUAPI ZuHandle *ZUCALL ZuGlNew(ZuHandle *display, unsigned int variant);
  *  handle's current usage: a ZuDis2Uset between draws is picked up (the mask
  *  is rebuilt only when the distance changes; a centering change costs a new
  *  table of per-row mask positions). Leaves GL state as it found it
- *  (program, vertex array, texture bindings of units 0 to 3, active texture
- *  unit, viewport, scissor, blend, depth and stencil tests, face culling).
+ *  (program, vertex array, texture and sampler bindings of units 0 to 3,
+ *  active texture unit, pixel unpack state, viewport; blend, depth, stencil
+ *  and scissor tests, face culling, sRGB conversion, logic operation and
+ *  rasterizer discard are off while it draws and are put back). Pending GL
+ *  errors of the host are cleared (the texture checks read the error
+ *  state).
  *  Returns 1, or 0 after recording a trace entry, module ZuGl, and drawing
  *  nothing:
  *  - line 51, code 0x40000000: interlacer is not a GPU interlacer (result

@@ -251,6 +251,7 @@ void ExpectClose(const Rgba &gpu, const Rgba &cpu, const std::string &what)
     ASSERT_EQ(gpu.width, cpu.width) << what;
     ASSERT_EQ(gpu.height, cpu.height) << what;
     Difference d = Compare(gpu, cpu);
+    std::printf("%s: largest difference %d, mean %.4f\n", what.c_str(), d.largest, d.mean);
     EXPECT_LE(d.largest, 1) << what << ": at pixel " << d.where % gpu.width << ", "
                             << d.where / gpu.width << " (row from the top)";
     EXPECT_LE(d.mean, 0.05) << what;

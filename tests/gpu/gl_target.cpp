@@ -70,7 +70,6 @@ unsigned PlainTexture(const Gl &gl, const Rgba &picture)
     std::vector<unsigned char> f = Flipped(picture);
     gl.TexImage2D(kTexture2D, 0, kRgba8, picture.width, picture.height, 0, kRgba, kUnsignedByte,
                   f.data());
-    Nearest(gl, kTexture2D);
     gl.BindTexture(kTexture2D, 0);
     return name;
 }

@@ -54,7 +54,9 @@ struct Rgba {
 };
 
 // Textures holding pictures as GL keeps them (row 0 at the bottom): an array
-// with one layer per picture, or one 2D picture.
+// with one layer per picture, or one 2D picture. Both have one level only;
+// the 2D picture keeps GL's default filter, which asks for mipmaps (as a
+// host's texture may), the array gets nearest filters.
 unsigned ArrayTexture(const Gl &gl, const std::vector<Rgba> &layers);
 unsigned PlainTexture(const Gl &gl, const Rgba &picture);
 

@@ -109,6 +109,9 @@ if [ $windows = 1 ]; then
 else
   so="$prefix/lib/libZuSdk.so.1.4.9.3"
   check "SONAME is libZuSdk.so.1" bash -c "'$readelf' -d '$so' | grep -q 'Library soname: \[libZuSdk.so.1\]'"
+  # GL is opened at run time by the GPU interlacer: the library loads without it.
+  check "libZuSdk.so needs no GL library" \
+    refused bash -c "'$readelf' -d '$so' | grep -q 'NEEDED.*lib\(EGL\|GL\|OpenGL\|GLX\)'"
   check "libZuSdk.so -> libZuSdk.so.1 -> libZuSdk.so.1.4.9.3" bash -c \
     "[ \"\$(readlink '$prefix/lib/libZuSdk.so')\" = libZuSdk.so.1 ] && [ \"\$(readlink '$prefix/lib/libZuSdk.so.1')\" = libZuSdk.so.1.4.9.3 ]"
   if [ "$config" != Debug ]; then

@@ -13,3 +13,14 @@ if(TARGET zusim AND TARGET zuinterlace)
   endif()
   zu_test_target(zusim_test)
 endif()
+
+# The usage for a tracked eye, checked through zusim's model of the optics.
+if(TARGET zusim)
+  add_executable(eye_usage_test ${CMAKE_CURRENT_LIST_DIR}/eye_usage_test.cpp
+    ${CMAKE_SOURCE_DIR}/tools/zusim/optics.cpp)
+  target_include_directories(eye_usage_test PRIVATE ${CMAKE_SOURCE_DIR}/tools/zusim)
+  target_link_libraries(eye_usage_test PRIVATE ZuSdk zutool_common GTest::gtest_main)
+  target_compile_definitions(eye_usage_test PRIVATE
+    ZU_SAMPLES="${CMAKE_SOURCE_DIR}/samples/displays")
+  zu_test_target(eye_usage_test)
+endif()

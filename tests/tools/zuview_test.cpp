@@ -1,0 +1,242 @@
+// Runs zuview as a user does, without anyone at the keys: a few frames, the
+// last one saved, compared with zuinterlace's picture of the same views (the
+// CPU composite). Natively the test runs inside its own virtual X display;
+// under Wine inside the one the Windows tests share.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+#include <ZuSdk.h>
+
+#include "eye_usage.h"
+#include "image_io.h"
+#include "tool_run.h"
+
+namespace {
+
+std::string ToolPath(const char *name)
+{
+#if defined(_WIN32)
+    char path[MAX_PATH];
+    DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
+    std::string self(path, n);
+    return self.substr(0, self.find_last_of("\\/") + 1) + name + ".exe";
+#else
+    return std::string(name) == "zuview" ? ZV_TOOL : ZI_TOOL;
+#endif
+}
+
+ToolRun RunTool(const char *tool, const std::string &args, const std::string &prefix = "")
+{
+    return RunCommand(prefix + ToolPath(tool) + " " + args);
+}
+
+// The largest difference of any channel of two pictures of one size.
+int MaxDifference(const std::string &a, const std::string &b)
+{
+    zutool::Picture pa, pb;
+    std::string error;
+    EXPECT_TRUE(zutool::ReadImage(a, 1e9, &pa, &error)) << a << ": " << error;
+    EXPECT_TRUE(zutool::ReadImage(b, 1e9, &pb, &error)) << b << ": " << error;
+    if (pa.width != pb.width || pa.height != pb.height || pa.rgba.empty())
+        return 256;
+    int most = 0;
+    for (size_t i = 0; i < pa.rgba.size(); ++i)
+        most = std::max(most, std::abs(pa.rgba[i] - pb.rgba[i]));
+    return most;
+}
+
+// Files of the whole suite, in the working folder: a small display (it
+// fits the virtual screens), a quilt of nine views and, natively, the same
+// quilt as a lossless video made with the ffmpeg program.
+class ZuViewTest : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        DisplayType t;
+        ASSERT_EQ(ZuDis2Load(&t, ZV_SAMPLE_DISPLAY), 1);
+        t.resolutionX = 960;
+        t.resolutionY = 540;
+        ASSERT_EQ(ZuDis2Save(&t, "zuview_small.zudis"), 1);
+        zutool::Picture quilt;
+        quilt.width = 3 * 160;
+        quilt.height = 3 * 90;
+        quilt.rgba.resize(static_cast<size_t>(quilt.width) * quilt.height * 4);
+        for (unsigned y = 0; y < quilt.height; ++y) {
+            for (unsigned x = 0; x < quilt.width; ++x) {
+                unsigned char *p = &quilt.rgba[(static_cast<size_t>(y) * quilt.width + x) * 4];
+                const unsigned tile = y / 90 * 3 + x / 160;
+                // Each tile its own colour, with a gradient that shows the
+                // rows' order and a disc that moves from tile to tile.
+                const int dx = static_cast<int>(x % 160) - 40 - 10 * static_cast<int>(tile);
+                const int dy = static_cast<int>(y % 90) - 45;
+                const bool disc = dx * dx + dy * dy < 400;
+                p[0] = static_cast<unsigned char>(disc ? 255 : tile * 28);
+                p[1] = static_cast<unsigned char>(y % 90 * 2);
+                p[2] = static_cast<unsigned char>(disc ? 0 : 255 - tile * 20);
+                p[3] = 255;
+            }
+        }
+        std::string error;
+        ASSERT_TRUE(zutool::WritePngRgb("zuview_quilt.png", quilt, &error)) << error;
+#if !defined(_WIN32)
+        ToolRun made = RunCommand("ffmpeg -nostdin -loglevel error -y -loop 1 -i zuview_quilt.png "
+                                  "-frames:v 6 -r 30 -c:v ffv1 -pix_fmt bgr0 zuview_quilt.mkv");
+        ASSERT_EQ(made.status, 0) << made.output;
+#endif
+    }
+};
+
+// The same views through both tools: equal within one level.
+TEST_F(ZuViewTest, ShowsWhatZuinterlaceComposites)
+{
+    struct Case {
+        const char *name, *views, *shown;   // zuview may name the views otherwise
+    };
+    const Case cases[] = {
+        {"test views", "", ""},
+        {"reversed stripes nearer", "--test-views stripes --reverse --distance 520 --centering 0.3",
+         ""},
+        {"quilt", "--quilt 3x3 zuview_quilt.png", ""},
+        {"quilt top down", "--quilt 3x3 zuview_quilt.png --quilt-order top-down --variant 2", ""},
+#if !defined(_WIN32)
+        {"quilt video", "--quilt 3x3 zuview_quilt.png --quilt-order top-down",
+         "--quilt 3x3 zuview_quilt.mkv --quilt-order top-down"},
+#endif
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string shown = *c.shown ? c.shown : c.views;
+        std::remove("zuview_shot.png");
+        ToolRun cpu = RunTool("zuinterlace", "-q -d zuview_small.zudis -o zuview_cpu.png " +
+                                             std::string(c.views));
+        ASSERT_EQ(cpu.status, 0) << cpu.output;
+        ToolRun gpu = RunTool("zuview", "-q -d zuview_small.zudis --frames 3 --screenshot "
+                                    "zuview_shot.png " + shown);
+        ASSERT_EQ(gpu.status, 0) << gpu.output;
+        EXPECT_LE(MaxDifference("zuview_cpu.png", "zuview_shot.png"), 1);
+    }
+}
+
+// An eye feed of one line a frame: the last frame shows the usage the
+// eye's position gives.
+TEST_F(ZuViewTest, EyeFeedSetsTheUsage)
+{
+    DisplayType t;
+    ASSERT_EQ(ZuDis2Load(&t, "zuview_small.zudis"), 1);
+    DisplayUsage usage = {-1, -1, 0, 0};
+    ZuHandle *handle = ZuDis2NewT(&t, &usage);
+    ASSERT_NE(handle, nullptr);
+    zutool::EyeReference reference;
+    std::string error;
+    ASSERT_TRUE(zutool::MeasureEyeReference(handle, &reference, &error)) << error;
+    ZuHandleDel(handle);
+    zutool::EyePosition eye;
+    eye.x = -45;
+    eye.z = 820;
+    ASSERT_TRUE(zutool::EyeUsage(reference, eye, &usage));
+    std::FILE *feed = std::fopen("zuview_eyes.txt", "w");
+    ASSERT_NE(feed, nullptr);
+    std::fputs("0 0 600\nnot an eye\n30 0 900\n-45 0 820\n", feed);
+    std::fclose(feed);
+
+    char centering[32];
+    std::snprintf(centering, sizeof centering, "%.10f", usage.centering / 4294967296.0);
+    ToolRun cpu = RunTool("zuinterlace", "-q -d zuview_small.zudis -o zuview_cpu.png --distance " +
+                                         std::to_string(usage.viewDistance) + " --centering " +
+                                         centering);
+    ASSERT_EQ(cpu.status, 0) << cpu.output;
+    ToolRun gpu = RunTool("zuview", "-q -d zuview_small.zudis --frames 4 --screenshot "
+                                "zuview_shot.png --eye-feed zuview_eyes.txt");
+    ASSERT_EQ(gpu.status, 0) << gpu.output;
+    EXPECT_NE(gpu.output.find("line 2: 'not an eye'"), std::string::npos) << gpu.output;
+    EXPECT_LE(MaxDifference("zuview_cpu.png", "zuview_shot.png"), 1);
+}
+
+#if !defined(_WIN32)
+// The usage the viewer ends with becomes the configured display's, the
+// display's place kept (natively, in a settings store of the test's own).
+TEST_F(ZuViewTest, SaveUsageStoresTheConfiguredDisplaysUsage)
+{
+    char cwd[1024];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    const std::string store = std::string(cwd) + "/zuview_settings";
+    setenv("ZUSDK_SETTINGS", store.c_str(), 1);
+    mkdir("zuview_types", 0777);
+    DisplayType t;
+    ASSERT_EQ(ZuDis2Load(&t, "zuview_small.zudis"), 1);
+    ASSERT_EQ(ZuDis2Save(&t, "zuview_types/small.zudis"), 1);
+    ASSERT_EQ(ZuCfgSet("ZuSdk\\DisplayDes", (std::string(cwd) + "/zuview_types/*.zudis").c_str()),
+              1);
+    const unsigned type = 1;
+    const DisplayUsage usage = {0, 0, 650, 0};
+    ASSERT_EQ(ZuDis2Conf(1, &type, &usage), 1);
+
+    ToolRun run = RunTool("zuview", "-q -d configured --frames 2 --distance 910 --centering 0.125 "
+                                    "--save-usage");
+    ASSERT_EQ(run.status, 0) << run.output;
+    char entries[512] = {};
+    ASSERT_GT(ZuCfgGet("ZuSdk\\DisplayDev", entries, sizeof entries), 0);
+    EXPECT_NE(std::string(entries).find(" 910 536870912 0 0"), std::string::npos) << entries;
+
+    run = RunTool("zuview", "-q -d zuview_small.zudis --frames 2 --save-usage");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.output.find("configured display"), std::string::npos) << run.output;
+    unsetenv("ZUSDK_SETTINGS");
+}
+#endif
+
+// Bad input ends the tool at once with a message, exit code 1.
+TEST_F(ZuViewTest, BadInputEndsWithAMessage)
+{
+    std::FILE *junk = std::fopen("zuview_junk.mp4", "wb");
+    ASSERT_NE(junk, nullptr);
+    for (int i = 0; i < 4096; ++i)
+        std::fputc((i * 7919) & 255, junk);
+    std::fclose(junk);
+    struct Case {
+        const char *name;
+        std::string args, message, prefix;
+    };
+    const Case cases[] = {
+        {"missing view", "zuview_nowhere.png zuview_quilt.png", "'zuview_nowhere.png'", ""},
+        {"missing display", "-d zuview_nowhere.zudis", "zuview_nowhere.zudis", ""},
+        {"fits no monitor", "--at 30000,0", "fits no monitor", ""},
+        {"views of two sizes", "zuview_quilt.png zuview_quilt_2.png", "share one size", ""},
+#if defined(_WIN32)
+        {"video", "zuview_junk.mp4", "plays no videos", ""},
+#else
+        {"corrupt video", "zuview_junk.mp4", "not a video", ""},
+        {"no window system", "", "no window system", "env SDL_VIDEODRIVER=none "},
+        {"no OpenGL 3.3", "", "OpenGL", "env MESA_GL_VERSION_OVERRIDE=2.1 "},
+#endif
+    };
+    zutool::Picture other;
+    other.width = 20;
+    other.height = 10;
+    other.rgba.assign(20 * 10 * 4, 200);
+    std::string error;
+    ASSERT_TRUE(zutool::WritePngRgb("zuview_quilt_2.png", other, &error)) << error;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool named = c.args.compare(0, 3, "-d ") == 0;
+        ToolRun run = RunTool("zuview", (named ? "" : "-d zuview_small.zudis ") +
+                                            std::string("--frames 2 ") + c.args,
+                              c.prefix);
+        EXPECT_EQ(run.status, 1) << run.output;
+        EXPECT_NE(run.output.find("zuview: "), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+    }
+}
+
+} // namespace

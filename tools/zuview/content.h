@@ -1,0 +1,58 @@
+// What is shown, as the GPU interlacer takes it: the views of a picture in
+// a texture array (one layer a view, of the picture's own size), or a video
+// whose frames go straight into one quilt texture.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include <ZuSdk.h>
+
+#include "cli.h"
+#include "gl_calls.h"
+
+namespace zv {
+
+class VideoPipe;
+
+class Content {
+public:
+    explicit Content(const GlCalls &gl);
+    ~Content();
+
+    // Reads the views of input (files, a quilt, test views of width x
+    // height pixels) into a texture array. False with a message.
+    bool LoadStill(const zi::Options &input, unsigned width, unsigned height,
+                   std::string *error);
+    // Opens a video of the quilt input.quilt (its grid and order) and shows
+    // its first frame. False with a message.
+    bool LoadVideo(const zi::Options &input, std::string *error);
+
+    bool IsVideo() const { return video_ != nullptr; }
+    double FrameRate() const;
+    double Seconds() const;
+    // Takes the next decoded frame (from the start again after the last)
+    // and uploads it; the milliseconds spent waiting for the decoder and
+    // uploading go to the two counters.
+    bool NextFrame(double *decodeMs, double *uploadMs, std::string *error);
+    // Passes over the next frame without showing it (it is late).
+    bool SkipFrame(double *decodeMs, std::string *error);
+    // Goes to seconds and uploads that frame.
+    bool Seek(double seconds, std::string *error);
+
+    // The views for ZuGlDraw; flags get ZU_GL_REVERSE when reversed.
+    ZuGlViews Views(bool reversed) const;
+    unsigned ViewCount() const { return views_.views; }
+
+private:
+    void Drop();
+    bool Upload(const unsigned char *pixels, std::string *error);
+
+    const GlCalls &gl_;
+    ZuGlViews views_ = {};
+    std::unique_ptr<VideoPipe> video_;
+    double seconds_ = 0;   // the shown frame's time
+    unsigned skipRows_ = 0, textureWidth_ = 0, textureHeight_ = 0;
+};
+
+} // namespace zv
