@@ -148,19 +148,24 @@ double Seconds(Clock::time_point since)
     return std::chrono::duration<double>(Clock::now() - since).count();
 }
 
-// Milliseconds per call of draw, over at least seconds (at least 3 calls).
+// Milliseconds of the fastest call of draw, calls repeated for at least
+// seconds (at least 3): on a shared machine the fastest frame is the one
+// least disturbed by others.
 template <class F> double PerFrame(F draw, double seconds)
 {
     draw();
     gl.Finish();
     int n = 0;
+    double best = 1e30;
     Clock::time_point start = Clock::now();
     do {
+        Clock::time_point t = Clock::now();
         draw();
         gl.Finish();
+        best = std::min(best, Seconds(t) * 1000.0);
         ++n;
     } while (n < 3 || Seconds(start) < seconds);
-    return Seconds(start) * 1000.0 / n;
+    return best;
 }
 
 struct MaskImage {
@@ -235,13 +240,16 @@ double CpuFrame(ZuHandle *display, unsigned w, unsigned h, const std::vector<std
     };
     frame();
     int count = 0;
+    double best = 1e30;
     Clock::time_point start = Clock::now();
     do {
+        Clock::time_point t = Clock::now();
         frame();
+        best = std::min(best, Seconds(t) * 1000.0);
         ++count;
-    } while (count < 2 || Seconds(start) < seconds);
+    } while (count < 3 || Seconds(start) < seconds);
     ZuDisMaskGet(display, nullptr, 0, nullptr, nullptr, Lock, &mask, Unlock, &mask, 0);
-    return Seconds(start) * 1000.0 / count;
+    return best;
 }
 
 }  // namespace
@@ -264,7 +272,7 @@ int main(int argc, char **argv)
                           {"lenticular-32in-2160p", 16},
                           {"default-lenticular-24in-1080p", 64}};
     std::printf("GPU interlacer (ZuGlDraw) against a nearest-view shader and the threaded CPU\n");
-    std::printf("composite, ms per frame and ratios of frame rates (llvmpipe, %u threads)\n",
+    std::printf("composite, ms of the fastest frame and ratios of frame rates (llvmpipe, %u threads)\n",
                 std::max(1u, std::thread::hardware_concurrency()));
     std::printf("%-10s %5s %10s %10s %10s %10s %12s %12s\n", "size", "views", "interlacer",
                 "+usage", "nearest", "cpu", "vs nearest", "vs cpu");

@@ -35,6 +35,7 @@ constexpr uint32_t kDisNewTypeInvalid = 821;       // ZuDis2NewT
 constexpr uint32_t kDisNewTypeMemory = 822;
 constexpr uint32_t kDisUsedHandle = 846;           // ZuDis2Used
 constexpr uint32_t kDisUsetArguments = 860;        // ZuDis2Uset
+constexpr uint32_t kDisTypeArguments = 870;        // ZuDis2Type
 constexpr uint32_t kDisConfNotReady = 901;         // ZuDis2Conf
 constexpr uint32_t kDisConfFormat = 913;
 constexpr uint32_t kDisConfStore = 924;

@@ -1,5 +1,5 @@
-// ZuDisInfo, ZuDis2Used and ZuDis2Uset: reading and changing a display
-// handle. None takes a lock; the type record is read as one whole snapshot.
+// ZuDisInfo, ZuDis2Used, ZuDis2Type and ZuDis2Uset: reading and changing a
+// display handle. None takes a lock; the type record is read as one whole snapshot.
 #include <cstring>
 
 #include "ZuSdk.h"
@@ -54,6 +54,18 @@ extern "C" int ZUCALL ZuDis2Used(ZuHandle *handle, DisplayUsage *usage)
     if (usage != nullptr)
         *usage = display->usage;
     return static_cast<int>(display->type);
+}
+
+extern "C" int ZUCALL ZuDis2Type(ZuHandle *handle, DisplayType *type)
+{
+    DisplayHandle *display = AsDisplayHandle(handle);
+    uint32_t result = display == nullptr ? 1 : type == nullptr ? 2 : 0;
+    if (TraceCheck(ZU_ERR_ARGUMENT, kSrcZuDis, kDisTypeArguments, result))
+        return 0;
+    DisplayType record;
+    TypeRecordRead(display->type, &record);
+    *type = record;
+    return 1;
 }
 
 extern "C" int ZUCALL ZuDis2Uset(ZuHandle *handle, const DisplayUsage *usage)

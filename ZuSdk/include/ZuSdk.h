@@ -543,6 +543,14 @@ ZUAPI int ZUCALL ZuDisInfo(ZuHandle *handle, DisplayInfo *info);
  *  when handle is not a display handle. Takes no lock. */
 ZUAPI int ZUCALL ZuDis2Used(ZuHandle *handle, DisplayUsage *usage);
 
+/** Copies the display type record the handle reads (its catalogue type, or
+ *  the newest record given to ZuDis2NewT for type-0 handles) to *type, as one
+ *  whole snapshot. A host that needs a variation of the type (another mask
+ *  layout, say) changes the copy and makes a handle for it with ZuDis2NewT.
+ *  Returns 1, or 0 after recording 0x40000000 (ZuDis line 870) with result 1
+ *  (not a display handle) or 2 (type is null). Takes no lock. */
+ZUAPI int ZUCALL ZuDis2Type(ZuHandle *handle, DisplayType *type);
+
 /** Sets the handle's usage: desktopX, desktopY and centering as given;
  *  viewDistance 0 keeps the current distance, 1 sets the type's default, any
  *  other value is stored. Changes only the handle (ZuDis2Conf stores

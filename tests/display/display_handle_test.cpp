@@ -63,6 +63,42 @@ TEST_F(DisplayHandles, NewSelectsATypeOrAConfiguredDisplay)
     ExpectCheck(ZU_ERR_ARGUMENT, 268, 1);
 }
 
+TEST_F(DisplayHandles, TypeCopiesTheRecordTheHandleReads)
+{
+    const DisplayType a = MakeType("A", 1), b = MakeType("B", 2);
+    Save("a.zudis", a);
+    Save("b.zudis", b);
+    UseFolder();
+    ASSERT_TRUE(Reload());
+    ZuHandle *byType = ZuDisNew(2);
+    ASSERT_NE(byType, nullptr);
+    DisplayType copy;
+    std::memset(&copy, 0x5A, sizeof copy);
+    EXPECT_EQ(ZuDis2Type(byType, &copy), 1);
+    EXPECT_EQ(std::memcmp(&copy, &b, sizeof copy), 0);
+
+    // A changed copy made into a type-0 handle: that handle reads the copy,
+    // the catalogue's handle its own record still.
+    copy.maskCodes[0] &= 0xFFFFu;
+    const DisplayUsage usage = {-1, -1, 0, 0};
+    ZuHandle *changed = ZuDis2NewT(&copy, &usage);
+    ASSERT_NE(changed, nullptr);
+    DisplayType again;
+    EXPECT_EQ(ZuDis2Type(changed, &again), 1);
+    EXPECT_EQ(std::memcmp(&again, &copy, sizeof copy), 0);
+    EXPECT_EQ(ZuDis2Type(byType, &again), 1);
+    EXPECT_EQ(std::memcmp(&again, &b, sizeof again), 0);
+    EXPECT_EQ(ZuTraceGet(nullptr, 0), 0u);
+
+    EXPECT_EQ(ZuDis2Type(nullptr, &again), 0);
+    ExpectCheck(ZU_ERR_ARGUMENT, 870, 1);
+    ResetTrace();
+    EXPECT_EQ(ZuDis2Type(byType, nullptr), 0);
+    ExpectCheck(ZU_ERR_ARGUMENT, 870, 2);
+    ZuHandleDel(changed);
+    ZuHandleDel(byType);
+}
+
 TEST_F(DisplayHandles, WithoutTypesEverySelectorFails)
 {
     for (int selector : {1, 2147483647}) {

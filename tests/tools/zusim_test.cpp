@@ -25,10 +25,11 @@ namespace {
 
 constexpr int kViews = 9;
 
-// Nine flat colours, neighbours (also 9 and 1) differing in every channel.
+// Nine flat colours, all different in every channel, neighbours (also 9 and
+// 1) by at least 64 levels: the report decodes every channel from its values.
 const unsigned char kColours[kViews][3] = {
-    {0, 0, 255},   {128, 128, 0}, {255, 255, 128}, {0, 128, 128}, {128, 255, 255},
-    {255, 0, 0},   {0, 255, 0},   {128, 0, 128},   {255, 128, 255}};
+    {0, 255, 128},  {128, 96, 0},   {255, 0, 192},  {64, 160, 64},  {192, 32, 255},
+    {32, 224, 32},  {160, 64, 160}, {96, 192, 96},  {224, 128, 224}};
 
 std::string ToolPath(const char *name)
 {
@@ -64,7 +65,9 @@ struct Geometry {
     DisplayType t;
     double d0, gap, pitch, cosine, q, kx, ky, base, shift[3], footprint, zone;
 
-    explicit Geometry(const DisplayType &type) : t(type)
+    // centering: the fraction of a period the picture was made with; below
+    // 0 the type's default.
+    explicit Geometry(const DisplayType &type, double centering = -1) : t(type)
     {
         d0 = t.defaultDistance;
         gap = t.elementGap;
@@ -76,7 +79,8 @@ struct Geometry {
         const double texels = std::ldexp(1.0, t.maskCodes[0] & 15);
         // The mask's corner phase holds half a texel and half a row; the
         // texel read at a coordinate lies half a texel before it.
-        base = t.defaultCentering / 4294967296.0 + (1 / texels + ky) / 2 - 0.5 / texels;
+        const double c = centering >= 0 ? centering : t.defaultCentering / 4294967296.0;
+        base = c + (1 / texels + ky) / 2 - 0.5 / texels;
         shift[0] = kx * t.redOffsetX + ky * t.redOffsetY;
         shift[1] = 0;
         shift[2] = kx * t.blueOffsetX + ky * t.blueOffsetY;
@@ -472,6 +476,138 @@ TEST_F(ZuSimTest, BadRequestsAreNamedAndFail)
     EXPECT_EQ(written, nullptr);
     if (written != nullptr)
         std::fclose(written);
+}
+
+// The nine one-lit pictures of the sample display made with options, named
+// prefix1.png to prefix9.png; their names after a space each.
+std::string MakeOneLit(const std::string &prefix, const std::string &options, std::string *said)
+{
+    std::string names;
+    for (int k = 1; k <= kViews; ++k) {
+        const std::string name = prefix + std::to_string(k) + ".png";
+        ToolRun run = RunTool("zuinterlace", "-d zusim_sample.zudis " + options +
+                                                 " --test-views one-lit " + std::to_string(k) +
+                                                 " -o " + name);
+        EXPECT_EQ(run.status, 0) << run.output;
+        if (k == 1 && said != nullptr)
+            *said = run.output;
+        names += " " + name;
+    }
+    return names;
+}
+
+std::vector<zutool::Picture> ReadOneLit(const std::string &prefix)
+{
+    std::vector<zutool::Picture> pictures(kViews);
+    for (int k = 0; k < kViews; ++k) {
+        std::string error;
+        EXPECT_TRUE(zutool::ReadImage(prefix + std::to_string(k + 1) + ".png", 1e8, &pictures[k],
+                                      &error))
+            << error;
+    }
+    return pictures;
+}
+
+TEST_F(ZuSimTest, OneLitPicturesGiveEachViewsShareExactly)
+{
+    // Made and looked at with a centering of their own: the share of view j
+    // is the light each sub-pixel sends the eye times its level in view j's
+    // picture, summed.
+    const double centering = 0.3;
+    MakeOneLit("zusim_lit", "--centering 0.3", nullptr);
+    const std::vector<zutool::Picture> lit = ReadOneLit("zusim_lit");
+    const Geometry g(G().t, centering);
+    struct Case {
+        int view;
+        double blur;
+    } cases[] = {{1, 0}, {5, 0}, {9, 0}, {3, 0.5}};
+    for (const Case &c : cases) {
+        ToolRun run = RunTool("zusim", "-d zusim_sample.zudis zusim_lit1.png --json --report "
+                                       "--centering 0.3 --one-lit zusim_lit1.png zusim_lit2.png "
+                                       "zusim_lit3.png zusim_lit4.png zusim_lit5.png "
+                                       "zusim_lit6.png zusim_lit7.png zusim_lit8.png "
+                                       "zusim_lit9.png --eye-view " +
+                                           std::to_string(c.view) + " --blur " +
+                                           std::to_string(c.blur));
+        ASSERT_EQ(run.status, 0) << run.output;
+        auto reports = NumberLists(run.output, "\"shares\":");
+        auto brightness = NumberLists(run.output, "\"brightness\":");
+        ASSERT_EQ(reports.size(), 1u) << run.output;
+        ASSERT_EQ(brightness.size(), 1u) << run.output;
+        const double seen = (c.view - 0.5) / kViews;
+        std::vector<double> light(kViews, 0.0);
+        double weights = 0;
+        for (unsigned y = 0; y < g.t.resolutionY; ++y) {
+            for (unsigned x = 0; x < g.t.resolutionX; ++x) {
+                for (int ch = 0; ch < 3; ++ch) {
+                    const double w = g.Light(Wrap(g.View(x, y, ch) - seen), c.blur / kViews);
+                    if (w == 0)
+                        continue;
+                    weights += w;
+                    const size_t at = (size_t(y) * g.t.resolutionX + x) * 4 + ch;
+                    for (int k = 0; k < kViews; ++k)
+                        light[k] += w * lit[k].rgba[at];
+                }
+            }
+        }
+        double total = 0;
+        for (double v : light)
+            total += v;
+        for (int k = 0; k < kViews; ++k)
+            EXPECT_NEAR(reports[0][k], light[k] / total, 0.002)
+                << "eye at view " << c.view << ", blur " << c.blur << ", view " << k + 1;
+        EXPECT_NEAR(brightness[0][0], total / (weights * 255), 0.002) << "eye at view " << c.view;
+        EXPECT_NEAR(brightness[0][0], 1.0, 0.01) << "eye at view " << c.view;
+        // The eye's own view gives most; the picture was made for this
+        // centering, so the default centering's zones would be elsewhere.
+        EXPECT_GE(reports[0][c.view - 1], 0.7) << "eye at view " << c.view;
+    }
+}
+
+TEST_F(ZuSimTest, SharpPicturesGiveEverySubPixelToOneView)
+{
+    // On the sample display the sub-pixels' phases repeat: --sharp=snap puts
+    // the view boundaries between them, so each sub-pixel shows one view
+    // only, and the views together still light every sub-pixel fully.
+    struct Case {
+        const char *options;
+        bool pure;
+        // Largest difference of the views' sum from 255: the default mask's
+        // pictures differ by up to 3 where sub-pixels straddle a boundary.
+        int brightness;
+    } cases[] = {{"--sharp=snap", true, 1}, {"--sharp", false, 3}};
+    for (const Case &c : cases) {
+        std::string said;
+        MakeOneLit("zusim_sharp", c.options, &said);
+        const std::vector<zutool::Picture> lit = ReadOneLit("zusim_sharp");
+        size_t blended = 0, worst = 0;
+        const size_t pixels = lit[0].rgba.size() / 4;
+        for (size_t i = 0; i < pixels * 4; ++i) {
+            if (i % 4 == 3)
+                continue;
+            int sum = 0;
+            for (const zutool::Picture &p : lit) {
+                sum += p.rgba[i];
+                blended += p.rgba[i] > 2 && p.rgba[i] < 253;
+            }
+            worst = std::max<size_t>(worst, std::abs(sum - 255));
+        }
+        EXPECT_LE(worst, size_t(c.brightness)) << c.options;
+        if (c.pure) {
+            EXPECT_EQ(blended, 0u) << c.options;
+            // The boundaries moved by at most half the gap between two
+            // sub-pixel phases: a sixth of a view here.
+            const size_t at = said.find("view boundaries moved by ");
+            ASSERT_NE(at, std::string::npos) << said;
+            const double move = std::atof(said.c_str() + at + 25);
+            EXPECT_GT(std::fabs(move), 0.1) << said;
+            EXPECT_LE(std::fabs(move), 1 / 6.0 + 0.01) << said;
+        }
+    }
+    ToolRun run = RunTool("zuinterlace", "-d zusim_sample.zudis --sharp=soft -o zusim_x.png");
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.output.find("--sharp takes no value or =snap: 'soft'"), std::string::npos)
+        << run.output;
 }
 
 } // namespace

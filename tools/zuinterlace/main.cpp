@@ -19,6 +19,7 @@
 #include "options.h"
 #include "picture_record.h"
 #include "sample_display.h"
+#include "sharp.h"
 #include "trace_text.h"
 #include "view_fit.h"
 #include "view_mask.h"
@@ -70,6 +71,7 @@ struct Job {
     std::string Unusable(const std::string &why) const;
     bool CheckDisplay(std::string *error);
     bool ApplyUsage(std::string *error);
+    bool Sharpen(std::string *error);
     bool PrintGeometry(std::string *error);
     bool PrepareMask(std::string *error);
     bool LoadGroup(unsigned first, std::vector<zutool::Picture> *pictures,
@@ -159,6 +161,43 @@ bool Job::ApplyUsage(std::string *error)
     return true;
 }
 
+// --sharp: the mask of a copy of the type without footprint; =snap: the
+// centering moved so that the view boundaries fall between sub-pixels.
+bool Job::Sharpen(std::string *error)
+{
+    using Sharp = zi::Options::Sharp;
+    if (options.sharp == Sharp::kOff)
+        return true;
+    if (!zi::SharpenMask(&display.handle, width, height, views, options.variant, error)) {
+        *error = Unusable(*error);
+        return false;
+    }
+    Say("sharp: each sub-pixel shows only the view whose window holds its phase\n");
+    if (options.sharp == Sharp::kSnap) {
+        zi::BoundaryPlacement before, after;
+        double periods = 0;
+        float zone = 0;
+        if (!zi::MeasureBoundaries(display.handle, width, height, views, options.variant, &before,
+                                   error) ||
+            !zi::MoveBoundaries(display.handle, before, views, &periods, error) ||
+            !zi::MeasureBoundaries(display.handle, width, height, views, options.variant, &after,
+                                   error) ||
+            !ZuDisViewHint(display.handle, nullptr, nullptr, &zone, nullptr, 0)) {
+            *error = Unusable(error->empty() ? "no viewing geometry\n" + zutool::TraceText()
+                                             : *error);
+            return false;
+        }
+        ZuDis2Used(display.handle, &display.usage);
+        Say("sharp=snap: view boundaries moved by %+.4f of a view, %+.6f of a period (the "
+            "sweet spots by %+.2f mm); nearest sub-pixel to a boundary %.4f of a view before, "
+            "%.4f after; centering now %.6f\n",
+            before.move, periods, periods * zone, before.nearest, after.nearest,
+            display.usage.centering / 4294967296.0);
+    }
+    ZuDis2Used(display.handle, &display.usage);
+    return true;
+}
+
 bool Job::PrintGeometry(std::string *error)
 {
     float hintA = 0, hintB = 0, zone = 0, hintC = 0;
@@ -171,7 +210,9 @@ bool Job::PrintGeometry(std::string *error)
                             ? "configured"
                             : "the display type's default";
     const char *distanceFrom = options.distance != 0 ? "set by --distance" : usual;
-    const char *centeringFrom = options.centeringGiven ? "set by --centering" : usual;
+    const char *centeringFrom = options.sharp == zi::Options::Sharp::kSnap
+                                    ? "moved by --sharp=snap"
+                                    : options.centeringGiven ? "set by --centering" : usual;
     Say("display: %s (%s), %u x %u pixels, from %s\n", display.info.name,
         display.info.shortText, width, height, display.source.c_str());
     Say("viewing distance: %u mm (%s)\n", display.usage.viewDistance, distanceFrom);
@@ -288,10 +329,11 @@ int Job::Run()
 {
     std::string error;
     if (!zi::OpenDisplay(options.display, &display, &error) || !CheckDisplay(&error) ||
-        !zi::PlanViews(options, width, height, &plan, &error) || !ApplyUsage(&error) ||
-        !PrintGeometry(&error))
+        !zi::PlanViews(options, width, height, &plan, &error) || !ApplyUsage(&error))
         return Fail(error);
     views = static_cast<unsigned>(plan.views.size());
+    if (!Sharpen(&error) || !PrintGeometry(&error))
+        return Fail(error);
     Say("views: %s\n", plan.description.c_str());
     if (views == 1)
         Say("view order: one view only, seen from everywhere: the picture is flat\n");

@@ -98,6 +98,7 @@ bool ParseTestViews(const std::vector<std::string> &words, TestViews *views, std
 // the parser has sorted them.
 struct Words {
     std::string display, views, distance, centering, variant, threads, order, depth, quality, fit;
+    std::string sharp;
     std::vector<std::string> quilt, testViews;
     bool displayGiven = false;
 };
@@ -196,6 +197,13 @@ bool Convert(const Words &w, Options *options, std::string *error)
             return false;
         }
         options->variant = static_cast<unsigned>(number);
+    }
+    if (!w.sharp.empty()) {
+        if (w.sharp != "plain" && w.sharp != "snap") {
+            *error = "--sharp takes no value or =snap: '" + w.sharp + "'";
+            return false;
+        }
+        options->sharp = w.sharp == "snap" ? Options::Sharp::kSnap : Options::Sharp::kSharp;
     }
     if (!w.threads.empty()) {
         if (!ParseCount(w.threads, 1024, &number) || number < 1) {
@@ -321,6 +329,12 @@ ParseResult ParseOptions(int argc, char **argv, Options *options, std::string *t
                    "(default: the configured or the display's own)")
         ->type_name("FRACTION");
     app.add_flag("--reverse", options->reverse, "reverse the order of the views");
+    app.add_flag("--sharp{plain}", w.sharp,
+                 "each sub-pixel shows only the view whose window holds its phase (no\n"
+                 "blending at view boundaries: less crosstalk); --sharp=snap also moves\n"
+                 "the boundaries between sub-pixels, the sweet spots by at most half a\n"
+                 "sub-pixel step (printed)")
+        ->type_name("");
     app.add_option("--fit", w.fit,
                    "views of another aspect than the display's: contain (the default: the\n"
                    "whole view, black bars beside it), cover (the picture filled, the view\n"

@@ -45,6 +45,9 @@ struct Options {
     unsigned centering = 0;              // fraction of a period in units of 2^-32
     unsigned variant = 0;                // mask variant 0 to 3
     bool reverse = false;                // the last view first
+    // kSharp: each sub-pixel shows only the view whose window holds its
+    // phase; kSnap also moves the view boundaries between sub-pixels.
+    enum class Sharp { kOff, kSharp, kSnap } sharp = Sharp::kOff;
     Fit fit = Fit::kContain;
     unsigned threads = 0;                // 0: one per processor
     bool quiet = false;

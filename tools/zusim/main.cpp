@@ -3,9 +3,11 @@
 // light reaching the eye carries.
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <cstdio>
 #include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <ZuSdk.h>
@@ -17,6 +19,7 @@
 #include "picture_record.h"
 #include "trace_text.h"
 #include "simulate.h"
+#include "work_pool.h"
 
 namespace {
 
@@ -79,6 +82,7 @@ struct Job {
     zutool::OpenedDisplay display;
     zutool::Picture picture;
     std::vector<Colour> colours;
+    std::unique_ptr<zs::LitViews> lit;   // --one-lit
     unsigned views = 9;
     double blur = 0;   // in views
     bool reversed = false;   // view 1 has the last window
@@ -90,6 +94,7 @@ struct Job {
     bool Prepare(std::string *error);
     bool Settle(std::string *error);
     bool PlaceEyes(std::string *error);
+    bool ReadLitViews(std::string *error);
     void PrintReport(const std::vector<zs::Shares> &shares) const;
     void PrintJson(const std::vector<zs::Shares> &shares) const;
     std::string Written() const;
@@ -108,13 +113,15 @@ bool Job::Prepare(std::string *error)
         *error = "nothing to do: give -o FILE for the picture the eye sees, or --report";
         return false;
     }
-    if (o.report && o.flatViews.empty()) {
-        *error = "--report needs the flat views the picture was made of (--flat-views)";
+    if (o.report && o.flatViews.empty() && o.oneLit.empty()) {
+        *error = "--report needs the flat views the picture was made of (--flat-views) or its "
+                 "one-lit pictures (--one-lit)";
         return false;
     }
-    if (!o.flatViews.empty() && o.views != 0 && o.views != o.flatViews.size()) {
-        *error = "--views " + std::to_string(o.views) + " but " +
-                 std::to_string(o.flatViews.size()) + " flat views";
+    const std::vector<std::string> &given = o.oneLit.empty() ? o.flatViews : o.oneLit;
+    if (!given.empty() && o.views != 0 && o.views != given.size()) {
+        *error = "--views " + std::to_string(o.views) + " but " + std::to_string(given.size()) +
+                 (o.oneLit.empty() ? " flat views" : " one-lit pictures");
         return false;
     }
     if (!zutool::OpenDisplay(o.display, &display, error, true))
@@ -141,6 +148,8 @@ bool Job::Prepare(std::string *error)
         return false;
     if (reversed)
         std::reverse(colours.begin(), colours.end());
+    if (!o.oneLit.empty() && !ReadLitViews(error))
+        return false;
     if (!zs::MeasureOptics(display.handle, display.type, ZU_MASK_VARIANT(variant),
                            &model.optics, error)) {
         *error = "display type '" + std::string(display.info.name) + "': " + *error;
@@ -168,8 +177,8 @@ bool Job::Settle(std::string *error)
     std::vector<std::string> recorded;
     if (o.views != 0)
         views = o.views;
-    else if (!o.flatViews.empty())
-        views = static_cast<unsigned>(o.flatViews.size());
+    else if (!o.flatViews.empty() || !o.oneLit.empty())
+        views = static_cast<unsigned>(std::max(o.flatViews.size(), o.oneLit.size()));
     else if (record.views != 0)
         views = record.views, recorded.push_back("views");
     else
@@ -209,6 +218,34 @@ bool Job::Settle(std::string *error)
                      views, reversed ? " reversed (the last view furthest left)" : "",
                      display.usage.viewDistance, display.usage.centering / 4294967296.0, variant,
                      from.empty() ? "" : (" (" + from + " as the picture records)").c_str());
+    }
+    return true;
+}
+
+// Reads the one-lit pictures one at a time into the lights per sub-pixel,
+// each under its view's window.
+bool Job::ReadLitViews(std::string *error)
+{
+    lit.reset(new zs::LitViews(views, picture.width, picture.height));
+    for (unsigned k = 0; k < views; ++k) {
+        const std::string &path = options.oneLit[k];
+        zutool::Picture one;
+        if (!zutool::ReadImage(path, kMaxPixels, &one, error)) {
+            *error = "one-lit picture '" + path + "': " + *error;
+            return false;
+        }
+        if (one.width != picture.width || one.height != picture.height) {
+            *error = "one-lit picture '" + path + "' is " + std::to_string(one.width) + " x " +
+                     std::to_string(one.height) + " pixels; the picture is " +
+                     std::to_string(picture.width) + " x " + std::to_string(picture.height);
+            return false;
+        }
+        lit->Add(reversed ? views - 1 - k : k, one);
+    }
+    if (lit->Dropped()) {
+        *error = "some sub-pixel is lit in more than four of the one-lit pictures: they are "
+                 "not one picture's views lit one at a time";
+        return false;
     }
     return true;
 }
@@ -256,6 +293,8 @@ void Job::PrintReport(const std::vector<zs::Shares> &shares) const
         for (unsigned v : shares[i].bandView)
             std::printf(" %u", v);
         std::printf("\n");
+        if (shares[i].brightness >= 0)
+            std::printf("  brightness: %.2f%% of full white\n", 100 * shares[i].brightness);
     }
 }
 
@@ -274,7 +313,10 @@ void Job::PrintJson(const std::vector<zs::Shares> &shares) const
         for (size_t b = 0; b < shares[i].bandView.size(); ++b)
             std::printf("%s{\"view\": %u, \"share\": %.6f}", b ? ", " : "",
                         shares[i].bandView[b], shares[i].bandShare[b]);
-        std::printf("]}");
+        std::printf("]");
+        if (shares[i].brightness >= 0)
+            std::printf(", \"brightness\": %.6f", shares[i].brightness);
+        std::printf("}");
     }
     std::printf("\n]}\n");
 }
@@ -317,16 +359,19 @@ int Job::Run()
         std::fflush(to);
     }
     if (options.report) {
-        std::vector<zs::Shares> shares;
-        for (const zs::Eye &eye : eyes) {
-            zs::Shares share = zs::ViewShares(model, eye, picture, colours);
+        std::vector<zs::Shares> shares(eyes.size());
+        zutool::ForEachOnThreads(static_cast<unsigned>(eyes.size()),
+                                 std::thread::hardware_concurrency(), [&](unsigned i) {
+            shares[i] = lit ? lit->Measure(model, eyes[i])
+                            : zs::ViewShares(model, eyes[i], picture, colours);
+        });
+        for (zs::Shares &share : shares) {
             // Shares are per window: back to the order the views were given.
             if (reversed) {
                 std::reverse(share.total.begin(), share.total.end());
                 for (unsigned &v : share.bandView)
                     v = views + 1 - v;
             }
-            shares.push_back(share);
         }
         if (options.json)
             PrintJson(shares);

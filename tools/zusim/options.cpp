@@ -101,7 +101,16 @@ bool ParseOptions(int argc, char **argv, Options *o, int *status)
         ->check(CLI::Range(0.0, 64.0).description(""))->type_name("VIEWS");
     app.add_option("--thumb-width", o->thumbWidth, "width of each picture in a strip (default 192)")
         ->check(CLI::Range(8, 4096).description(""))->type_name("PX");
-    app.add_flag("--report", o->report, "print the share of light each flat view gives the eye");
+    auto *oneLit = app.add_option(
+        "--one-lit", o->oneLit,
+        "the picture's one-lit pictures, view 1 first (each made from the same\n"
+        "views with only that one lit, as zuinterlace --test-views one-lit K\n"
+        "makes them): the report's shares measured exactly, for --report")
+        ->type_name("PICTURE");
+    oneLit->excludes(app.get_option("--flat-views"));
+    app.add_flag("--report", o->report,
+                 "print the share of light each view gives the eye (from --flat-views\n"
+                 "or, exactly, from --one-lit)");
     app.add_flag("--json", o->json, "the report as JSON");
     std::string error;
     try {

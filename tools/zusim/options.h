@@ -25,6 +25,7 @@ struct Options {
     int reverse = -1;                     // 1 --reverse, 0 --no-reverse, -1 neither
     unsigned views = 0;                   // 0: the flat views' count, else 9
     std::vector<std::string> flatViews;   // the flat views it was made of, in order
+    std::vector<std::string> oneLit;      // its one-lit pictures, view 1 first
     std::vector<EyeOption> eyes;          // --eye, in order
     std::vector<unsigned> eyeViews;       // --eye-view, in order
     unsigned sweep = 0;                   // eyes across one zone

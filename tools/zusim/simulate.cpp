@@ -177,6 +177,85 @@ zutool::Picture Strip(const std::vector<zutool::Picture> &pictures, unsigned thu
     return strip;
 }
 
+namespace {
+
+// Shares from the light per view, in total and per band.
+Shares SharesOf(const std::vector<double> &total, const std::vector<std::vector<double>> &bands)
+{
+    Shares shares;
+    double sum = 0;
+    for (double v : total)
+        sum += v;
+    shares.total.resize(total.size());
+    for (size_t k = 0; k < total.size(); ++k)
+        shares.total[k] = sum > 0 ? total[k] / sum : 0;
+    for (const std::vector<double> &band : bands) {
+        double bandSum = 0;
+        for (double v : band)
+            bandSum += v;
+        size_t best = std::max_element(band.begin(), band.end()) - band.begin();
+        shares.bandView.push_back(static_cast<unsigned>(best) + 1);
+        shares.bandShare.push_back(bandSum > 0 ? band[best] / bandSum : 0);
+    }
+    return shares;
+}
+
+} // namespace
+
+LitViews::LitViews(unsigned views, unsigned width, unsigned height)
+    : views_(views), lit_(static_cast<size_t>(width) * height * 3, Lit{})
+{
+}
+
+void LitViews::Add(unsigned k, const zutool::Picture &picture)
+{
+    const unsigned char *rgba = picture.rgba.data();
+    for (size_t i = 0; i < lit_.size(); ++i) {
+        const unsigned char value = rgba[i / 3 * 4 + i % 3];
+        if (value == 0)
+            continue;
+        // The sub-pixel's lights, brightest first.
+        Lit &l = lit_[i];
+        if (l.value[kLitPerSubpixel - 1] != 0)
+            dropped_ = true;
+        unsigned slot = kLitPerSubpixel - 1;
+        while (slot > 0 && l.value[slot - 1] < value) {
+            l.value[slot] = l.value[slot - 1];
+            l.view[slot] = l.view[slot - 1];
+            --slot;
+        }
+        if (l.value[slot] < value) {
+            l.value[slot] = value;
+            l.view[slot] = static_cast<unsigned short>(k);
+        }
+    }
+}
+
+Shares LitViews::Measure(const Model &model, const Eye &eye) const
+{
+    const Optics &o = model.optics;
+    std::vector<double> total(views_, 0.0);
+    std::vector<std::vector<double>> bands(kBands, std::vector<double>(views_, 0.0));
+    double weights = 0;
+    ForEachSubpixel(model, eye, [&](unsigned x, unsigned y, int c, double, double w) {
+        if (w <= 0)
+            return;
+        weights += w;
+        const Lit &l = lit_[(static_cast<size_t>(y) * o.width + x) * 3 + c];
+        std::vector<double> &band = bands[static_cast<size_t>(x) * kBands / o.width];
+        for (unsigned j = 0; j < kLitPerSubpixel && l.value[j] != 0; ++j) {
+            total[l.view[j]] += w * l.value[j];
+            band[l.view[j]] += w * l.value[j];
+        }
+    });
+    Shares shares = SharesOf(total, bands);
+    double light = 0;
+    for (double v : total)
+        light += v;
+    shares.brightness = weights > 0 ? light / (weights * 255) : 0;
+    return shares;
+}
+
 Shares ViewShares(const Model &model, const Eye &eye, const zutool::Picture &picture,
                   const std::vector<std::array<unsigned char, 3>> &colours)
 {
@@ -207,22 +286,7 @@ Shares ViewShares(const Model &model, const Eye &eye, const zutool::Picture &pic
         band[own] += w * t;
         band[next] += w * (1 - t);
     });
-    Shares shares;
-    double sum = 0;
-    for (double v : total)
-        sum += v;
-    shares.total.resize(views);
-    for (unsigned k = 0; k < views; ++k)
-        shares.total[k] = sum > 0 ? total[k] / sum : 0;
-    for (const std::vector<double> &band : bands) {
-        double bandSum = 0;
-        for (double v : band)
-            bandSum += v;
-        size_t best = std::max_element(band.begin(), band.end()) - band.begin();
-        shares.bandView.push_back(static_cast<unsigned>(best) + 1);
-        shares.bandShare.push_back(bandSum > 0 ? band[best] / bandSum : 0);
-    }
-    return shares;
+    return SharesOf(total, bands);
 }
 
 } // namespace zs

@@ -47,11 +47,42 @@ struct Shares {
     // Per vertical band of the screen, left to right: the view seen most.
     std::vector<unsigned> bandView;       // from 1
     std::vector<double> bandShare;        // that view's share in the band
+    // From one-lit pictures: the light received from all views together, as
+    // a fraction of what full white on every sub-pixel would send (-1: not
+    // measured).
+    double brightness = -1;
 };
 
 constexpr unsigned kBands = 8;
 
 Shares ViewShares(const Model &model, const Eye &eye, const zutool::Picture &picture,
                   const std::vector<std::array<unsigned char, 3>> &colours);
+
+// The same shares measured exactly, from one picture per view interlaced
+// with only that view lit (white, the others black) through the same mask:
+// a sub-pixel's value in view k's picture is the part of its light that
+// carries view k.
+class LitViews {
+public:
+    LitViews(unsigned views, unsigned width, unsigned height);
+    // Takes view k's picture (of the display's size), which may be dropped
+    // afterwards.
+    void Add(unsigned k, const zutool::Picture &picture);
+    Shares Measure(const Model &model, const Eye &eye) const;
+    // Whether some sub-pixel was lit by more views than are kept.
+    bool Dropped() const { return dropped_; }
+
+private:
+    // Per sub-pixel (pixel * 3 + channel) the views whose pictures light it,
+    // at most kLitPerSubpixel of them, the rest of its light dropped.
+    static constexpr unsigned kLitPerSubpixel = 4;
+    struct Lit {
+        unsigned short view[kLitPerSubpixel];
+        unsigned char value[kLitPerSubpixel];
+    };
+    unsigned views_ = 0;
+    std::vector<Lit> lit_;
+    bool dropped_ = false;
+};
 
 } // namespace zs
