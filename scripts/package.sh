@@ -16,7 +16,9 @@
 #   share/ZuSdk/displays/  the sample display types
 #   share/doc/ZuSdk/html/  the reference documentation
 #   examples/              the first host example and its CMakeLists.txt
-#   README.md, GETTING-STARTED.md
+#   README.md, GETTING-STARTED.md  written for the archive (docs/archive-readme.md,
+#                          docs/getting-started.md)
+#   ZuSdkConfig.cmake      find_package(ZuSdk) from the root: the platform's package
 # Each platform is a tree of its own below $ZU_BUILD/package-trees, configured
 # with its folders below lib/ and bin/, so its CMake package, its ZuSdk.pc,
 # the tools' library search path and the tools' way to the samples are right
@@ -51,7 +53,10 @@ for platform in linux win32 win64; do
   cmake --install "$trees/$platform" --prefix "$stage/$name" >/dev/null
 done
 
-cp README.md "$stage/$name/README.md"
+cp docs/archive-readme.md "$stage/$name/README.md"
+# find_package(ZuSdk) with the SDK's root folder as the prefix.
+cp cmake/ZuSdkRootConfig.cmake "$stage/$name/ZuSdkConfig.cmake"
+cp cmake/ZuSdkRootConfigVersion.cmake "$stage/$name/ZuSdkConfigVersion.cmake"
 cp docs/getting-started.md "$stage/$name/GETTING-STARTED.md"
 mkdir -p "$stage/$name/examples"
 cp examples/first_host.c examples/gl_host.c examples/CMakeLists.txt "$stage/$name/examples/"

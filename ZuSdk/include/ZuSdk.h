@@ -74,6 +74,10 @@ typedef unsigned short ZuWChar;
 /* Error codes                                                              */
 /* ------------------------------------------------------------------------ */
 
+/** @defgroup errors Error codes
+ *  The codes a failed check records in the calling thread's trace, and the trace flags.
+ *  @{ */
+
 /** Invalid argument or handle, an unsupported request, a caller's buffer that
  *  is too small, or stored data of the wrong kind. */
 #define ZU_ERR_ARGUMENT     0x40000000u
@@ -100,9 +104,15 @@ typedef unsigned short ZuWChar;
 /** Flag for the trace functions: empty the trace text before appending. */
 #define ZU_TRACE_CLEAR      0x00800000u
 
+/** @} */
+
 /* ------------------------------------------------------------------------ */
 /* Library frame: processor and system facts, global locks                  */
 /* ------------------------------------------------------------------------ */
+
+/** @defgroup frame Library frame
+ *  Processor and system facts found at load, and the two global locks.
+ *  @{ */
 
 /** The EDX feature word of CPUID leaf 1, read when the library was loaded; 0
  *  when the processor has no CPUID. Bit 23 (0x800000) is MMX, bit 15 (0x8000)
@@ -123,40 +133,57 @@ extern ZUAPI ZU_READONLY int zuOsVersion;
 /** Enters the global recursive locks named by mask (bit 0 the log lock, bit 1
  *  the display catalogue lock; other bits are ignored). With both bits the log
  *  lock is entered first. A thread may enter a lock again; it must leave it as
- *  often as it entered it. Records nothing. */
+ *  often as it entered it. Records nothing.
+ *  @param mask ZU_LOCK_LOG, ZU_LOCK_CATALOG or both */
 ZUAPI void ZUCALL ZuLockEnter(unsigned int mask);
 
 /** Leaves the global locks named by mask, the display catalogue lock first.
- *  Records nothing. */
+ *  Records nothing.
+ *  @param mask the locks to leave, as for ZuLockEnter */
 ZUAPI void ZUCALL ZuLockLeave(unsigned int mask);
+
+/** @} */
 
 /* ------------------------------------------------------------------------ */
 /* Handles                                                                  */
 /* ------------------------------------------------------------------------ */
+
+/** @defgroup handles Handles
+ *  Reference-counted handles with named extension slots.
+ *  @{ */
 
 /** The reference-counted object behind every handle the library hands out.
  *  Opaque to hosts. A handle is valid while its reference count is above 0. */
 typedef struct ZuHandle ZuHandle;
 
 /** Clean-up callback of an extension slot; called with the slot's data word
- *  when the handle is destroyed. */
+ *  when the handle is destroyed.
+ *  @param data the slot's data word */
 typedef void (ZUCALL *HandleExtensionDestroy)(size_t data);
 
 /** Adds a reference. Returns the reference count before the increment, or 0
- *  for a null or invalid handle. Thread-safe. Records nothing. */
+ *  for a null or invalid handle. Thread-safe. Records nothing.
+ *  @param handle the handle to keep
+ *  @return the reference count before the call; 0 for a null or invalid handle */
 ZUAPI int ZUCALL ZuHandleDup(ZuHandle *handle);
 
 /** Drops a reference. Returns the reference count before the decrement, or 0
  *  for a null or invalid handle. When it returns 1 the handle was destroyed:
  *  the destroy callbacks of its claimed extension slots ran in the order in
  *  which the slots were claimed, and the handle must not be used again.
- *  Thread-safe. Records nothing. */
+ *  Thread-safe. Records nothing.
+ *  @param handle the handle to drop
+ *  @return the reference count before the call (1: the handle is gone); 0
+ *          for a null or invalid handle */
 ZUAPI int ZUCALL ZuHandleDel(ZuHandle *handle);
 
 /** Enters (enter non-zero) or leaves (enter 0) the handle's own recursive
  *  lock, for hosts that share a handle between threads. Returns 1, or 0 after
  *  recording 0x40000000 (ZuHandle line 63) for a null (result 1) or invalid
- *  (result 2) handle. */
+ *  (result 2) handle.
+ *  @param handle the handle whose lock is taken or left
+ *  @param enter non-zero to enter, 0 to leave
+ *  @return 1, or 0 for a null or invalid handle */
 ZUAPI int ZUCALL ZuHandleUse(ZuHandle *handle, int enter);
 
 /** Finds the extension slot called name (compared byte for byte, case-
@@ -167,43 +194,77 @@ ZUAPI int ZUCALL ZuHandleUse(ZuHandle *handle, int enter);
  *  (ZuHandle line 103) for a null handle (1), an invalid handle (2) or a null
  *  name (3), and with 0x2000000 (ZuHandle line 121, "failed") when all four
  *  slots belong to other names. Takes no lock: hosts that change one handle's
- *  slots from several threads hold ZuHandleUse around the calls. */
+ *  slots from several threads hold ZuHandleUse around the calls.
+ *  @param handle the handle
+ *  @param name the slot's name, kept by pointer for the handle's life
+ *  @param data receives the address of the slot's data word; may be null
+ *  @param destroy receives the address of the slot's destroy callback; may be null
+ *  @return 1, or 0 after recording the failure */
 ZUAPI int ZUCALL ZuHandleExt(ZuHandle *handle, const char *name, size_t **data,
                              HandleExtensionDestroy **destroy);
+
+/** @} */
 
 /* ------------------------------------------------------------------------ */
 /* Latin-1 text utilities (none tests its pointers; none records anything)  */
 /* ------------------------------------------------------------------------ */
 
+/** @defgroup latin1 Latin-1 text
+ *  Collation and conversion of Latin-1 text; none tests its pointers or records anything.
+ *  @{ */
+
 /** Collation key (0 to 0xCA) of a Latin-1 character: letter case ignored,
  *  accented letters directly behind their base letter, punctuation before
- *  digits before letters, control characters and 0x7F to 0xA0 last. */
+ *  digits before letters, control characters and 0x7F to 0xA0 last.
+ *  @param character a Latin-1 character
+ *  @return its collation key, 0 to 0xCA */
 ZUAPI int ZUCALL Lat1LoLexic(unsigned char character);
 
 /** Widens the zero-terminated Latin-1 text source into destination (one code
- *  unit per byte, terminator included). Returns destination. */
+ *  unit per byte, terminator included). Returns destination.
+ *  @param destination room for the text's length plus one units
+ *  @param source zero-terminated Latin-1 text
+ *  @return destination */
 ZUAPI ZuWChar *ZUCALL Lat1IntoUnic(ZuWChar *destination, const char *source);
 
 /** Narrows the zero-terminated UTF-16 text source into destination (the low 8
  *  bits of every unit, terminator included; the copy is always complete).
- *  Returns destination, or null when a unit above 0xFF was met. */
+ *  Returns destination, or null when a unit above 0xFF was met.
+ *  @param destination room for the text's length plus one bytes
+ *  @param source zero-terminated UTF-16 text
+ *  @return destination, or null when a unit above 0xFF was met */
 ZUAPI char *ZUCALL Lat1FromUnic(char *destination, const ZuWChar *source);
 
 /** Returns the position in text just behind prefix when text starts with
- *  prefix under the collation, else null. An empty prefix returns text. */
+ *  prefix under the collation, else null. An empty prefix returns text.
+ *  @param text zero-terminated Latin-1 text
+ *  @param prefix the start looked for
+ *  @return the position behind the prefix in text, or null */
 ZUAPI const char *ZUCALL Lat1EqStart(const char *text, const char *prefix);
 
 /** Returns null when a and b are equal under the collation, else the position
- *  in a of the first difference. */
+ *  in a of the first difference.
+ *  @param a zero-terminated Latin-1 text
+ *  @param b the text compared with
+ *  @return null when equal, else the first difference in a */
 ZUAPI const char *ZUCALL Lat1UnEqual(const char *a, const char *b);
 
 /** Compares a and b under the collation: the key of a's character minus the
- *  key of b's at the first difference, 0 when equal. */
+ *  key of b's at the first difference, 0 when equal.
+ *  @param a zero-terminated Latin-1 text
+ *  @param b the text compared with
+ *  @return below 0, 0 or above 0 as a sorts before, with or after b */
 ZUAPI int ZUCALL Lat1Compare(const char *a, const char *b);
+
+/** @} */
 
 /* ------------------------------------------------------------------------ */
 /* Error trace (each thread its own)                                        */
 /* ------------------------------------------------------------------------ */
+
+/** @defgroup trace Error trace
+ *  The per-thread record of failures: codes, modules, lines and messages.
+ *  @{ */
 
 /** Records an entry in the calling thread's trace.
  *  code: an error code, optionally with ZU_TRACE_RESET and ZU_TRACE_CLEAR.
@@ -216,24 +277,50 @@ ZUAPI int ZUCALL Lat1Compare(const char *a, const char *b);
  *  holds at most 1999 characters; once full it ends with an apostrophe.
  *  While recording is suspended (ZuTraceEnable) nothing changes.
  *  Returns the thread's code after the call, or 0x80000000 for a thread
- *  without a trace record. */
+ *  without a trace record.
+ *  @param code the error code, with ZU_TRACE_RESET and ZU_TRACE_CLEAR as wanted
+ *  @param module a loaded module's file name, or null
+ *  @param source a source file path, or null
+ *  @param line the line shown, or 0
+ *  @param format printf format of the message, or null
+ *  @return the thread's code after the call, or 0x80000000 without a trace record */
 ZUAPI unsigned int ZUCALL ZuTraceMFL(unsigned int code, const char *module,
                                      const char *source, unsigned int line,
                                      const char *format, ...);
 
-/** ZuTraceMFL with an argument list. */
+/** ZuTraceMFL with an argument list.
+ *  @param code as for ZuTraceMFL
+ *  @param module as for ZuTraceMFL
+ *  @param source as for ZuTraceMFL
+ *  @param line as for ZuTraceMFL
+ *  @param format as for ZuTraceMFL
+ *  @param args the format's arguments
+ *  @return as ZuTraceMFL */
 ZUAPI unsigned int ZUCALL ZuTraceMFLv(unsigned int code, const char *module,
                                       const char *source, unsigned int line,
                                       const char *format, va_list args);
 
 /** As ZuTraceMFL, but the location is the source file (behind its last
  *  backslash) and a free text instead of a module and a source file; no
- *  version is looked up. */
+ *  version is looked up.
+ *  @param code as for ZuTraceMFL
+ *  @param source a source file path, shown behind its last backslash, or null
+ *  @param text a free text shown with the location, or null
+ *  @param line the line shown, or 0
+ *  @param format printf format of the message, or null
+ *  @return as ZuTraceMFL */
 ZUAPI unsigned int ZUCALL ZuTraceFTL(unsigned int code, const char *source,
                                      const char *text, unsigned int line,
                                      const char *format, ...);
 
-/** ZuTraceFTL with an argument list. */
+/** ZuTraceFTL with an argument list.
+ *  @param code as for ZuTraceFTL
+ *  @param source as for ZuTraceFTL
+ *  @param text as for ZuTraceFTL
+ *  @param line as for ZuTraceFTL
+ *  @param format as for ZuTraceFTL
+ *  @param args the format's arguments
+ *  @return as ZuTraceMFL */
 ZUAPI unsigned int ZUCALL ZuTraceFTLv(unsigned int code, const char *source,
                                       const char *text, unsigned int line,
                                       const char *format, va_list args);
@@ -241,17 +328,27 @@ ZUAPI unsigned int ZUCALL ZuTraceFTLv(unsigned int code, const char *source,
 /** Returns the calling thread's first recorded code (0 when none, 0x80000000
  *  without a trace record). When buffer is non-null and size non-zero, copies
  *  the trace text (or "thread without TLS") into it, fills the rest with zero
- *  bytes and sets its last byte to 0. */
+ *  bytes and sets its last byte to 0.
+ *  @param buffer receives the trace text; may be null
+ *  @param size the buffer's size in bytes
+ *  @return the first recorded code, 0 when none, 0x80000000 without a trace record */
 ZUAPI unsigned int ZUCALL ZuTraceGet(char *buffer, unsigned int size);
 
 /** Suspends (enable 0) or resumes (enable non-zero) recording in the calling
  *  thread's trace. Suspensions nest: recording happens only while the count of
- *  suspensions minus resumptions is 0. */
+ *  suspensions minus resumptions is 0.
+ *  @param enable 0 to suspend recording, non-zero to resume it */
 ZUAPI void ZUCALL ZuTraceEnable(int enable);
+
+/** @} */
 
 /* ------------------------------------------------------------------------ */
 /* Error dialog                                                             */
 /* ------------------------------------------------------------------------ */
+
+/** @defgroup errdlg Error dialog
+ *  Showing the calling thread's failure to the user.
+ *  @{ */
 
 /** Shows the calling thread's failure to the user in a modal dialog and
  *  returns when the user has closed it (Escape or the close box).
@@ -272,12 +369,21 @@ ZUAPI void ZUCALL ZuTraceEnable(int enable);
  *  the dialog cannot be created. Where the system has no dialogs (the POSIX
  *  build) the same report is written to standard error in UTF-8 with
  *  line-feed line ends, and the result is 1 for a message that would be
- *  shown. */
+ *  shown.
+ *  @param parent the owner window (a HWND), or null
+ *  @param message zero-terminated UTF-16 text of at most 1999 units
+ *  @return 1 after the dialog was shown and closed, else 0 */
 ZUAPI int ZUCALL ZuErrDlgW(void *parent, const ZuWChar *message);
+
+/** @} */
 
 /* ------------------------------------------------------------------------ */
 /* Display type files                                                       */
 /* ------------------------------------------------------------------------ */
+
+/** @defgroup files Display type files
+ *  The 244-byte display type record and its .zudis file.
+ *  @{ */
 
 /** The text a valid DisplayType starts with (NUL-terminated in magic). */
 #define ZU_DISPLAY_MAGIC "ZuDis_v2.101"
@@ -329,7 +435,10 @@ typedef struct DisplayType {
  *    be created;
  *  - 0x20000000 line 774 result 1: fewer than 244 bytes were written (the
  *    file is left with whatever was written).
- *  Takes no lock and touches no library state; safe from any thread. */
+ *  Takes no lock and touches no library state; safe from any thread.
+ *  @param type the record to write
+ *  @param path the file to create or truncate
+ *  @return 1 when the whole record was written, else 0 */
 ZUAPI int ZUCALL ZuDis2Save(const DisplayType *type, const char *path);
 
 /** Reads the display type file path into the caller-owned *type. Bytes after
@@ -342,12 +451,21 @@ ZUAPI int ZUCALL ZuDis2Save(const DisplayType *type, const char *path);
  *    in these three cases *type is untouched;
  *  - 0x40000000 line 798 result 1: the unscrambled magic is wrong; *type then
  *    holds the unscrambled bytes of the file.
- *  Takes no lock and touches no library state; safe from any thread. */
+ *  Takes no lock and touches no library state; safe from any thread.
+ *  @param type receives the record
+ *  @param path the display type file
+ *  @return 1 when a valid record was read, else 0 */
 ZUAPI int ZUCALL ZuDis2Load(DisplayType *type, const char *path);
+
+/** @} */
 
 /* ------------------------------------------------------------------------ */
 /* Pixel formats and per-pixel converters (none records anything)           */
 /* ------------------------------------------------------------------------ */
+
+/** @defgroup pixels Pixel formats
+ *  Pixel layout codes and their per-pixel load and store routines.
+ *  @{ */
 
 /** A pixel layout code. Bits 24-31 give the bits per colour channel (5, 8 or
  *  16), bits 20-23 the layout variant within that depth; bits 18 and 19 are
@@ -399,13 +517,19 @@ typedef struct WidePixel {
 
 /** Stores pixel at destination in the routine's layout and returns
  *  destination advanced by the layout's byte count. Writes exactly that many
- *  bytes; needs no alignment. Stateless. */
+ *  bytes; needs no alignment. Stateless.
+ *  @param destination where the pixel is written
+ *  @param pixel the pixel
+ *  @return destination advanced by the layout's byte count */
 typedef unsigned char *(ZUCALL *PixelStoreRoutine)(unsigned char *destination,
                                                    WidePixel pixel);
 
 /** Loads the pixel at source, in the routine's layout, into *pixel and
  *  returns source advanced by the layout's byte count. Layouts without alpha
- *  load alpha 0xFFFF. Needs no alignment. Stateless. */
+ *  load alpha 0xFFFF. Needs no alignment. Stateless.
+ *  @param source where the pixel is read
+ *  @param pixel receives the pixel
+ *  @return source advanced by the layout's byte count */
 typedef const unsigned char *(ZUCALL *PixelLoadRoutine)(const unsigned char *source,
                                                         WidePixel *pixel);
 
@@ -421,22 +545,37 @@ typedef const unsigned char *(ZUCALL *PixelLoadRoutine)(const unsigned char *sou
  *  A recognised result has PxfBottomUp added when biHeight is above 0.
  *  Returns 0 for a null description, another kind, or anything not listed.
  *  On systems without the Windows headers pass records laid out as those.
- *  Records nothing; any thread. */
+ *  Records nothing; any thread.
+ *  @param kind 1: a DIBSECTION, 2: a BITMAPINFOHEADER
+ *  @param description the record of that kind
+ *  @return the PixelFormat, or 0 when it is not one listed */
 ZUAPI PixelFormat ZUCALL ZuPxfFrom(int kind, const void *description);
 
 /** Looks up the store routine of format (bits 20-31 only). Returns the bytes
  *  per pixel (2, 3, 4 or 8), or 0 for an unsupported format. When slot is
  *  non-null it receives the routine, or null for an unsupported format.
- *  Records nothing; any thread; the routines live as long as the library. */
+ *  Records nothing; any thread; the routines live as long as the library.
+ *  @param format the pixel layout
+ *  @param slot receives the store routine, or null for an unsupported format; may be null
+ *  @return the bytes per pixel, or 0 for an unsupported format */
 ZUAPI int ZUCALL ZuPxfEmMM1(PixelFormat format, PixelStoreRoutine *slot);
 
 /** Looks up the load routine of format, as ZuPxfEmMM1 does for the store
- *  routine; both give the same byte count for every format. */
+ *  routine; both give the same byte count for every format.
+ *  @param format the pixel layout
+ *  @param slot receives the load routine, or null for an unsupported format; may be null
+ *  @return the bytes per pixel, or 0 for an unsupported format */
 ZUAPI int ZUCALL ZuPxfImMM1(PixelFormat format, PixelLoadRoutine *slot);
+
+/** @} */
 
 /* ------------------------------------------------------------------------ */
 /* Display catalogue: installed display types and configured displays       */
 /* ------------------------------------------------------------------------ */
+
+/** @defgroup catalogue Display catalogue
+ *  Installed display types and configured displays.
+ *  @{ */
 
 /** How one display is used: where its monitor sits on the desktop, the
  *  viewer's distance and the lateral centering of the views. 16 bytes. */
@@ -461,7 +600,9 @@ typedef struct DisplayUsage {
  *  Failure: returns 0 and leaves *entryCount untouched after recording
  *  0x2000000 (ZuDis line 146) when a file matches while 31 types are loaded
  *  already, and 0x2000000 (ZuDis line 226).
- *  Takes the display catalogue lock (ZU_LOCK_CATALOG); any thread. */
+ *  Takes the display catalogue lock (ZU_LOCK_CATALOG); any thread.
+ *  @param entryCount receives the number of configured displays; may be null
+ *  @return the number of installed display types (type numbers 1 to it) */
 ZUAPI unsigned int ZUCALL ZuDisInstalled(unsigned int *entryCount);
 
 /** Replaces the configured displays by count entries: display i has the type
@@ -481,13 +622,23 @@ ZUAPI unsigned int ZUCALL ZuDisInstalled(unsigned int *entryCount);
  *  - 0x2000000 line 925 result 1: the reload failed (the setting is written).
  *  Takes the display catalogue lock; any thread. Handles keep their type
  *  number, which after a reload may name another type when type files were
- *  added or removed; a handle's reader never sees a half-replaced record. */
+ *  added or removed; a handle's reader never sees a half-replaced record.
+ *  @param count the number of configured displays to store, 0 to 16
+ *  @param types count installed type numbers
+ *  @param usages count usages, one per display
+ *  @return 1, or 0 after recording the failure */
 ZUAPI int ZUCALL ZuDis2Conf(unsigned int count, const unsigned int *types,
                             const DisplayUsage *usages);
+
+/** @} */
 
 /* ------------------------------------------------------------------------ */
 /* Display handles and viewing geometry                                     */
 /* ------------------------------------------------------------------------ */
+
+/** @defgroup display Display handles and viewing geometry
+ *  Handles of one display type in use, their usage and viewing geometry.
+ *  @{ */
 
 /** What ZuDisInfo reports about a display handle. */
 typedef struct DisplayInfo {
@@ -516,7 +667,10 @@ typedef struct DisplayInfo {
  *  0x10000000 line 249 (no memory), 0x2000000 line 252 (the catalogue cannot
  *  be loaded), 0x40000000 line 256 (selector above the number of types),
  *  0x40000000 line 268 (no such configured display).
- *  Takes the display catalogue lock; any thread. */
+ *  Takes the display catalogue lock; any thread.
+ *  @param selector above 0: the installed type of that number; 0 or -1:
+ *         configured display 0; below: configured display -1 - selector
+ *  @return a new display handle, or null after recording the failure */
 ZUAPI ZuHandle *ZUCALL ZuDisNew(int selector);
 
 /** Creates a display handle (reference count 1) for the caller's record
@@ -527,7 +681,10 @@ ZUAPI ZuHandle *ZUCALL ZuDisNew(int selector);
  *  line 821 (type or usage null, or the magic is not ZU_DISPLAY_MAGIC),
  *  0x10000000 line 822 (no memory).
  *  Takes no lock and never loads the catalogue; may be called from several
- *  threads at once: readers of type-0 handles see one whole record. */
+ *  threads at once: readers of type-0 handles see one whole record.
+ *  @param type the caller's display type record
+ *  @param usage how the display is used
+ *  @return a new display handle, or null after recording the failure */
 ZUAPI ZuHandle *ZUCALL ZuDis2NewT(const DisplayType *type, const DisplayUsage *usage);
 
 /** Returns the handle's type number and, when info is non-null, fills it: the
@@ -535,12 +692,18 @@ ZUAPI ZuHandle *ZUCALL ZuDis2NewT(const DisplayType *type, const DisplayUsage *u
  *  they were), then the seven numbers. Returns 0 after recording 0x40000000
  *  (ZuDis line 294) when handle is not a display handle; a handle made by
  *  ZuDis2NewT returns 0 on success too, so only the trace tells them apart.
- *  Takes no lock; callers serialise calls on one handle. */
+ *  Takes no lock; callers serialise calls on one handle.
+ *  @param handle a display handle
+ *  @param info receives what the handle reports
+ *  @return 1, or 0 after recording the failure */
 ZUAPI int ZUCALL ZuDisInfo(ZuHandle *handle, DisplayInfo *info);
 
 /** Returns the handle's type number and copies its usage to *usage when
  *  usage is non-null. Returns 0 after recording 0x40000000 (ZuDis line 846)
- *  when handle is not a display handle. Takes no lock. */
+ *  when handle is not a display handle. Takes no lock.
+ *  @param handle a display handle
+ *  @param usage receives the handle's usage
+ *  @return 1, or 0 after recording the failure */
 ZUAPI int ZUCALL ZuDis2Used(ZuHandle *handle, DisplayUsage *usage);
 
 /** Copies the display type record the handle reads (its catalogue type, or
@@ -548,14 +711,20 @@ ZUAPI int ZUCALL ZuDis2Used(ZuHandle *handle, DisplayUsage *usage);
  *  whole snapshot. A host that needs a variation of the type (another mask
  *  layout, say) changes the copy and makes a handle for it with ZuDis2NewT.
  *  Returns 1, or 0 after recording 0x40000000 (ZuDis line 870) with result 1
- *  (not a display handle) or 2 (type is null). Takes no lock. */
+ *  (not a display handle) or 2 (type is null). Takes no lock.
+ *  @param handle a display handle
+ *  @param type receives the record
+ *  @return 1, or 0 after recording the failure */
 ZUAPI int ZUCALL ZuDis2Type(ZuHandle *handle, DisplayType *type);
 
 /** Sets the handle's usage: desktopX, desktopY and centering as given;
  *  viewDistance 0 keeps the current distance, 1 sets the type's default, any
  *  other value is stored. Changes only the handle (ZuDis2Conf stores
  *  displays). Returns 1, or 0 after recording 0x40000000 (ZuDis line 860)
- *  with result 1 (not a display handle) or 2 (usage is null). Takes no lock. */
+ *  with result 1 (not a display handle) or 2 (usage is null). Takes no lock.
+ *  @param handle a display handle
+ *  @param usage the new usage
+ *  @return 1, or 0 after recording the failure */
 ZUAPI int ZUCALL ZuDis2Uset(ZuHandle *handle, const DisplayUsage *usage);
 
 /** Viewing geometry at the distance D given by distance (ZU_DISTANCE_MASK).
@@ -567,13 +736,26 @@ ZUAPI int ZUCALL ZuDis2Uset(ZuHandle *handle, const DisplayUsage *usage);
  *  its pointer is non-null. Returns 1, or 0 after recording (ZuDis):
  *  0x40000000 line 332 (not a display handle), 0x2000000 line 353 (|slant|
  *  is 1.5 or more, checked even when every output is null).
- *  Takes no lock. */
+ *  Takes no lock.
+ *  @param handle a display handle
+ *  @param hintA receives the first view hint (pixels); may be null
+ *  @param hintB receives the second view hint (pixels); may be null
+ *  @param zonePeriod receives the zone period (mm); may be null
+ *  @param hintC receives the fourth view hint (pixels); may be null
+ *  @param distance the distance word (ZU_DISTANCE_MASK)
+ *  @return 1, or 0 after recording the failure */
 ZUAPI int ZUCALL ZuDisViewHint(ZuHandle *handle, float *hintA, float *hintB,
                                float *zonePeriod, float *hintC, unsigned int distance);
+
+/** @} */
 
 /* ------------------------------------------------------------------------ */
 /* Settings: machine-wide string values below the maker key                 */
 /* ------------------------------------------------------------------------ */
+
+/** @defgroup settings Settings
+ *  Machine-wide string settings.
+ *  @{ */
 
 /* A setting is addressed by one name: its last backslash-separated component
  * is the value name, the components before it are sub-keys below the maker
@@ -604,7 +786,11 @@ ZUAPI int ZUCALL ZuDisViewHint(ZuHandle *handle, float *hintA, float *hintB,
  *  - 0x60000000 at ZuCfg line 24: no such value, a value that is not a
  *    string (a number, an expandable string, binary data), or one larger than
  *    the buffer.
- *  Never creates a key. */
+ *  Never creates a key.
+ *  @param name the setting, for example "ZuSdk\\DisplayDev"
+ *  @param buffer receives the value and its terminator
+ *  @param size the buffer's size in bytes
+ *  @return 1 when the value exists and is a string, else 0 */
 ZUAPI int ZUCALL ZuCfgGet(const char *name, char *buffer, unsigned int size);
 
 /** Stores text as the string setting name (its length plus one bytes, the
@@ -614,12 +800,21 @@ ZUAPI int ZUCALL ZuCfgGet(const char *name, char *buffer, unsigned int size);
  *    (2); "SOFTWARE\Tervana\<name>" does not fit 1024 bytes (3);
  *  - 0x60000000 at ZuCfg line 43: the key cannot be created or opened;
  *  - 0x60000000 at ZuCfg line 49: the value cannot be written.
- *  A failed write leaves the stored value as it was. */
+ *  A failed write leaves the stored value as it was.
+ *  @param name the setting
+ *  @param text the zero-terminated value
+ *  @return 1 when written, else 0 */
 ZUAPI int ZUCALL ZuCfgSet(const char *name, const char *text);
+
+/** @} */
 
 /* ------------------------------------------------------------------------ */
 /* Help viewer                                                              */
 /* ------------------------------------------------------------------------ */
+
+/** @defgroup help Help viewer
+ *  Pages of the compiled help file.
+ *  @{ */
 
 /** Shows a page of a compiled help file in the system's HTML Help viewer.
  *  owner is the window that owns the viewer (a HWND; null means the desktop).
@@ -636,12 +831,21 @@ ZUAPI int ZUCALL ZuCfgSet(const char *name, const char *text);
  *  when the viewer is not installed (then never in the process's life).
  *  Returns nothing and records nothing; whether a page could be shown is not
  *  reported. Where the system has no HTML Help (the POSIX build) it does
- *  nothing. */
+ *  nothing.
+ *  @param owner the window owning the viewer (a HWND), or null
+ *  @param file the help file, optionally with "::/" and a page
+ *  @param topic appended to the path, for example "#SelectType"; may be null */
 ZUAPI void ZUCALL ShowHelpW(void *owner, const ZuWChar *file, const ZuWChar *topic);
+
+/** @} */
 
 /* ------------------------------------------------------------------------ */
 /* View mask                                                                */
 /* ------------------------------------------------------------------------ */
+
+/** @defgroup mask View mask
+ *  The texture through which each view is drawn, and the coordinates of a view's window in it.
+ *  @{ */
 
 /* A phase is a fraction of one period of the display's optical layer. A view
  * is a window of phases; the view mask is a texture whose row r holds the
@@ -661,13 +865,25 @@ ZUAPI void ZUCALL ShowHelpW(void *owner, const ZuWChar *file, const ZuWChar *top
  *  receives the buffer's lowest address and *pitch the signed row pitch in
  *  bytes (negative: rows run from higher to lower addresses). Non-zero means
  *  success. Called as lock(context, 0, 0, 0, NULL, NULL, NULL) to release
- *  the texture of slot 0; that call's result is ignored. slot is always 0. */
+ *  the texture of slot 0; that call's result is ignored. slot is always 0.
+ *  @param context the lockContext given to ZuDisMaskGet
+ *  @param slot the texture slot, always 0
+ *  @param width texels across, or 0 to release
+ *  @param height texels down
+ *  @param format the requested format; may be replaced by the buffer's
+ *  @param bits receives the buffer's lowest address
+ *  @param pitch receives the signed row pitch in bytes
+ *  @return non-zero on success */
 typedef int (ZUCALL *ZuDisMaskLock)(void *context, unsigned int slot, unsigned int width,
                                     unsigned int height, PixelFormat *format, void **bits,
                                     int *pitch);
 
 /** Unlock callback of ZuDisMaskGet: the buffer of the last lock is complete
- *  (discard 0) or to be thrown away (discard 1). Non-zero means success. */
+ *  (discard 0) or to be thrown away (discard 1). Non-zero means success.
+ *  @param context the unlockContext given to ZuDisMaskGet
+ *  @param slot the texture slot, always 0
+ *  @param discard 0: the buffer is complete; 1: throw it away
+ *  @return non-zero on success */
 typedef int (ZUCALL *ZuDisMaskUnlock)(void *context, unsigned int slot, int discard);
 
 /** Builds or reuses the view mask of a display handle and stores the mask
@@ -697,7 +913,18 @@ typedef int (ZUCALL *ZuDisMaskUnlock)(void *context, unsigned int slot, int disc
  *  (unlock returned 0), 0x40000000 line 664 (corners null, checked only
  *  when widths exist).
  *  Allocates nothing; takes no lock; the callbacks run on the calling
- *  thread, inside the call. Callers serialise calls on one handle. */
+ *  thread, inside the call. Callers serialise calls on one handle.
+ *  @param handle a display handle
+ *  @param corners 8 floats: four points (x, y) in pixels
+ *  @param listCount the number of boundary lists
+ *  @param counts per list, its number of windows
+ *  @param lists per list, its counts[k] + 1 phase boundaries
+ *  @param lock gives the buffer the mask is written into
+ *  @param lockContext passed to lock
+ *  @param unlock hands the written buffer back
+ *  @param unlockContext passed to unlock
+ *  @param distance the distance word: ZU_DISTANCE_MASK bits, ZU_MASK_ROWS_POW2, ZU_MASK_VARIANT
+ *  @return 1, also when no mask is needed, or 0 after recording the failure */
 ZUAPI int ZUCALL ZuDisMaskGet(ZuHandle *handle, const float *corners, unsigned int listCount,
                               const unsigned int *counts, const float *const *lists,
                               ZuDisMaskLock lock, void *lockContext, ZuDisMaskUnlock unlock,
@@ -714,13 +941,26 @@ ZUAPI int ZUCALL ZuDisMaskGet(ZuHandle *handle, const float *corners, unsigned i
  *  Windows of higher phase are seen from further right: with the views given
  *  equal windows in order of phase, view 1 is seen from furthest left (for a
  *  layer in front of the pixels and, through the mirrored phase, for one
- *  behind them), and the sequence repeats every zone period. */
+ *  behind them), and the sequence repeats every zone period.
+ *  @param handle a display handle with a mask
+ *  @param from the window's lower phase boundary
+ *  @param to its upper phase boundary
+ *  @param texCoords receives 8 floats, the texture coordinates at the four
+ *         corner points; may be null
+ *  @param slot receives the texture slot (0); may be null
+ *  @return 1, or 0 after recording the failure */
 ZUAPI int ZUCALL ZuDisMaskUse(ZuHandle *handle, float from, float to, float *texCoords,
                               unsigned int *slot);
+
+/** @} */
 
 /* ------------------------------------------------------------------------ */
 /* Quad rasterizer                                                          */
 /* ------------------------------------------------------------------------ */
+
+/** @defgroup raster Quad rasterizer
+ *  Compositing an image through a pattern into a destination image.
+ *  @{ */
 
 /** ZuRastQuad flags, AlphaSource (bits 28-29): the alpha that weights the
  *  product of the two samples. Without one of these both alpha lanes are
@@ -779,7 +1019,27 @@ ZUAPI int ZUCALL ZuDisMaskUse(ZuHandle *handle, float from, float to, float *tex
  *  included). No allocation, no shared state: calls on different
  *  destinations may run on any threads at once; calls that share a
  *  destination must not overlap, and source 1 must not overlap the
- *  destination. */
+ *  destination.
+ *  @param width destination width
+ *  @param height destination height
+ *  @param format destination PixelFormat
+ *  @param pixels destination pixels, lowest address
+ *  @param stride destination row stride in bytes, signed
+ *  @param quad destination corners (8 floats), or null for the whole image
+ *  @param width1 source 1 width, or 0 to leave it out
+ *  @param height1 source 1 height
+ *  @param format1 source 1 PixelFormat
+ *  @param pixels1 source 1 pixels, lowest address
+ *  @param stride1 source 1 row stride in bytes, signed
+ *  @param quad1 source 1 corners as fractions, or null
+ *  @param width2 source 2 width, a power of two, or 0 to leave it out
+ *  @param height2 source 2 height, a power of two
+ *  @param format2 source 2 PixelFormat
+ *  @param pixels2 source 2 pixels, lowest address
+ *  @param stride2 source 2 row stride in bytes, signed
+ *  @param quad2 source 2 corners as fractions (repeating), or null
+ *  @param flags a ZU_RAST_ALPHA_* value and ZU_RAST_ADD or ZU_RAST_BLEND
+ *  @return 1, also when nothing was drawn, or 0 after recording the failure */
 ZUAPI int ZUCALL ZuRastQuad(unsigned int width, unsigned int height, PixelFormat format,
                             void *pixels, int stride, const float *quad,
                             unsigned int width1, unsigned int height1, PixelFormat format1,
@@ -788,9 +1048,15 @@ ZUAPI int ZUCALL ZuRastQuad(unsigned int width, unsigned int height, PixelFormat
                             const void *pixels2, int stride2, const float *quad2,
                             unsigned int flags);
 
+/** @} */
+
 /* ------------------------------------------------------------------------ */
 /* Log file (for hosts; the library itself writes no entries)               */
 /* ------------------------------------------------------------------------ */
+
+/** @defgroup log Log file
+ *  Entries a host writes to the machine's log file.
+ *  @{ */
 
 /* Logging happens only where the machine names a log directory: the string
  * setting "ZuSdk\LogToPath" (see ZuCfgGet for where settings live). The file
@@ -813,10 +1079,16 @@ ZUAPI int ZUCALL ZuRastQuad(unsigned int width, unsigned int height, PixelFormat
  *  budget, whether or not the entry can be written. Returns 1 when the entry
  *  was written; 0 for a null or empty format, an exhausted budget, no log
  *  directory, a file that cannot be opened (the next call tries again) or a
- *  failed write. Records nothing. */
+ *  failed write. Records nothing.
+ *  @param format printf format of the entry
+ *  @param ... its arguments
+ *  @return 1 when the entry was written, else 0 */
 ZUAPI int ZUCALL ZuLog(const char *format, ...);
 
-/** ZuLog with an argument list. */
+/** ZuLog with an argument list.
+ *  @param format printf format of the entry
+ *  @param args its arguments
+ *  @return 1 when the entry was written, else 0 */
 ZUAPI int ZUCALL ZuLogv(const char *format, va_list args);
 
 /** Sets the log file's name (when name is non-null) and the number of entries
@@ -825,7 +1097,10 @@ ZUAPI int ZUCALL ZuLogv(const char *format, va_list args);
  *  is taken as unsigned: 0x7FFFFFFF or more (every negative count included)
  *  sets 0x7FFFFFFF. Returns 1, or 0 after recording 0x40000000 at ZuLog line
  *  69 for a name holding "\" or "/" (result 1) or of 64 characters or more
- *  (result 2); nothing changes then, not even the budget. */
+ *  (result 2); nothing changes then, not even the budget.
+ *  @param name the log file's name, empty for a new time-based one, null to keep it
+ *  @param count the entries that may still be written
+ *  @return 1, or 0 after recording the failure */
 ZUAPI unsigned char ZUCALL ZuLogConfig(const char *name, int count);
 
 /** Reports the log file's full path and the remaining budget.
@@ -836,12 +1111,22 @@ ZUAPI unsigned char ZUCALL ZuLogConfig(const char *name, int count);
  *  the name), or 0x2000000 when no log directory is configured (missing,
  *  empty or not a string); the function then returns 0 and leaves *count
  *  alone. Otherwise stores the remaining budget (0 when exhausted) in *count
- *  when count is non-null and returns 1. */
+ *  when count is non-null and returns 1.
+ *  @param buffer receives the log file's full path; may be null
+ *  @param size the buffer's size in bytes
+ *  @param count receives the remaining budget; may be null
+ *  @return 1, or 0 after recording the failure */
 ZUAPI unsigned char ZUCALL ZuLogConfigGet(char *buffer, unsigned int size, int *count);
+
+/** @} */
 
 /* ------------------------------------------------------------------------ */
 /* Configuration dialog                                                     */
 /* ------------------------------------------------------------------------ */
+
+/** @defgroup dialog Configuration dialog
+ *  The dialog in which the user chooses, places and calibrates the display.
+ *  @{ */
 
 /** What a host gives the configuration dialog (ZuDisDlgW). Texts are
  *  zero-terminated; a text without a terminator in its field is cut to the
@@ -878,15 +1163,25 @@ typedef struct DisplayDialogParamsA {
  *  1170, 1044) as its details. Returns when the dialogs have closed; runs on
  *  the calling thread's message loop. Where the system has no window dialogs
  *  (the POSIX build) it returns 0 after recording 0x2000000 (ZuDisDlg
- *  check 0). */
+ *  check 0).
+ *  @param params the dialog's title, help file, contact and owner; null for all defaults
+ *  @return 1 when the dialog ended with the display saved, else 0 */
 ZUAPI int ZUCALL ZuDisDlgW(const DisplayDialogParamsW *params);
 
-/** ZuDisDlgW with Latin-1 texts. */
+/** ZuDisDlgW with Latin-1 texts.
+ *  @param params as for ZuDisDlgW, texts in Latin-1; null for all defaults
+ *  @return 1 when the dialog ended with the display saved, else 0 */
 ZUAPI int ZUCALL ZuDisDlgA(const DisplayDialogParamsA *params);
+
+/** @} */
 
 /* ------------------------------------------------------------------------ */
 /* GPU interlacer                                                           */
 /* ------------------------------------------------------------------------ */
+
+/** @defgroup gl GPU interlacer
+ *  Drawing the interlaced picture with OpenGL.
+ *  @{ */
 
 /* Kinds of ZuGlViews. */
 #define ZU_GL_VIEWS_ARRAY  1u  /**< GL_TEXTURE_2D_ARRAY: layer k holds view k + 1 */
@@ -937,7 +1232,10 @@ typedef struct ZuGlViews {
  *  - line 38, code 0x2000000: the shaders do not compile or link (the GL's
  *    log follows in the trace) or a GL object cannot be made;
  *  - line 40, code 0x2000000: the view mask of the display cannot be built
- *    (ZuDisMaskGet's own entry comes first). */
+ *    (ZuDisMaskGet's own entry comes first).
+ *  @param display a display handle
+ *  @param variant the mask variant 0 to 3
+ *  @return the GPU interlacer handle, or null after recording the failure */
 ZUAPI ZuHandle *ZUCALL ZuGlNew(ZuHandle *display, unsigned int variant);
 
 /** Draws the interlaced picture of the views into the currently bound draw
@@ -968,8 +1266,14 @@ ZUAPI ZuHandle *ZUCALL ZuGlNew(ZuHandle *display, unsigned int variant);
  *    texel (4);
  *  - line 60, code 0x2000000: the view mask cannot be rebuilt for the new
  *    usage (ZuDisMaskGet's own entry comes first);
- *  - line 62, code 0x10000000: no memory for the table of mask positions. */
+ *  - line 62, code 0x10000000: no memory for the table of mask positions.
+ *  @param interlacer a GPU interlacer from ZuGlNew
+ *  @param views the host's views
+ *  @param rect x, y, width, height of the picture in window coordinates, or null
+ *  @return 1, or 0 after recording the failure and drawing nothing */
 ZUAPI int ZUCALL ZuGlDraw(ZuHandle *interlacer, const ZuGlViews *views, const int *rect);
+
+/** @} */
 
 /* ---- further families are declared below as they are built ---- */
 

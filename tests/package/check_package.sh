@@ -42,7 +42,7 @@ programs=(Beispiel)
 for tool in "$root"/tools/*/main.cpp; do programs+=("$(basename "$(dirname "$tool")")"); done
 # The configuration dialog's host, on Windows only (natively there is no dialog).
 windows_programs=(zuconfig)
-expected=(README.md GETTING-STARTED.md include/ZuSdk.h
+expected=(README.md GETTING-STARTED.md ZuSdkConfig.cmake ZuSdkConfigVersion.cmake include/ZuSdk.h
   examples/first_host.c examples/gl_host.c examples/CMakeLists.txt share/doc/ZuSdk/html/index.html
   lib/linux/libZuSdk.so lib/linux/libZuSdk.so.1 "lib/linux/libZuSdk.so.$version")
 for program in "${programs[@]}"; do expected+=("bin/linux/$program"); done
@@ -104,17 +104,22 @@ no_debug_sections() {
   done
 }
 check "the archive's binaries carry no debug sections" no_debug_sections
+readme_for_the_archive() {  # it names no folder of the source tree
+  ! grep -nE 'build/native|scripts/|bash scripts' "$sdk/README.md" "$sdk/GETTING-STARTED.md"
+}
+check "the archive's README and GETTING-STARTED name only what the archive holds" \
+  readme_for_the_archive
 
 example_output_ok() {  # the example's output for the sample display
   grep -q '^display: Lenticular 24in 1080p' "$1" && grep -q '^composited 240 x 60 pixels' "$1"
 }
 linux_cmake() {
   cmake -S "$sdk/examples" -B "$work/linux-cmake" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DZuSdk_DIR="$sdk/lib/linux/cmake/ZuSdk" && cmake --build "$work/linux-cmake" &&
+    -DCMAKE_PREFIX_PATH="$sdk" && cmake --build "$work/linux-cmake" &&
     "$work/linux-cmake/first_host" "$sample" >"$work/linux-cmake.out" &&
     example_output_ok "$work/linux-cmake.out"
 }
-check "Linux: the example builds with the CMake package and runs" linux_cmake
+check "Linux: the example builds with the CMake package found from the SDK's root and runs" linux_cmake
 linux_gl_host() {  # the GPU example, drawing without a window system
   "$work/linux-cmake/gl_host" "$sample" --frames 2 --shot "$work/gl_host.ppm" >"$work/gl_host.out" &&
     grep -q '^2 frames interlaced' "$work/gl_host.out" && test -s "$work/gl_host.ppm"

@@ -41,8 +41,9 @@ ToolRun RunTool(const char *tool, const std::string &args, const std::string &pr
     return RunCommand(prefix + ToolPath(tool) + " " + args);
 }
 
-// The largest difference of any channel of two pictures of one size.
-int MaxDifference(const std::string &a, const std::string &b)
+// The largest difference of any channel of two pictures of one size, from
+// row top down.
+int MaxDifference(const std::string &a, const std::string &b, unsigned top = 0)
 {
     zutool::Picture pa, pb;
     std::string error;
@@ -51,7 +52,7 @@ int MaxDifference(const std::string &a, const std::string &b)
     if (pa.width != pb.width || pa.height != pb.height || pa.rgba.empty())
         return 256;
     int most = 0;
-    for (size_t i = 0; i < pa.rgba.size(); ++i)
+    for (size_t i = static_cast<size_t>(top) * pa.width * 4; i < pa.rgba.size(); ++i)
         most = std::max(most, std::abs(pa.rgba[i] - pb.rgba[i]));
     return most;
 }
@@ -126,6 +127,58 @@ TEST_F(ZuViewTest, ShowsWhatZuinterlaceComposites)
         ASSERT_EQ(gpu.status, 0) << gpu.output;
         EXPECT_LE(MaxDifference("zuview_cpu.png", "zuview_shot.png"), 1);
     }
+}
+
+// Keys pressed from a script: the picture shows what they chose.
+TEST_F(ZuViewTest, KeysChangeWhatIsShown)
+{
+    struct Case {
+        const char *keys, *shown, *composited;
+    };
+    const Case cases[] = {
+        // Distance 700 + 2 x 10 mm, centering 0 + 0.05 - 0.01 of a period, order reversed.
+        {"up,up,shift+right,left,r", "", "--distance 720 --centering 0.04 --reverse"},
+        {"down,shift+down", "--distance 900", "--distance 840"},
+        // Test views: numbers, then one lit (view 1), the next view lit.
+        {"t,t,]", "--quilt 3x3 zuview_quilt.png", "--test-views one-lit 2"},
+        {"t,t,t", "--quilt 3x3 zuview_quilt.png", "--test-views stripes"},
+        // Two pictures, the quilt and a flat view: the next, back past the
+        // first to the last, and round to the first again.
+        {"n", "--quilt 3x3 zuview_quilt.png zuview_flat.png", "zuview_flat.png"},
+        {"p", "--quilt 3x3 zuview_quilt.png zuview_flat.png", "zuview_flat.png"},
+        {"n,n", "--quilt 3x3 zuview_quilt.png zuview_flat.png", "--quilt 3x3 zuview_quilt.png"},
+    };
+    zutool::Picture flat;
+    flat.width = 48;
+    flat.height = 27;
+    flat.rgba.resize(48 * 27 * 4);
+    for (size_t i = 0; i < flat.rgba.size(); ++i)
+        flat.rgba[i] = static_cast<unsigned char>(i % 4 == 3 ? 255 : 60 + 50 * (i % 4));
+    std::string error;
+    ASSERT_TRUE(zutool::WritePngRgb("zuview_flat.png", flat, &error)) << error;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.keys);
+        const std::string shown = c.shown;
+        ToolRun cpu = RunTool("zuinterlace", "-q -d zuview_small.zudis -o zuview_cpu.png " +
+                                                 std::string(c.composited));
+        ASSERT_EQ(cpu.status, 0) << cpu.output;
+        ToolRun gpu = RunTool("zuview", "-q -d zuview_small.zudis --frames 2 --screenshot "
+                                        "zuview_shot.png --keys " + std::string(c.keys) + " " +
+                                        shown);
+        ASSERT_EQ(gpu.status, 0) << gpu.output;
+        // A key shows what it did in the overlay, over the top rows, for a
+        // moment: the picture is compared below it.
+        EXPECT_LE(MaxDifference("zuview_cpu.png", "zuview_shot.png", 100), 1);
+        EXPECT_GT(MaxDifference("zuview_cpu.png", "zuview_shot.png"), 1);
+    }
+    // S saves the frame as drawn, before the overlay tells of it.
+    std::remove("zuview-001.png");
+    ToolRun cpu = RunTool("zuinterlace", "-q -d zuview_small.zudis -o zuview_cpu.png");
+    ASSERT_EQ(cpu.status, 0) << cpu.output;
+    ToolRun saved = RunTool("zuview", "-q -d zuview_small.zudis --frames 2 --keys s");
+    ASSERT_EQ(saved.status, 0) << saved.output;
+    EXPECT_LE(MaxDifference("zuview_cpu.png", "zuview-001.png"), 1);
+    std::remove("zuview-001.png");
 }
 
 // An eye feed of one line a frame: the last frame shows the usage the

@@ -15,6 +15,7 @@
 #include <unistd.h>
 #endif
 
+#include "input_file.h"
 #include "trace_text.h"
 
 namespace zutool {
@@ -41,13 +42,13 @@ bool ParseCount(const std::string &text, unsigned long limit, unsigned long *val
 
 bool OpenFile(const std::string &path, OpenedDisplay *display, std::string *error)
 {
-    // Tried first so that a missing file gets the system's reason.
-    FILE *probe = std::fopen(path.c_str(), "rb");
-    if (probe == nullptr) {
-        *error = "cannot open display type file '" + path + "': " + std::strerror(errno);
+    // Checked first: only a regular file is read (a FIFO would wait), and a
+    // missing file gets the system's reason.
+    std::string reason;
+    if (!CheckInputFile(path, &reason)) {
+        *error = "cannot open display type file '" + path + "': " + reason;
         return false;
     }
-    std::fclose(probe);
     ClearTrace();
     if (!ZuDis2Load(&display->type, path.c_str())) {
         *error = "'" + path + "' is not a display type file\n" + TraceText();
@@ -114,10 +115,9 @@ bool Matches(const char *pattern, const char *name)
 std::vector<std::string> CatalogueFiles()
 {
     std::string beside = ExecutableFolder() + "default.zudis";
-    if (FILE *f = std::fopen(beside.c_str(), "rb")) {
-        std::fclose(f);
+    std::string unused;
+    if (CheckInputFile(beside, &unused))
         return {beside};
-    }
     std::vector<std::string> files;
     char pattern[2048];
     if (!ZuCfgGet("ZuSdk\\DisplayDes", pattern, sizeof pattern))

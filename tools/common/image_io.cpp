@@ -2,6 +2,9 @@
 // every build reads the same bytes into the same pixels.
 #include "image_io.h"
 
+#include "image_check.h"
+#include "input_file.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -26,15 +29,88 @@ const char kUnreadable[] = "not a readable PNG or JPEG image: ";
 
 std::FILE *OpenImage(const std::string &path, std::string *error)
 {
-    std::FILE *file = std::fopen(path.c_str(), "rb");
+    std::FILE *file = OpenInputFile(path, error);
     if (file == nullptr)
-        *error = std::string("cannot open: ") + std::strerror(errno);
+        *error = "cannot open: " + *error;
     return file;
 }
 
 std::string TooLarge(unsigned width, unsigned height)
 {
     return std::to_string(width) + " x " + std::to_string(height) + " pixels is too large";
+}
+
+// The decoder's reason, never empty.
+std::string FailureReason()
+{
+    const char *reason = stbi_failure_reason();
+    return reason != nullptr && *reason != '\0' ? reason : "it cannot be decoded";
+}
+
+// The rest of the file's bytes.
+bool ReadAllBytes(std::FILE *file, std::vector<unsigned char> *bytes, std::string *error)
+{
+    unsigned char buffer[1 << 16];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+        bytes->insert(bytes->end(), buffer, buffer + n);
+    if (std::ferror(file) == 0)
+        return true;
+    *error = "read failed: " + std::string(std::strerror(errno));
+    return false;
+}
+
+// Checks the bytes of an image file before the decoder reads them: a PNG
+// file's chunks, a JPEG file's tables. A PNG file with IDAT chunks without
+// data, which the decoder cannot take, is given back in *decodable without
+// them; otherwise *decodable stays empty.
+bool CheckImageBytes(const unsigned char *bytes, size_t size,
+                     std::vector<unsigned char> *decodable, std::string *error)
+{
+    std::string reason;
+    const bool sound = IsPngSignature(bytes, size) ? CheckPngChunks(bytes, size, decodable, &reason)
+                                                   : CheckJpegTables(bytes, size, &reason);
+    if (!sound)
+        *error = kUnreadable + reason;
+    return sound;
+}
+
+// Checks and decodes the bytes of a PNG or JPEG file into 4 samples a pixel,
+// 16-bit ones (*wide) when keep16 and the file has them; null, with the
+// reason in *error, on failure. The caller frees the pixels.
+void *CheckAndDecode(const unsigned char *bytes, size_t size, double maxPixels, bool keep16,
+                     int *w, int *h, bool *wide, std::string *error)
+{
+    std::vector<unsigned char> decodable;
+    if (!CheckImageBytes(bytes, size, &decodable, error))
+        return nullptr;
+    if (!decodable.empty()) {
+        bytes = decodable.data();
+        size = decodable.size();
+    }
+    if (size > 0x7FFFFFFF) {
+        *error = std::string(kUnreadable) + "the file is larger than 2 GB";
+        return nullptr;
+    }
+    const int length = static_cast<int>(size);
+    int channels = 0;
+    if (stbi_info_from_memory(bytes, length, w, h, &channels) == 0) {
+        *error = std::string(kUnreadable) + FailureReason();
+        return nullptr;
+    }
+    if (*w <= 0 || *h <= 0 || unsigned(*w) > kMaxImageSide || unsigned(*h) > kMaxImageSide ||
+        static_cast<double>(*w) * *h > maxPixels) {
+        *error = TooLarge(unsigned(*w), unsigned(*h));
+        return nullptr;
+    }
+    *wide = keep16 && stbi_is_16_bit_from_memory(bytes, length);
+    void *pixels = *wide ? static_cast<void *>(stbi_load_16_from_memory(bytes, length, w, h,
+                                                                       &channels, 4))
+                         : static_cast<void *>(stbi_load_from_memory(bytes, length, w, h,
+                                                                     &channels, 4));
+    if (pixels == nullptr)
+        *error = std::string(kUnreadable) + FailureReason();
+    return pixels;
 }
 
 // The size in a PNG file's header, read here because the decoder refuses to
@@ -73,34 +149,6 @@ void AddText(const char type[4], const std::string &data, PictureText *text)
 }
 
 constexpr uint32_t kMaxTextChunk = 1 << 20;
-
-// The tEXt chunks of the PNG file open as file, skipping over the others;
-// nothing for a file that is no PNG.
-PictureText FileText(std::FILE *file)
-{
-    PictureText text;
-    unsigned char head[8];
-    std::rewind(file);
-    if (std::fread(head, 1, 8, file) != 8 || std::memcmp(head, "\x89PNG\r\n\x1a\n", 8) != 0)
-        return text;
-    while (std::fread(head, 1, 8, file) == 8) {
-        const uint32_t length = Word(head);
-        const char *type = reinterpret_cast<const char *>(head + 4);
-        if (std::memcmp(type, "IEND", 4) == 0 || length > 0x7FFFFFFF)
-            break;
-        if (std::memcmp(type, "tEXt", 4) == 0 && length <= kMaxTextChunk) {
-            std::string data(length, '\0');
-            if (length != 0 && std::fread(&data[0], 1, length, file) != length)
-                break;
-            AddText(type, data, &text);
-            if (std::fseek(file, 4, SEEK_CUR) != 0)
-                break;
-        } else if (std::fseek(file, static_cast<long>(length) + 4, SEEK_CUR) != 0) {
-            break;
-        }
-    }
-    return text;
-}
 
 PictureText MemoryText(const std::vector<unsigned char> &bytes)
 {
@@ -225,7 +273,8 @@ bool ReadImageSize(const std::string &path, unsigned *width, unsigned *height,
     // decode (a gigabyte or more): that size comes from the header, and the
     // image is refused as larger than any view.
     unsigned pw = 0, ph = 0;
-    if (PngHeaderSize(file, &pw, &ph) && static_cast<double>(pw) * ph * 4 >= (1u << 30)) {
+    const bool png = PngHeaderSize(file, &pw, &ph);
+    if (png && static_cast<double>(pw) * ph * 4 >= (1u << 30)) {
         std::fclose(file);
         if (pw > kMaxImageSide || ph > kMaxImageSide) {
             *error = TooLarge(pw, ph);
@@ -235,13 +284,24 @@ bool ReadImageSize(const std::string &path, unsigned *width, unsigned *height,
         *height = ph;
         return true;
     }
+    if (!png) {
+        // The decoder reads a JPEG file's tables while it looks for the
+        // size: they are checked first.
+        std::vector<unsigned char> bytes, unused;
+        const bool read = ReadAllBytes(file, &bytes, error);
+        std::rewind(file);
+        if (!read || !CheckImageBytes(bytes.data(), bytes.size(), &unused, error)) {
+            std::fclose(file);
+            return false;
+        }
+    }
     int w = 0, h = 0, channels = 0;
     bool ok = stbi_info_from_file(file, &w, &h, &channels) != 0;
     // A JPEG image is given upright: a quarter turn swaps its sides.
     const unsigned orientation = ok ? JpegOrientation(file) : 1;
     std::fclose(file);
     if (!ok) {
-        *error = std::string(kUnreadable) + stbi_failure_reason();
+        *error = std::string(kUnreadable) + FailureReason();
         return false;
     }
     if (w <= 0 || h <= 0 || unsigned(w) > kMaxImageSide || unsigned(h) > kMaxImageSide) {
@@ -250,6 +310,24 @@ bool ReadImageSize(const std::string &path, unsigned *width, unsigned *height,
     }
     *width = static_cast<unsigned>(orientation >= 5 ? h : w);
     *height = static_cast<unsigned>(orientation >= 5 ? w : h);
+    return true;
+}
+
+bool DecodeImage(const unsigned char *bytes, size_t size, double maxPixels, Picture *picture,
+                 std::string *error)
+{
+    int w = 0, h = 0;
+    bool wide = false;
+    void *pixels = CheckAndDecode(bytes, size, maxPixels, false, &w, &h, &wide, error);
+    if (pixels == nullptr)
+        return false;
+    picture->width = static_cast<unsigned>(w);
+    picture->height = static_cast<unsigned>(h);
+    const unsigned char *p = static_cast<const unsigned char *>(pixels);
+    picture->rgba.assign(p, p + static_cast<size_t>(w) * h * 4);
+    picture->rgba16.clear();
+    stbi_image_free(pixels);
+    picture->text = MemoryText(std::vector<unsigned char>(bytes, bytes + size));
     return true;
 }
 
@@ -262,43 +340,19 @@ bool ReadStandardInput(double maxPixels, Picture *picture, std::string *error)
     _setmode(_fileno(stdin), _O_BINARY);
 #endif
     std::vector<unsigned char> bytes;
-    unsigned char buffer[65536];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, stdin)) > 0)
-        bytes.insert(bytes.end(), buffer, buffer + n);
-    if (std::ferror(stdin)) {
+    if (!ReadAllBytes(stdin, &bytes, error)) {
         *error = std::string("cannot read standard input: ") + std::strerror(errno);
         return false;
     }
-    const int size = bytes.size() > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(bytes.size());
-    int w = 0, h = 0, channels = 0;
-    if (!stbi_info_from_memory(bytes.data(), size, &w, &h, &channels)) {
-        *error = std::string(kUnreadable) + stbi_failure_reason();
-        return false;
-    }
-    if (w <= 0 || h <= 0 || unsigned(w) > kMaxImageSide || unsigned(h) > kMaxImageSide ||
-        static_cast<double>(w) * h > maxPixels) {
-        *error = TooLarge(unsigned(w), unsigned(h));
-        return false;
-    }
-    unsigned char *pixels = stbi_load_from_memory(bytes.data(), size, &w, &h, &channels, 4);
-    if (pixels == nullptr) {
-        *error = std::string(kUnreadable) + stbi_failure_reason();
-        return false;
-    }
-    picture->width = static_cast<unsigned>(w);
-    picture->height = static_cast<unsigned>(h);
-    picture->rgba.assign(pixels, pixels + static_cast<size_t>(w) * h * 4);
-    stbi_image_free(pixels);
-    picture->text = MemoryText(bytes);
-    return true;
+    return DecodeImage(bytes.data(), bytes.size(), maxPixels, picture, error);
 }
 
 } // namespace
 
 bool IsSixteenBitPng(const std::string &path)
 {
-    std::FILE *file = std::fopen(path.c_str(), "rb");
+    std::string unused;
+    std::FILE *file = OpenInputFile(path, &unused);
     if (file == nullptr)
         return false;
     unsigned char header[25];
@@ -324,17 +378,19 @@ bool ReadImage(const std::string &path, double maxPixels, Picture *picture, std:
     std::FILE *file = OpenImage(path, error);
     if (file == nullptr)
         return false;
-    int w = 0, h = 0, channels = 0;
     const unsigned orientation = JpegOrientation(file);
-    const bool wide = keep16 && stbi_is_16_bit_from_file(file);
-    void *pixels = wide ? static_cast<void *>(stbi_load_from_file_16(file, &w, &h, &channels, 4))
-                        : static_cast<void *>(stbi_load_from_file(file, &w, &h, &channels, 4));
-    PictureText text = pixels != nullptr ? FileText(file) : PictureText();
+    std::vector<unsigned char> bytes;
+    const bool read = ReadAllBytes(file, &bytes, error);
     std::fclose(file);
-    if (pixels == nullptr) {
-        *error = std::string(kUnreadable) + stbi_failure_reason();
+    if (!read)
         return false;
-    }
+    int w = 0, h = 0;
+    bool wide = false;
+    void *pixels = CheckAndDecode(bytes.data(), bytes.size(), maxPixels, keep16, &w, &h, &wide,
+                                  error);
+    if (pixels == nullptr)
+        return false;
+    PictureText text = MemoryText(bytes);
     unsigned storedW = static_cast<unsigned>(w), storedH = static_cast<unsigned>(h);
     if ((orientation >= 5 ? storedH : storedW) != width ||
         (orientation >= 5 ? storedW : storedH) != height) {

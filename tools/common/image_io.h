@@ -3,6 +3,7 @@
 // writer on zlib.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -35,7 +36,8 @@ constexpr unsigned kMaxImageSide = 32768;
 // it (a JPEG's upright size by its EXIF orientation). On failure returns
 // false with the reason in *error: "cannot open: <system reason>" when the
 // file cannot be opened, "not a readable PNG or JPEG image: <reason>" for
-// any other fault, or "W x H pixels is too large".
+// any other fault (a damaged PNG file among them), or "W x H pixels is too
+// large".
 bool ReadImageSize(const std::string &path, unsigned *width, unsigned *height,
                    std::string *error);
 
@@ -51,6 +53,12 @@ bool IsSixteenBitPng(const std::string &path);
 // file's text chunks (tEXt) are kept in the picture's text.
 bool ReadImage(const std::string &path, double maxPixels, Picture *picture, std::string *error,
                bool keep16 = false);
+
+// Decodes the bytes of a PNG or JPEG file into *picture as ReadImage does.
+// A PNG file's chunks are checked first (every CRC), so a damaged file is
+// refused. Errors as for ReadImage.
+bool DecodeImage(const unsigned char *bytes, size_t size, double maxPixels, Picture *picture,
+                 std::string *error);
 
 // The picture as an 8-bit RGB PNG file's bytes (alpha is dropped), with its
 // texts as tEXt chunks before the image data (keywords of 1 to 79

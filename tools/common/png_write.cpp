@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -177,11 +178,17 @@ bool WriteEncoded(const std::string &path, const std::vector<unsigned char> &byt
         return ReplaceContentWith(path, bytes, error);
 #if defined(_WIN32)
     _setmode(_fileno(stdout), _O_BINARY);
+#else
+    // A reader that goes away (… | head -c 100) makes the write fail with
+    // EPIPE, reported below, instead of ending the tool without a word.
+    std::signal(SIGPIPE, SIG_IGN);
 #endif
+    errno = 0;
     bool ok = std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size();
     ok = std::fflush(stdout) == 0 && ok;
     if (!ok)
-        *error = std::string("write failed: ") + std::strerror(errno);
+        *error = errno == EPIPE ? std::string("write failed: the reader closed the pipe")
+                                : std::string("write failed: ") + std::strerror(errno);
     return ok;
 }
 

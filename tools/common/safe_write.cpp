@@ -13,6 +13,7 @@
 #include <process.h>
 #include <windows.h>
 #else
+#include <signal.h>
 #include <unistd.h>
 #endif
 
@@ -40,13 +41,29 @@ bool RenameOver(const std::string &from, const std::string &to, std::string *rea
     *reason = "Windows error " + std::to_string(GetLastError());
     return false;
 }
-// False for an existing folder entry that is no plain file: a device name
-// such as NUL has none.
+// False for an existing name that is no disk file: a device such as NUL
+// (whatever its folder or extension) or a pipe is written to directly.
 bool IsReplaceable(const std::string &path)
 {
-    DWORD attributes = GetFileAttributesA(path.c_str());
-    return attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DEVICE) == 0;
+    HANDLE handle = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return true;
+    const bool disk = GetFileType(handle) == FILE_TYPE_DISK;
+    CloseHandle(handle);
+    return disk;
 }
+bool ProcessIsGone(long pid)
+{
+    HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(pid));
+    if (process == nullptr)
+        return GetLastError() == ERROR_INVALID_PARAMETER;
+    const bool gone = WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
+    CloseHandle(process);
+    return gone;
+}
+// Windows keeps a file's rights in its folder's inheritance: nothing to copy.
+void KeepMode(const std::string &, const std::string &) {}
 #else
 int OpenNew(const char *path) { return open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666); }
 int OpenExisting(const char *path) { return open(path, O_WRONLY | O_CLOEXEC); }
@@ -68,6 +85,15 @@ bool IsReplaceable(const std::string &path)
     struct stat info;
     return stat(path.c_str(), &info) != 0 || S_ISREG(info.st_mode);
 }
+bool ProcessIsGone(long pid) { return kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH; }
+// The replaced file keeps its permission bits (a private 0600 file stays
+// private); a new file gets the default ones.
+void KeepMode(const std::string &from, const std::string &temp)
+{
+    struct stat info;
+    if (stat(from.c_str(), &info) == 0)
+        chmod(temp.c_str(), info.st_mode & 07777);
+}
 #endif
 
 // The file a symbolic link names, or path itself.
@@ -78,6 +104,47 @@ std::string Resolved(const std::string &path)
         return path;
     std::filesystem::path target = std::filesystem::weakly_canonical(path, code);
     return code ? path : target.string();
+}
+
+// Temporary files are named ".zutmp.<pid>.<n>" in the target's folder: short,
+// so a target name of any legal length leaves room for them, never a device
+// name, and recognisable, so a later write can remove those that a killed
+// process left behind.
+const char kTempPrefix[] = ".zutmp.";
+
+std::string FolderPrefix(const std::string &path)
+{
+    const size_t cut = path.find_last_of(
+#if defined(_WIN32)
+        "\\/:"
+#else
+        "/"
+#endif
+    );
+    return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
+}
+
+// Removes the temporary files of processes that no longer run from folder
+// (a prefix ending in a separator, or empty for the working folder).
+void RemoveStaleTemporaries(const std::string &folder)
+{
+    std::error_code code;
+    std::filesystem::directory_iterator entries(folder.empty() ? "." : folder, code);
+    for (; !code && entries != std::filesystem::directory_iterator(); entries.increment(code)) {
+        const std::string name = entries->path().filename().string();
+        long pid = 0;
+        unsigned long number = 0;
+        int used = 0;
+        if (name.compare(0, sizeof kTempPrefix - 1, kTempPrefix) != 0 ||
+            std::sscanf(name.c_str() + sizeof kTempPrefix - 1, "%ld.%lu%n", &pid, &number,
+                        &used) != 2 ||
+            name.size() != sizeof kTempPrefix - 1 + static_cast<size_t>(used) || pid <= 0 ||
+            pid == ProcessId() || !ProcessIsGone(pid))
+            continue;
+        std::error_code ignored;
+        if (entries->is_regular_file(ignored))
+            std::filesystem::remove(entries->path(), ignored);
+    }
 }
 
 } // namespace
@@ -120,11 +187,13 @@ bool ReplaceContent(const std::string &path,
         return fill(target, error);
 
     // A name of this process's own in the target's folder.
+    const std::string folder = FolderPrefix(target);
+    RemoveStaleTemporaries(folder);
     static unsigned counter = 0;
     std::string temp;
     int fd = -1;
     for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-        temp = target + "." + std::to_string(ProcessId()) + "." + std::to_string(counter++) + ".tmp";
+        temp = folder + kTempPrefix + std::to_string(ProcessId()) + "." + std::to_string(counter++);
         fd = OpenNew(temp.c_str());
         if (fd < 0 && errno != EEXIST)
             break;
@@ -134,6 +203,7 @@ bool ReplaceContent(const std::string &path,
         return false;
     }
     Close(fd);
+    KeepMode(target, temp);
     bool ok = fill(temp, error);
     if (ok) {
         fd = OpenForFlush(temp.c_str());

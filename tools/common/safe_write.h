@@ -1,7 +1,9 @@
 // Replacing a file so that its old content is never lost: the new content
 // goes to a temporary file in the same folder, which is flushed to the disk,
 // closed and only then renamed over the old file. A failed write leaves the
-// old file as it was and removes the temporary one.
+// old file as it was and removes the temporary one; temporary files that a
+// killed process left in the folder are removed by the next write there. The
+// new file keeps the old one's permission bits.
 #pragma once
 
 #include <functional>

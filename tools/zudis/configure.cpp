@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "ZuSdk.h"
+#include "input_file.h"
 #include "text_codec.h"
 
 namespace zudis {
@@ -52,8 +53,10 @@ unsigned FindType(const std::string &text, unsigned installed, std::string *prob
     }
     std::string name;
     DisplayType record;
-    if (std::FILE *file = std::fopen(text.c_str(), "rb")) {
-        std::fclose(file);
+    // A regular file is a display type file; anything else is a name (a
+    // FIFO is not opened, it would wait).
+    std::string unreadable;
+    if (zutool::CheckInputFile(text, &unreadable)) {
         if (!ZuDis2Load(&record, text.c_str())) {
             *problem = text + " is not a display type file";
             return 0;

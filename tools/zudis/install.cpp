@@ -202,8 +202,9 @@ int Install(const std::string &file, const std::string &folderArgument)
     }
     if (newPattern != pattern && ZuCfgSet(kPatternSetting, newPattern.c_str()) == 0) {
         std::fprintf(stderr,
-                     "zudis: wrote %s but cannot set %s (machine-wide settings need the "
-                     "rights to change them)\n",
+                     "zudis: wrote %s but cannot set %s (the settings could not be "
+                     "written: machine-wide settings need the rights to change them, and "
+                     "room on the disk)\n",
                      target.c_str(), kPatternSetting);
         return 1;
     }

@@ -2,10 +2,9 @@
 // what is wrong with them.
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 #include "description.h"
+#include "input_file.h"
 #include "record_io.h"
 #include "safe_write.h"
 
@@ -43,6 +42,13 @@ bool IsRecordFile(const std::string &path)
 
 bool LoadRecord(const std::string &path, DisplayType *type, Problems *problems)
 {
+    std::string reason;
+    if (!zutool::CheckInputFile(path, &reason)) {
+        Problem problem;
+        problem.message = "cannot be opened: " + reason;
+        problems->push_back(problem);
+        return false;
+    }
     // A fresh trace, so that its first code and entry are this load's.
     ZuTraceMFL(ZU_TRACE_RESET | ZU_TRACE_CLEAR, nullptr, nullptr, 0, nullptr);
     if (ZuDis2Load(type, path.c_str()) != 0)
@@ -64,16 +70,28 @@ bool LoadRecord(const std::string &path, DisplayType *type, Problems *problems)
 
 bool LoadDescription(const std::string &path, DisplayType *type, Problems *problems)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::string reason;
+    std::FILE *in = zutool::OpenInputFile(path, &reason);
+    if (in == nullptr) {
         Problem problem;
-        problem.message = "cannot be opened";
+        problem.message = "cannot be opened: " + reason;
         problems->push_back(problem);
         return false;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return ReadDescription(text.str(), path, type, problems);
+    std::string text;
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0)
+        text.append(buffer, n);
+    const bool readFailed = std::ferror(in) != 0;
+    std::fclose(in);
+    if (readFailed) {
+        Problem problem;
+        problem.message = "cannot be read";
+        problems->push_back(problem);
+        return false;
+    }
+    return ReadDescription(text, path, type, problems);
 }
 
 bool SaveRecord(const DisplayType &type, const std::string &path, std::string *error)

@@ -10,6 +10,8 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include <ZuSdk.h>
 
@@ -18,6 +20,7 @@
 #include "interlace.h"
 #include "options.h"
 #include "picture_record.h"
+#include "safe_write.h"
 #include "sample_display.h"
 #include "sharp.h"
 #include "trace_text.h"
@@ -70,6 +73,7 @@ struct Job {
     int Run();
     std::string Unusable(const std::string &why) const;
     bool CheckDisplay(std::string *error);
+    bool CheckOutput(std::string *error) const;
     bool ApplyUsage(std::string *error);
     bool Sharpen(std::string *error);
     bool PrintGeometry(std::string *error);
@@ -140,6 +144,29 @@ bool Job::CheckDisplay(std::string *error)
                           std::to_string(kMaxSide) + " pixels a side and " +
                           std::to_string(static_cast<unsigned>(kMaxPixels)) + " pixels)");
         return false;
+    }
+    return true;
+}
+
+// The picture never replaces one of the files it is made from: the same
+// file by identity (another spelling of its path or a link to it counts).
+bool Job::CheckOutput(std::string *error) const
+{
+    if (options.output == "-")
+        return true;
+    std::vector<std::pair<const char *, std::string>> inputs;
+    if (options.display.kind == zi::DisplayChoice::kFile ||
+        options.display.kind == zi::DisplayChoice::kSampleFile)
+        inputs.push_back({"the display type file", options.display.path});
+    for (const zi::SourceImage &image : plan.images)
+        if (!image.path.empty())
+            inputs.push_back({image.quilt ? "the quilt" : "a view image", image.path});
+    for (const auto &input : inputs) {
+        if (zutool::SameFile(options.output, input.second)) {
+            *error = "the output '" + options.output + "' is " + input.first + " '" +
+                     input.second + "': give another output file";
+            return false;
+        }
     }
     return true;
 }
@@ -329,7 +356,8 @@ int Job::Run()
 {
     std::string error;
     if (!zi::OpenDisplay(options.display, &display, &error) || !CheckDisplay(&error) ||
-        !zi::PlanViews(options, width, height, &plan, &error) || !ApplyUsage(&error))
+        !zi::PlanViews(options, width, height, &plan, &error) || !CheckOutput(&error) ||
+        !ApplyUsage(&error))
         return Fail(error);
     views = static_cast<unsigned>(plan.views.size());
     if (!Sharpen(&error) || !PrintGeometry(&error))

@@ -279,10 +279,8 @@ bool Convert(const Words &w, Options *options, std::string *error)
         }
         options->quilt.topDown = w.order == "top-down";
     }
-    if (options->views.size() > 256) {
-        *error = "at most 256 view images";
-        return false;
-    }
+    // The number of view images is checked once the sequences are expanded,
+    // so that every way of giving too many is refused alike.
     return true;
 }
 

@@ -1,6 +1,8 @@
 #include "view_source.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 #include "test_views.h"
 #include "view_folder.h"
@@ -8,12 +10,12 @@
 namespace zi {
 namespace {
 
+// Whether a sequence member is there, without opening it (a FIFO would
+// wait); what it is is checked when it is read.
 bool Exists(const std::string &path)
 {
-    std::FILE *file = std::fopen(path.c_str(), "rb");
-    if (file != nullptr)
-        std::fclose(file);
-    return file != nullptr;
+    std::error_code error;
+    return std::filesystem::exists(path, error);
 }
 
 // Finds the one number directive of a sequence pattern ("%d" or "%0Nd",
@@ -83,7 +85,9 @@ bool ExpandArgument(const std::string &argument, std::vector<std::string> *files
     }
     unsigned number = Exists(Expand(argument, at, length, 0)) ? 0 : 1;
     size_t before = files->size();
-    for (; files->size() - before < 256; ++number) {
+    // Counted to its end, so a sequence of more views than the tool takes is
+    // refused as a list of as many files is, not cut short.
+    for (;; ++number) {
         std::string path = Expand(argument, at, length, number);
         if (!Exists(path))
             break;

@@ -8,6 +8,7 @@
 #include <new>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <ZuSdk.h>
@@ -17,6 +18,7 @@
 #include "optics.h"
 #include "options.h"
 #include "picture_record.h"
+#include "safe_write.h"
 #include "trace_text.h"
 #include "simulate.h"
 #include "work_pool.h"
@@ -123,6 +125,21 @@ bool Job::Prepare(std::string *error)
         *error = "--views " + std::to_string(o.views) + " but " + std::to_string(given.size()) +
                  (o.oneLit.empty() ? " flat views" : " one-lit pictures");
         return false;
+    }
+    // The picture the eye sees never replaces an input: the same file by
+    // identity (another spelling of its path or a link to it counts).
+    std::vector<std::pair<const char *, std::string>> inputs = {
+        {"the interlaced picture", o.picture}};
+    if (o.display.kind == zutool::DisplayChoice::kFile)
+        inputs.push_back({"the display type file", o.display.path});
+    for (const std::string &path : o.flatViews)
+        inputs.push_back({"a flat view", path});
+    for (const auto &input : inputs) {
+        if (!o.output.empty() && o.output != "-" && zutool::SameFile(o.output, input.second)) {
+            *error = "the output '" + o.output + "' is " + input.first + " '" + input.second +
+                     "': give another output file";
+            return false;
+        }
     }
     if (!zutool::OpenDisplay(o.display, &display, error, true))
         return false;

@@ -32,7 +32,11 @@ const char kFooter[] =
 
 const char kSeeHelp[] = "Run 'zusim --help' for the options.\n";
 
-// "X" or "X,DISTANCE" in millimetres.
+// The farthest an eye may be from the screen's centre, either way, in mm:
+// beyond it no light reaches the eye and the picture would only be black.
+constexpr double kEyeReach = 100000;
+
+// "X" or "X,DISTANCE" in millimetres, both finite and within kEyeReach.
 bool ParseEye(const std::string &text, EyeOption *eye)
 {
     const char *p = text.c_str();
@@ -43,10 +47,10 @@ bool ParseEye(const std::string &text, EyeOption *eye)
     if (*end == ',') {
         const char *d = end + 1;
         eye->distance = std::strtod(d, &end);
-        if (end == d || !(eye->distance > 0))
+        if (end == d || !(eye->distance > 0 && eye->distance <= kEyeReach))
             return false;
     }
-    return *end == '\0' && std::isfinite(eye->x);
+    return *end == '\0' && std::fabs(eye->x) <= kEyeReach;
 }
 
 } // namespace
@@ -115,10 +119,15 @@ bool ParseOptions(int argc, char **argv, Options *o, int *status)
     std::string error;
     try {
         app.parse(argc, argv);
+        // The range check lets NaN through: every comparison with it fails.
+        if (std::isnan(o->blur))
+            throw CLI::ValidationError("--blur", "must be a number from 0 to 64");
         for (const std::string &text : eyes) {
             EyeOption parsed;
             if (!ParseEye(text, &parsed))
-                throw CLI::ValidationError("--eye", "'" + text + "' is not X_MM or X_MM,DIST_MM");
+                throw CLI::ValidationError("--eye", "'" + text +
+                                                        "' is not X_MM or X_MM,DIST_MM (numbers "
+                                                        "of mm up to 100000, DIST_MM above 0)");
             o->eyes.push_back(parsed);
         }
     } catch (const CLI::CallForHelp &) {

@@ -38,7 +38,7 @@ const char kFooter[] =
     "period (Shift: 0.05), R reverse order, N/P next/previous picture, T test views\n"
     "(numbers, one-lit, stripes, off), [ ] the lit view, F frame rate, S save the\n"
     "picture as PNG, Space pause, PageUp/PageDown seek -+10 s, Home restart,\n"
-    "Escape quit.\n"
+    "Escape quit (--keys presses them from a script).\n"
     "Eye feed: lines 'x_mm y_mm z_mm' (right of and above the screen's centre, in\n"
     "front of it); each frame takes the newest line and sets the distance and\n"
     "centering that show that eye the middle view everywhere.\n";
@@ -167,6 +167,48 @@ bool StandsAlone(const std::string &argument)
 
 } // namespace
 
+bool ParseKeys(const std::string &text, std::vector<KeyPress> *keys, std::string *error)
+{
+    static const struct {
+        const char *name;
+        Key key;
+    } kNames[] = {
+        {"escape", Key::kEscape},    {"up", Key::kUp},         {"down", Key::kDown},
+        {"left", Key::kLeft},        {"right", Key::kRight},   {"pageup", Key::kPageUp},
+        {"pagedown", Key::kPageDown}, {"home", Key::kHome},    {"space", Key::kSpace},
+        {"r", Key::kReverse},        {"n", Key::kNext},        {"p", Key::kPrevious},
+        {"t", Key::kTestViews},      {"[", Key::kLitDown},     {"]", Key::kLitUp},
+        {"f", Key::kFrameRate},      {"s", Key::kSave},
+    };
+    for (size_t start = 0; start <= text.size();) {
+        size_t end = text.find(',', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string word = text.substr(start, end - start);
+        start = end + 1;
+        KeyPress press{Key::kEscape, false};
+        if (word.compare(0, 6, "shift+") == 0) {
+            press.shift = true;
+            word = word.substr(6);
+        }
+        std::transform(word.begin(), word.end(), word.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        bool known = false;
+        for (const auto &name : kNames)
+            if (word == name.name) {
+                press.key = name.key;
+                known = true;
+            }
+        if (!known) {
+            *error = "--keys: unknown key '" + word + "' (up, down, left, right, pageup, "
+                     "pagedown, home, space, r, n, p, t, [, ], f, s, escape; shift+ before any)";
+            return false;
+        }
+        keys->push_back(press);
+    }
+    return true;
+}
+
 bool IsVideoName(const std::string &path)
 {
     static const char *const kExtensions[] = {".mp4", ".mkv", ".mov", ".avi", ".webm",
@@ -190,7 +232,7 @@ ParseResult ParseOptions(int argc, char **argv, Options *options, std::string *t
     app.set_version_flag("--version", std::string("zuview ") + ZV_VERSION);
     Shared shared;
     std::string at, frames;
-    std::vector<std::vector<std::string>> quilts;
+    std::vector<std::string> quilts;   // grid and file, pair after pair
     std::vector<std::string> pictures;
     app.add_option("-d,--display", shared.display,
                    "an installed type number (1, 2, ...), 'configured' or 'configured:K'\n"
@@ -203,6 +245,9 @@ ParseResult ParseOptions(int argc, char **argv, Options *options, std::string *t
     app.add_option("--quilt", quilts,
                    "a picture or video of COLSxROWS tiles (may be given several times)")
         ->expected(2)
+        // Only the two words: pictures after them are pictures of their own.
+        ->allow_extra_args(false)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
         ->option_text("COLSxROWS FILE");
     app.add_option("--quilt-order", shared.order, "bottom-up (the default) or top-down")
         ->type_name("ORDER");
@@ -240,6 +285,11 @@ ParseResult ParseOptions(int argc, char **argv, Options *options, std::string *t
                  "with --benchmark: play at the video's frame rate and count dropped frames");
     app.add_option("--overlay", options->overlay, "show 'usage' or 'fps' from the start")
         ->type_name("WHAT");
+    std::string keys;
+    app.add_option("--keys", keys,
+                   "keys pressed before the first frame, for scripts: names such as\n"
+                   "up,shift+right,r,t,] (comma-separated)")
+        ->type_name("LIST");
     app.add_flag("-q,--quiet", options->quiet, "print nothing but errors");
     app.add_option("pictures", pictures, "pictures, quilts, folders, sequences or videos")
         ->type_name("PICTURE");
@@ -276,11 +326,15 @@ ParseResult ParseOptions(int argc, char **argv, Options *options, std::string *t
         options->frames = 300;
     if (!options->overlay.empty() && options->overlay != "usage" && options->overlay != "fps")
         return fail("--overlay takes usage or fps: '" + options->overlay + "'");
+    std::string keyError;
+    if (!keys.empty() && !ParseKeys(keys, &options->keys, &keyError))
+        return fail(keyError);
 
     std::string error;
-    for (const std::vector<std::string> &quilt : quilts) {
-        std::vector<std::string> words = {"--quilt", quilt[0], quilt[1]};
-        if (!ParsePicture(shared, words, IsVideoName(quilt[1]), quilt[1], options, &error))
+    for (size_t i = 0; i + 1 < quilts.size(); i += 2) {
+        std::vector<std::string> words = {"--quilt", quilts[i], quilts[i + 1]};
+        if (!ParsePicture(shared, words, IsVideoName(quilts[i + 1]), quilts[i + 1], options,
+                          &error))
             return fail(error);
     }
     // Runs of plain image files are the views of one picture; everything

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "options.h"  // zuinterlace's: one picture's views, display, usage
+#include "window.h"
 
 namespace zv {
 
@@ -32,6 +33,7 @@ struct Options {
     bool benchmark = false;
     bool realtime = false;           // benchmark at the video's own frame rate
     std::string overlay;             // "usage" or "fps": shown from the start
+    std::vector<KeyPress> keys;      // pressed before the first frame, in order
     bool quiet = false;
 };
 
@@ -41,6 +43,9 @@ enum class ParseResult { kRun, kHelp, kVersion, kError };
 // rules, picture by picture. kHelp and kVersion leave the text to print in
 // *text; kError leaves a message for the user there.
 ParseResult ParseOptions(int argc, char **argv, Options *options, std::string *text);
+
+// Reads a list of key names ("up,shift+right,r"). False with a message.
+bool ParseKeys(const std::string &text, std::vector<KeyPress> *keys, std::string *error);
 
 // Whether path names a video by its extension.
 bool IsVideoName(const std::string &path);

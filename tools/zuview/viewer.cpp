@@ -76,6 +76,7 @@ private:
     std::string notice_;
     Clock::time_point noticeAt_;
     bool noticeForever_ = false;
+    bool saveWanted_ = false;
     std::string error_;              // a failure met while running (shown, not fatal)
 
     // Video pacing: the frame shown and when playing started.
@@ -251,11 +252,10 @@ void Viewer::OnKey(const KeyPress &key)
             lit_ = 1;
         break;
     case Key::kFrameRate: showRate_ = !showRate_; return;
-    case Key::kSave: {
-        std::string path = FreeShotName();
-        Notice(Screenshot(path, &error) ? "saved " + path : "not saved: " + error);
+    case Key::kSave:
+        // Taken once this frame is drawn, before it is shown.
+        saveWanted_ = true;
         return;
-    }
     case Key::kSpace:
         paused_ = !paused_;
         playStart_ = Clock::now();
@@ -445,6 +445,8 @@ int Viewer::Run()
     Clock::time_point begin = Clock::now();
     for (unsigned frame = 0; !quit_ && (!headless || frame < options_.frames); ++frame) {
         std::vector<KeyPress> keys;
+        if (frame == 0)
+            keys = options_.keys;
         if (!window_->Poll(&keys))
             break;
         for (const KeyPress &key : keys)
@@ -462,6 +464,12 @@ int Viewer::Run()
             const double ms = eyeMs + split.draw - drawnBefore;
             (changed ? split.changedMs : split.keptMs) += ms;
             ++(changed ? split.changed : split.kept);
+        }
+        if (saveWanted_) {
+            // Saved without the overlay's notice of it; the notice follows.
+            saveWanted_ = false;
+            const std::string path = FreeShotName();
+            Notice(Screenshot(path, &error) ? "saved " + path : "not saved: " + error);
         }
         if (headless && frame + 1 == options_.frames && !options_.screenshot.empty() &&
             !Screenshot(options_.screenshot, &error))

@@ -57,6 +57,27 @@ uint32_t MakeSurface(CalibrationState &cal, HWND window)
     return 0;
 }
 
+// Glyphs without pixels (the space among them) may be recorded as a bitmap
+// call with a null image, which some OpenGL drivers drop from a display list
+// together with its advance, so that words run together. Each such glyph's
+// list is recorded again with a non-null image of no size and the glyph's
+// advance, for the font selected into dc.
+void KeepEmptyGlyphAdvances(HDC dc)
+{
+    static const GLubyte kNoPixels[4] = {0, 0, 0, 0};
+    const MAT2 identity = {{0, 1}, {0, 0}, {0, 0}, {0, 1}};
+    for (UINT c = 0; c < 256; ++c) {
+        GLYPHMETRICS metrics;
+        const DWORD size = GetGlyphOutlineA(dc, c, GGO_BITMAP, &metrics, 0, nullptr, &identity);
+        if (size != 0)
+            continue;   // a glyph with pixels, or none in the font (GDI_ERROR)
+        glNewList(kFontListBase + c, GL_COMPILE);
+        glBitmap(0, 0, 0.0f, 0.0f, static_cast<GLfloat>(metrics.gmCellIncX),
+                 static_cast<GLfloat>(metrics.gmCellIncY), kNoPixels);
+        glEndList();
+    }
+}
+
 // 0, or the number of the first step of the font lists that failed.
 uint32_t MakeFontLists(CalibrationState &cal)
 {
@@ -70,6 +91,8 @@ uint32_t MakeFontLists(CalibrationState &cal)
     if (previous == nullptr)
         return 2;
     const BOOL lists = wglUseFontBitmapsA(dc, 0, 255, kFontListBase);
+    if (lists)
+        KeepEmptyGlyphAdvances(dc);
     SelectObject(dc, previous);
     if (!lists)
         return 3;

@@ -164,7 +164,15 @@ void Click(DisplayDialogState *state, HWND window, LPARAM lParam)
     LocateDisplay(state, &desktop);
     if (state->locationValid && SameRect(state->location, before))
         return;
+    // What is drawn for the display may stand outside the schematic: the old
+    // drawing is erased and the new one drawn where they lie.
+    const DialogRect old = DisplayDrawnArea(window, SchematicRect(t, before));
     Invalidate(window, &area);
+    Invalidate(window, &old);
+    if (state->locationValid) {
+        const DialogRect drawn = DisplayDrawnArea(window, SchematicRect(t, state->location));
+        Invalidate(window, &drawn);
+    }
 }
 
 void Help(DisplayDialogState *state, HWND window, const HELPINFO *info)

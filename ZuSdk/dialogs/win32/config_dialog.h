@@ -28,6 +28,11 @@ uint32_t SchematicArea(HWND window, DialogRect *area);
 // The calibrate button is enabled only while a location is known.
 void EnableCalibrate(const DisplayDialogState *state, HWND window);
 
+// What is drawn for the display's tile drawn at tile (dialog coordinates):
+// its hatching and outline, and its "3D" label beside its bottom edge, which
+// reaches up past a small tile's top and so out of the schematic.
+DialogRect DisplayDrawnArea(HWND window, const DialogRect &tile);
+
 // Paints the schematic (or the message standing for it) onto the dialog and
 // enables the calibrate button while a location is known. Sets the paint
 // message after a failed check.

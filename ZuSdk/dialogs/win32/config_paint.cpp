@@ -2,6 +2,7 @@
 // dialog over its default painting: the monitors, numbered, and the 3D
 // display hatched inside them; or, while no location is known, the message
 // that says why.
+#include <algorithm>
 #include <cstdio>
 
 #include "ZuSdk.h"
@@ -95,12 +96,17 @@ void PaintMonitors(const DisplayDialogState &state, HDC dc, const SchematicTrans
     DeleteObject(fill);
 }
 
+constexpr char kDisplayLabel[] = "3D";
+constexpr int kDisplayLabelHeight = 64;
+constexpr int kDisplayLabelRight = 8;    // left of the tile's right edge
+constexpr int kDisplayLabelBottom = 2;   // below the tile's bottom edge
+
 void PaintDisplay(const DisplayDialogState &state, HDC dc, const SchematicTransform &t)
 {
     const DialogRect l = SchematicRect(t, state.location);
     SetTextAlign(dc, TA_RIGHT | TA_BOTTOM);
     SetTextColor(dc, kDisplayLine);
-    Selected font(dc, BoldArial(64));
+    Selected font(dc, BoldArial(kDisplayLabelHeight));
     {
         Selected hatch(dc, CreatePen(PS_SOLID, 1, kDisplayHatch));
         for (int y = l.top + 2; y < l.bottom - 3; y += 2) {
@@ -110,10 +116,34 @@ void PaintDisplay(const DisplayDialogState &state, HDC dc, const SchematicTransf
     }
     Selected pen(dc, CreatePen(PS_SOLID, 3, kDisplayLine));
     Outline(dc, l);
-    TextOutA(dc, l.right - 8, l.bottom + 2, "3D", 2);
+    TextOutA(dc, l.right - kDisplayLabelRight, l.bottom + kDisplayLabelBottom, kDisplayLabel,
+             sizeof kDisplayLabel - 1);
 }
 
 }  // namespace
+
+DialogRect DisplayDrawnArea(HWND window, const DialogRect &tile)
+{
+    // The outline's 3-pixel pen, inset by 3 pixels, may stand outside a tile
+    // of fewer than 7 pixels by as much.
+    DialogRect area = {tile.left - 6, tile.top - 6, tile.right + 6, tile.bottom + 6};
+    HDC dc = GetDC(window);
+    if (dc == nullptr)
+        return area;
+    SIZE size = {0, 0};
+    {
+        Selected font(dc, BoldArial(kDisplayLabelHeight));
+        GetTextExtentPoint32A(dc, kDisplayLabel, sizeof kDisplayLabel - 1, &size);
+    }
+    ReleaseDC(window, dc);
+    // The label, a pixel to spare on each side for the glyphs' overhang.
+    const int right = tile.right - kDisplayLabelRight, bottom = tile.bottom + kDisplayLabelBottom;
+    area.left = std::min<int32_t>(area.left, static_cast<int32_t>(right - size.cx - 1));
+    area.top = std::min<int32_t>(area.top, static_cast<int32_t>(bottom - size.cy - 1));
+    area.right = std::max<int32_t>(area.right, right + 1);
+    area.bottom = std::max<int32_t>(area.bottom, bottom + 1);
+    return area;
+}
 
 uint32_t SchematicArea(HWND window, DialogRect *area)
 {

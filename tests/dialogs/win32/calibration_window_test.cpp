@@ -8,7 +8,9 @@
 #include <psapi.h>
 #include <winternl.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <cwchar>
 #include <functional>
 #include <string>
@@ -255,6 +257,32 @@ void CheckMiddleView(const ScreenCapture &shot)
     EXPECT_TRUE(ButtonBlue(At(shot, 3, 3))) << Describe(At(shot, 3, 3));
 }
 
+// The light pass of the page's first line spans the width GDI gives the text
+// in the window's font: a space that lost its advance would shorten it by
+// several pixels a word.
+void CheckFirstLineWidth(const ScreenCapture &shot, const char *line)
+{
+    // The line's light pass lies in the top 44 rows, above the step control.
+    int left = shot.width, right = -1;
+    for (int y = shot.height - 44; y < shot.height; ++y)
+        for (int x = 0; x < shot.width; ++x)
+            if (LightControl(At(shot, x, y))) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    HDC dc = GetDC(nullptr);
+    HFONT font = CreateFontA(31, 0, 0, 0, 900, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_TT_PRECIS,
+                             CLIP_TT_ALWAYS, PROOF_QUALITY, DEFAULT_PITCH | FF_DONTCARE, "Arial");
+    HGDIOBJ previous = SelectObject(dc, font);
+    SIZE extent = {0, 0};
+    GetTextExtentPoint32A(dc, line, static_cast<int>(std::strlen(line)), &extent);
+    SelectObject(dc, previous);
+    DeleteObject(font);
+    ReleaseDC(nullptr, dc);
+    ASSERT_GE(right, left) << "no light text in the top rows";
+    EXPECT_NEAR(right + 1 - left, extent.cx, 8) << "from " << left << " to " << right;
+}
+
 TEST_F(CalibrationWindowTest, EnterAndNextLeadThroughThePicturesOfEveryPage)
 {
     ASSERT_EQ(width_, 1600) << "the tests run on a 1600 x 1200 screen";
@@ -271,6 +299,7 @@ TEST_F(CalibrationWindowTest, EnterAndNextLeadThroughThePicturesOfEveryPage)
             return Dark(At(s, s.width / 2, s.height / 2)) && ButtonBlue(At(s, s.width - 3, 3));
         });
         CheckMiddleView(shot);
+        CheckFirstLineWidth(shot, "The black lines should appear not slanted at 0.7 meter distance...");
         EXPECT_TRUE(ButtonBlue(At(shot, shot.width - 3, 3))) << "NEXT on page 2";
         // Distance 700 is the reference step 23; that box alone reaches 14
         // pixels above the arrow row.

@@ -360,6 +360,34 @@ TEST_F(ConfigDialogTest, ASpannedDesktopStartsOnTheRightTileAndAClickMovesIt)
                               std::to_string(TypeOf("", 1, 1).defaultCentering) + " 0 0");
 }
 
+// The display's "3D" label stands beside its tile's bottom edge and, for a
+// tile at the top of a small monitor drawing, reaches above the schematic: a
+// click that moves the tile erases all of the old label.
+TEST_F(ConfigDialogTest, AClickThatMovesTheDisplayLeavesNoOldLabel)
+{
+    if (MonitorLayout() != "0,0," + std::to_string(width_) + "," + std::to_string(height_) + ";")
+        GTEST_SKIP() << "needs one monitor, not " << MonitorLayout();
+    Install({TypeOf("Small tiles", 320, 8)});
+    int before = 0, after = 0;
+    // Label pixels in the band above the schematic.
+    auto labelAbove = [&](HWND dialog, const char *name) {
+        SchematicShot(dialog, name);
+        const RECT s = SchematicOf(dialog).screen;
+        const ScreenCapture band = CaptureScreen(s.left, s.top - 60, s.right - s.left, 60);
+        return CountColour(band, 0, band.width, 88, 110, 255);
+    };
+    const int result = Run([&](HWND dialog) {
+        Select(dialog, 0);
+        before = labelAbove(dialog, "label-top");
+        ClickAt(dialog, DrawnAt(dialog, {0, 0, width_, height_}, {width_ / 2, height_ / 2}));
+        after = labelAbove(dialog, "label-moved");
+        Press(dialog, IDCANCEL);
+    });
+    EXPECT_EQ(result, 1);
+    EXPECT_GT(before, 50) << "the label did not reach above the schematic";
+    EXPECT_EQ(after, 0) << "part of the old label stayed";
+}
+
 // F1 on a control asks the help viewer for the library's help file beside
 // the module that holds the dialog, at the control's topic (seen through the
 // stand-in HTML Help control, which the test command loads for these runs).

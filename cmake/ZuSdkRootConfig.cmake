@@ -1,0 +1,21 @@
+# find_package(ZuSdk) from the unpacked SDK's root folder
+# (-DCMAKE_PREFIX_PATH=<sdk>): hands over to the package of the platform
+# being built, lib/linux, lib/win32 or lib/win64.
+if(WIN32)
+  if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+    set(_zusdk_platform win64)
+  else()
+    set(_zusdk_platform win32)
+  endif()
+else()
+  set(_zusdk_platform linux)
+endif()
+set(_zusdk_config "${CMAKE_CURRENT_LIST_DIR}/lib/${_zusdk_platform}/cmake/ZuSdk/ZuSdkConfig.cmake")
+if(NOT EXISTS "${_zusdk_config}")
+  set(ZuSdk_FOUND FALSE)
+  set(ZuSdk_NOT_FOUND_MESSAGE "this SDK holds no ${_zusdk_platform} library")
+else()
+  include("${_zusdk_config}")
+endif()
+unset(_zusdk_config)
+unset(_zusdk_platform)
