@@ -953,6 +953,7 @@ TEST_F(ZuInterlaceTest, EveryFormOfTheViewsGivesTheSamePicture)
             {"--quilt with the grid from the name", "--quilt " + named},
             {"--quilt overriding the name's grid", "--quilt 3x3 " + misnamed},
             {"quilt with leftover pixels", leftover},
+            {"quilt on standard input", "--quilt 3x3 - < " + up},
             {"folder", folder},
         };
         for (const auto &form : forms) {

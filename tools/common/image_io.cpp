@@ -168,58 +168,91 @@ PictureText MemoryText(const std::vector<unsigned char> &bytes)
     return text;
 }
 
-// The orientation the EXIF block of a JPEG file gives (1 to 8: how the
-// stored rows are turned to be upright), 1 when it gives none. The file
-// position is left at the start.
-unsigned JpegOrientation(std::FILE *file)
+// The orientation the EXIF block of a JPEG file's bytes gives (1 to 8: how
+// the stored rows are turned to be upright), 1 when it gives none.
+unsigned MemoryOrientation(const unsigned char *bytes, size_t size)
 {
-    unsigned orientation = 1;
-    unsigned char head[4];
-    std::rewind(file);
-    if (std::fread(head, 1, 2, file) != 2 || head[0] != 0xFF || head[1] != 0xD8)
-        return (std::rewind(file), 1u);
-    while (std::fread(head, 1, 4, file) == 4 && head[0] == 0xFF) {
-        const unsigned type = head[1];
-        const unsigned length = unsigned(head[2]) << 8 | head[3];
-        if (type == 0xDA || type == 0xD9 || length < 2)
+    if (size < 2 || bytes[0] != 0xFF || bytes[1] != 0xD8)
+        return 1;
+    for (size_t at = 2; at + 4 <= size && bytes[at] == 0xFF;) {
+        const unsigned type = bytes[at + 1];
+        const size_t length = size_t(bytes[at + 2]) << 8 | bytes[at + 3];
+        if (type == 0xDA || type == 0xD9 || length < 2 || at + 2 + length > size)
             break;
-        if (type != 0xE1) {
-            if (std::fseek(file, static_cast<long>(length) - 2, SEEK_CUR) != 0)
-                break;
-            continue;
-        }
-        std::vector<unsigned char> data(length - 2);
-        if (std::fread(data.data(), 1, data.size(), file) != data.size())
-            break;
+        const unsigned char *data = bytes + at + 4;
+        const size_t dataSize = length - 2;
+        at += 2 + length;
         // "Exif\0\0", then a TIFF header: byte order, 42, offset of the
         // first directory, whose entries are 12 bytes: tag, type, count,
         // value.
-        if (data.size() < 14 || std::memcmp(data.data(), "Exif\0\0", 6) != 0)
+        if (type != 0xE1 || dataSize < 14 || std::memcmp(data, "Exif\0\0", 6) != 0)
             continue;
-        const unsigned char *tiff = data.data() + 6;
-        const size_t size = data.size() - 6;
+        const unsigned char *tiff = data + 6;
+        const size_t tiffSize = dataSize - 6;
         const bool big = tiff[0] == 'M';
-        auto get16 = [&](size_t at) {
-            return big ? unsigned(tiff[at]) << 8 | tiff[at + 1] : unsigned(tiff[at + 1]) << 8 | tiff[at];
+        auto get16 = [&](size_t p) {
+            return big ? unsigned(tiff[p]) << 8 | tiff[p + 1] : unsigned(tiff[p + 1]) << 8 | tiff[p];
         };
-        auto get32 = [&](size_t at) {
-            return big ? uint32_t(get16(at)) << 16 | get16(at + 2)
-                       : uint32_t(get16(at + 2)) << 16 | get16(at);
+        auto get32 = [&](size_t p) {
+            return big ? uint32_t(get16(p)) << 16 | get16(p + 2)
+                       : uint32_t(get16(p + 2)) << 16 | get16(p);
         };
         const uint32_t directory = get32(4);
-        if (directory > size - 2)
-            break;
+        if (directory > tiffSize - 2)
+            return 1;
         const unsigned count = get16(directory);
-        for (unsigned i = 0; i < count && directory + 2 + 12 * (i + 1) <= size; ++i) {
-            const size_t entry = directory + 2 + 12 * i;
+        for (unsigned k = 0; k < count && directory + 2 + 12 * (k + 1) <= tiffSize; ++k) {
+            const size_t entry = directory + 2 + 12 * k;
             const unsigned value = get16(entry + 8);
             if (get16(entry) == 0x0112 && get16(entry + 2) == 3 && value >= 1 && value <= 8)
-                orientation = value;
+                return value;
         }
-        break;
+        return 1;
     }
+    return 1;
+}
+
+// The same for a JPEG file, from its first megabyte (the EXIF block lies
+// near its start). The file position is left at the start.
+unsigned JpegOrientation(std::FILE *file)
+{
     std::rewind(file);
-    return orientation;
+    std::vector<unsigned char> head(1 << 20);
+    head.resize(std::fread(head.data(), 1, head.size(), file));
+    std::rewind(file);
+    return MemoryOrientation(head.data(), head.size());
+}
+
+// Standard input, read whole the first time it is asked for, so that its
+// size and then its pixels can be read as a file's are.
+const std::vector<unsigned char> *StandardInput(std::string *error)
+{
+    static std::vector<unsigned char> bytes;
+    static bool read = false, failed = false;
+    static std::string reason;
+    if (!read) {
+        read = true;
+#if defined(_WIN32)
+        _setmode(_fileno(stdin), _O_BINARY);
+#endif
+        unsigned char buffer[65536];
+        size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, stdin)) > 0)
+            bytes.insert(bytes.end(), buffer, buffer + n);
+        failed = std::ferror(stdin) != 0;
+        if (failed)
+            reason = std::string("cannot read standard input: ") + std::strerror(errno);
+    }
+    if (failed) {
+        *error = reason;
+        return nullptr;
+    }
+    return &bytes;
+}
+
+int MemorySize(const std::vector<unsigned char> &bytes)
+{
+    return bytes.size() > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(bytes.size());
 }
 
 // The rows of an RGBA picture of width x height turned upright for EXIF
@@ -266,6 +299,29 @@ std::string FindText(const PictureText &text, const std::string &keyword)
 bool ReadImageSize(const std::string &path, unsigned *width, unsigned *height,
                    std::string *error)
 {
+    if (path == "-") {
+        const std::vector<unsigned char> *bytes = StandardInput(error);
+        if (bytes == nullptr)
+            return false;
+        // The same checks of the bytes as for a file, before the decoder
+        // looks at them.
+        std::vector<unsigned char> unused;
+        if (!CheckImageBytes(bytes->data(), bytes->size(), &unused, error))
+            return false;
+        int w = 0, h = 0, channels = 0;
+        if (!stbi_info_from_memory(bytes->data(), MemorySize(*bytes), &w, &h, &channels)) {
+            *error = std::string(kUnreadable) + FailureReason();
+            return false;
+        }
+        if (w <= 0 || h <= 0 || unsigned(w) > kMaxImageSide || unsigned(h) > kMaxImageSide) {
+            *error = TooLarge(unsigned(w), unsigned(h));
+            return false;
+        }
+        const bool turned = MemoryOrientation(bytes->data(), bytes->size()) >= 5;
+        *width = static_cast<unsigned>(turned ? h : w);
+        *height = static_cast<unsigned>(turned ? w : h);
+        return true;
+    }
     std::FILE *file = OpenImage(path, error);
     if (file == nullptr)
         return false;
@@ -333,24 +389,53 @@ bool DecodeImage(const unsigned char *bytes, size_t size, double maxPixels, Pict
 
 namespace {
 
-// The whole of standard input as an image.
-bool ReadStandardInput(double maxPixels, Picture *picture, std::string *error)
+// The whole of standard input as an image, as ReadImage reads a file.
+bool ReadStandardInput(double maxPixels, Picture *picture, std::string *error, bool keep16)
 {
-#if defined(_WIN32)
-    _setmode(_fileno(stdin), _O_BINARY);
-#endif
-    std::vector<unsigned char> bytes;
-    if (!ReadAllBytes(stdin, &bytes, error)) {
-        *error = std::string("cannot read standard input: ") + std::strerror(errno);
+    const std::vector<unsigned char> *all = StandardInput(error);
+    if (all == nullptr)
         return false;
+    const std::vector<unsigned char> &bytes = *all;
+    int w = 0, h = 0;
+    bool wide = false;
+    void *pixels = CheckAndDecode(bytes.data(), bytes.size(), maxPixels, keep16, &w, &h, &wide,
+                                  error);
+    if (pixels == nullptr)
+        return false;
+    unsigned turnedW = static_cast<unsigned>(w), turnedH = static_cast<unsigned>(h);
+    const unsigned orientation = MemoryOrientation(bytes.data(), bytes.size());
+    if (orientation != 1 && wide)
+        TurnUpright(orientation, &turnedW, &turnedH, static_cast<uint16_t *>(pixels));
+    else if (orientation != 1)
+        TurnUpright(orientation, &turnedW, &turnedH, static_cast<unsigned char *>(pixels));
+    picture->width = turnedW;
+    picture->height = turnedH;
+    const size_t values = static_cast<size_t>(turnedW) * turnedH * 4;
+    if (wide) {
+        const uint16_t *p = static_cast<const uint16_t *>(pixels);
+        picture->rgba16.assign(p, p + values);
+        picture->rgba.clear();
+    } else {
+        const unsigned char *p = static_cast<const unsigned char *>(pixels);
+        picture->rgba.assign(p, p + values);
+        picture->rgba16.clear();
     }
-    return DecodeImage(bytes.data(), bytes.size(), maxPixels, picture, error);
+    stbi_image_free(pixels);
+    picture->text = MemoryText(bytes);
+    return true;
 }
 
 } // namespace
 
 bool IsSixteenBitPng(const std::string &path)
 {
+    if (path == "-") {
+        std::string ignored;
+        const std::vector<unsigned char> *bytes = StandardInput(&ignored);
+        return bytes != nullptr && bytes->size() >= 25 &&
+               std::memcmp(bytes->data(), "\x89PNG\r\n\x1a\n", 8) == 0 &&
+               std::memcmp(bytes->data() + 12, "IHDR", 4) == 0 && (*bytes)[24] == 16;
+    }
     std::string unused;
     std::FILE *file = OpenInputFile(path, &unused);
     if (file == nullptr)
@@ -367,7 +452,7 @@ bool ReadImage(const std::string &path, double maxPixels, Picture *picture, std:
                bool keep16)
 {
     if (path == "-")
-        return ReadStandardInput(maxPixels, picture, error);
+        return ReadStandardInput(maxPixels, picture, error, keep16);
     unsigned width = 0, height = 0;
     if (!ReadImageSize(path, &width, &height, error))
         return false;

@@ -22,7 +22,7 @@ const char kFooter[] =
     "Views: image files (PNG of 8 or 16 bits, or JPEG, any size, scaled to the\n"
     "display), numbered sequences such as view%02d.png (from 0 or 1 while files\n"
     "exist), a folder (its PNG and JPEG files in natural order: view2 before\n"
-    "view10), or one quilt.\n"
+    "view10), or one quilt; '-' is one image (a view or a quilt) on standard input.\n"
     "A quilt holds the views as COLS x ROWS tiles: view 1 at the bottom left, then\n"
     "left to right and row by row upward (--quilt-order top-down: from the top\n"
     "left, rows downward); pixels beyond whole tiles at the far edges are left\n"

@@ -101,16 +101,22 @@ bool ExpandArgument(const std::string &argument, std::vector<std::string> *files
     return true;
 }
 
+// How messages name an image file: standard input for "-".
+std::string Named(const char *what, const std::string &path)
+{
+    return std::string(what) + (path == "-" ? " on standard input" : " '" + path + "'");
+}
+
 bool ReadSize(SourceImage *image, const char *what, std::string *error)
 {
     std::string reason;
     if (!zutool::ReadImageSize(image->path, &image->width, &image->height, &reason)) {
-        *error = std::string(what) + " '" + image->path + "': " + reason;
+        *error = Named(what, image->path) + ": " + reason;
         return false;
     }
     image->sixteen = zutool::IsSixteenBitPng(image->path);
     if (static_cast<double>(image->width) * image->height > kMaxSourcePixels) {
-        *error = std::string(what) + " '" + image->path + "': " + std::to_string(image->width) +
+        *error = Named(what, image->path) + ": " + std::to_string(image->width) +
                  " x " + std::to_string(image->height) + " pixels is too large (at most " +
                  std::to_string(static_cast<unsigned>(kMaxSourcePixels)) + " pixels)";
         return false;
@@ -244,11 +250,11 @@ bool LoadSource(const ViewPlan &plan, const TestViews &testViews, unsigned index
     std::string reason;
     const char *what = image.quilt ? "quilt" : "view image";
     if (!zutool::ReadImage(image.path, kMaxSourcePixels, picture, &reason, true)) {
-        *error = std::string(what) + " '" + image.path + "': " + reason;
+        *error = Named(what, image.path) + ": " + reason;
         return false;
     }
     if (picture->width != image.width || picture->height != image.height) {
-        *error = std::string(what) + " '" + image.path + "' changed its size while it was read";
+        *error = Named(what, image.path) + " changed its size while it was read";
         return false;
     }
     return true;
