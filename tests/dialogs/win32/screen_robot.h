@@ -100,10 +100,12 @@ inline std::vector<HWND> OwnWindows()
     return windows;
 }
 
+// A window's title, read without sending the window a message, so that
+// watching never waits for (or slows) the thread that runs it.
 inline std::wstring TitleOf(HWND window)
 {
     wchar_t title[256] = {};
-    GetWindowTextW(window, title, 256);
+    InternalGetWindowText(window, title, 256);
     return title;
 }
 
@@ -116,8 +118,11 @@ inline std::string Utf8(const std::wstring &text)
 
 inline BOOL CALLBACK AddControlText(HWND control, LPARAM text)
 {
-    // A picture control's text is its resource number, 0xFFFF first.
-    const std::wstring said = TitleOf(control);
+    // Asked of the control (an edit control keeps its own text). A picture
+    // control's text is its resource number, 0xFFFF first.
+    wchar_t buffer[2048] = {};
+    GetWindowTextW(control, buffer, 2048);
+    const std::wstring said = buffer;
     if (!said.empty() && said[0] != 0xFFFF)
         *reinterpret_cast<std::string *>(text) += " | " + Utf8(said);
     return TRUE;
@@ -231,7 +236,7 @@ private:
                     known->since = GetTickCount();
                 }
             }
-            Sleep(20);
+            Sleep(50);
         }
     }
 
