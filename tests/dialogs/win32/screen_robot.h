@@ -83,20 +83,18 @@ inline ScreenCapture CaptureScreen(int x, int y, int width, int height)
     return capture;
 }
 
-inline BOOL CALLBACK AddOwnVisibleWindow(HWND window, LPARAM list)
+inline BOOL CALLBACK AddVisibleWindow(HWND window, LPARAM list)
 {
-    DWORD process = 0;
-    GetWindowThreadProcessId(window, &process);
-    if (process == GetCurrentProcessId() && IsWindowVisible(window))
+    if (IsWindowVisible(window))
         reinterpret_cast<std::vector<HWND> *>(list)->push_back(window);
     return TRUE;
 }
 
-// The visible top-level windows of this process.
-inline std::vector<HWND> OwnWindows()
+// The visible top-level windows of thread.
+inline std::vector<HWND> WindowsOfThread(DWORD thread)
 {
     std::vector<HWND> windows;
-    EnumWindows(AddOwnVisibleWindow, reinterpret_cast<LPARAM>(&windows));
+    EnumThreadWindows(thread, AddVisibleWindow, reinterpret_cast<LPARAM>(&windows));
     return windows;
 }
 
@@ -156,16 +154,20 @@ inline HWND WaitForWindow(const wchar_t *title, DWORD timeoutMs = 20000)
     return nullptr;
 }
 
-// Keeps a robot-driven run of a modal window from hanging. From construction
-// to Stop() a thread watches this process's visible top-level windows: one
-// whose title is not expected (an error dialog, a calibration window the
-// test did not open) is described in Unexpected() and closed at once; once
-// RobotDone() has been called, an expected window that stays open longer
-// than graceMs is closed too. Closing posts IDCANCEL, then WM_CLOSE.
+// Keeps a robot-driven run of a modal window from hanging. Made on the
+// thread that then runs the library's window (the library's windows, its
+// error dialog among them, belong to that thread; windows of the robot's
+// own do not); from then to Stop() a thread watches that thread's visible
+// top-level windows: one whose title is not expected (an error dialog, a
+// calibration window the test did not open) is described in Unexpected()
+// and closed at once; once RobotDone() has been called, an expected window
+// that stays open longer than graceMs is closed too. Closing posts IDCANCEL,
+// then WM_CLOSE.
 class WindowGuard {
 public:
     explicit WindowGuard(std::vector<std::wstring> expected, DWORD graceMs = 5000)
-        : expected_(std::move(expected)), graceMs_(graceMs), watcher_([this] { Watch(); })
+        : expected_(std::move(expected)), graceMs_(graceMs), thread_(GetCurrentThreadId()),
+          watcher_([this] { Watch(); })
     {
     }
     ~WindowGuard() { Stop(); }
@@ -210,7 +212,7 @@ private:
     {
         std::vector<Closing> closing;
         while (!stop_) {
-            for (HWND window : OwnWindows()) {
+            for (HWND window : WindowsOfThread(thread_)) {
                 // Wine shows untitled helper windows of its own at times;
                 // every window of the library has a title.
                 const std::wstring title = TitleOf(window);
@@ -242,6 +244,7 @@ private:
 
     const std::vector<std::wstring> expected_;
     const DWORD graceMs_;
+    const DWORD thread_;
     std::atomic<bool> stop_{false};
     std::atomic<DWORD> robotDoneAt_{0};
     std::mutex mutex_;
