@@ -9,6 +9,9 @@ if(TARGET zuview AND TARGET zuinterlace)
     ZV_SAMPLE_DISPLAY="${CMAKE_SOURCE_DIR}/samples/displays/default-lenticular-24in-1080p.zudis")
   if(WIN32)
     zu_test_target(zuview_test)
+    # Its topmost window takes the focus, which closes the calibration
+    # window of the tests sharing Wine's screen: they take turns.
+    set_tests_properties(zuview_test PROPERTIES RESOURCE_LOCK zusdk_screen)
   else()
     target_compile_definitions(zuview_test PRIVATE ZV_TOOL="$<TARGET_FILE:zuview>"
       ZI_TOOL="$<TARGET_FILE:zuinterlace>")

@@ -15,6 +15,7 @@
 #include <unistd.h>
 #endif
 
+#include "count_text.h"
 #include "input_file.h"
 #include "trace_text.h"
 
@@ -25,20 +26,6 @@ const char kDisplayHelp[] =
     "'configured:K' (configured display K, from 1)";
 
 namespace {
-
-// A whole decimal number without sign, within limit.
-bool ParseCount(const std::string &text, unsigned long limit, unsigned long *value)
-{
-    if (text.empty() || text[0] < '0' || text[0] > '9')
-        return false;
-    char *end = nullptr;
-    errno = 0;
-    unsigned long v = std::strtoul(text.c_str(), &end, 10);
-    if (errno != 0 || *end != '\0' || v > limit)
-        return false;
-    *value = v;
-    return true;
-}
 
 bool OpenFile(const std::string &path, OpenedDisplay *display, std::string *error)
 {

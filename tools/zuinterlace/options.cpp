@@ -7,11 +7,14 @@
 
 #include <CLI/CLI.hpp>
 
+#include "count_text.h"
 #include "quilt_name.h"
 #include "view_folder.h"
 
 namespace zi {
 namespace {
+
+using zutool::ParseCount;
 
 const char kDescription[] =
     "Makes the interlaced picture that a glasses-free 3D display shows from a\n"
@@ -35,20 +38,6 @@ const char kFooter[] =
     "the right, and the sequence repeats every zone period (--reverse turns it).\n";
 
 const char kSeeHelp[] = "Run 'zuinterlace --help' for the options.\n";
-
-// A whole decimal number without sign, within limit.
-bool ParseCount(const std::string &text, unsigned long limit, unsigned long *value)
-{
-    if (text.empty() || text[0] < '0' || text[0] > '9')
-        return false;
-    char *end = nullptr;
-    errno = 0;
-    unsigned long v = std::strtoul(text.c_str(), &end, 10);
-    if (errno != 0 || *end != '\0' || v > limit)
-        return false;
-    *value = v;
-    return true;
-}
 
 // "COLSxROWS", each 1 to 256.
 bool ParseGrid(const std::string &text, Quilt *quilt)
