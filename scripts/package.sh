@@ -8,7 +8,8 @@
 #
 # Inside ZuSdk-<version>/:
 #   include/               ZuSdk.h
-#   lib/linux/             libZuSdk.so with its links, cmake/ZuSdk/, pkgconfig/
+#   lib/linux/             libZuSdk.so with its links, libzutools.so, cmake/ZuSdk/,
+#                          pkgconfig/
 #   lib/win32/, lib/win64/ libZuSdk.dll.a, ZuSdk.lib, ZuSdk.def, cmake/ZuSdk/, pkgconfig/
 #   bin/linux/             the tools and Beispiel
 #   bin/win32/, bin/win64/ ZuSdk.dll (and ZuSdk.chm when the build makes it),
@@ -16,6 +17,8 @@
 #   share/ZuSdk/displays/  the sample display types
 #   share/doc/ZuSdk/html/  the reference documentation
 #   examples/              the first host example and its CMakeLists.txt
+#   python/                the Python package (pip install ./python); its
+#                          native piece is lib/linux/libzutools.so
 #   README.md, GETTING-STARTED.md  written for the archive (docs/archive-readme.md,
 #                          docs/getting-started.md)
 #   ZuSdkConfig.cmake      find_package(ZuSdk) from the root: the platform's package
@@ -60,6 +63,10 @@ cp cmake/ZuSdkRootConfigVersion.cmake "$stage/$name/ZuSdkConfigVersion.cmake"
 cp docs/getting-started.md "$stage/$name/GETTING-STARTED.md"
 mkdir -p "$stage/$name/examples"
 cp examples/first_host.c examples/gl_host.c examples/CMakeLists.txt "$stage/$name/examples/"
+# The Python package, installed with pip from here; it finds lib/linux.
+mkdir -p "$stage/$name/python/zusdk"
+cp python/setup.py python/README.md "$stage/$name/python/"
+cp python/zusdk/*.py python/zusdk/py.typed "$stage/$name/python/zusdk/"
 
 # Fixed owners and times, sorted names: the same sources give the same lists.
 tar_options=(--sort=name --owner=0 --group=0 --numeric-owner

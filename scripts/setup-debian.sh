@@ -19,6 +19,8 @@ packages=(
   libsdl2-dev libavformat-dev libavcodec-dev libswscale-dev libavutil-dev ffmpeg
   libbenchmark-dev libpixman-1-dev
   fp-utils python3-chm
+  python3-numpy python3-pytest python3-setuptools python3-wheel python3-pip python3-venv
+  python3-pil
 )
 
 sudo=""

@@ -5,7 +5,8 @@
 # the unpacked SDK, moved to a folder of its own, builds and runs the first
 # host example for Linux (CMake package and pkg-config) and for both Windows
 # platforms (pkg-config and the MinGW compilers, run under Wine, which needs
-# an X display: run inside xvfb-run). Every failed check is listed; the
+# an X display: run inside xvfb-run), and its Python package installs with
+# pip and runs its example. Every failed check is listed; the
 # script fails when any did.
 #   tests/package/check_package.sh [WORK_FOLDER]   (default $ZU_BUILD/package-check)
 set -uo pipefail
@@ -46,6 +47,11 @@ expected=(README.md GETTING-STARTED.md ZuSdkConfig.cmake ZuSdkConfigVersion.cmak
   examples/first_host.c examples/gl_host.c examples/CMakeLists.txt share/doc/ZuSdk/html/index.html
   lib/linux/libZuSdk.so lib/linux/libZuSdk.so.1 "lib/linux/libZuSdk.so.$version")
 for program in "${programs[@]}"; do expected+=("bin/linux/$program"); done
+# The Python package and its native piece.
+expected+=(lib/linux/libzutools.so python/setup.py python/README.md)
+for file in "$root"/python/zusdk/*.py "$root"/python/zusdk/py.typed; do
+  expected+=("python/zusdk/$(basename "$file")")
+done
 for sample in "$root"/samples/displays/*; do
   expected+=("share/ZuSdk/displays/$(basename "$sample")")
 done
@@ -75,7 +81,8 @@ sort -o "$work/actual.list" "$work/actual.list"
 check "the archive holds exactly the SDK's files under $name/" \
   diff -u "$work/expected.list" "$work/actual.list"
 
-binaries=("lib/linux/libZuSdk.so.$version" bin/win32/ZuSdk.dll bin/win64/ZuSdk.dll)
+binaries=("lib/linux/libZuSdk.so.$version" lib/linux/libzutools.so bin/win32/ZuSdk.dll
+  bin/win64/ZuSdk.dll)
 for program in "${programs[@]}"; do
   binaries+=("bin/linux/$program" "bin/win32/$program.exe" "bin/win64/$program.exe")
 done
@@ -136,6 +143,21 @@ linux_pkg_config() {
 check "Linux: the example builds with pkg-config and runs" linux_pkg_config
 check "Linux: zuinterlace finds its library and the sample display" \
   "$sdk/bin/linux/zuinterlace" -q -o "$work/interlaced.png"
+python_package() {
+  # pip without an index into a fresh venv that sees the system's numpy and
+  # Pillow; the README's example then runs on the SDK's own libraries.
+  rm -rf "$work/venv" "$work/python-example" &&
+    /usr/bin/python3 -m venv --system-site-packages "$work/venv" &&
+    (cd "$sdk" && "$work/venv/bin/pip" install --no-index ./python) &&
+    mkdir -p "$work/python-example/samples" &&
+    ln -s "$sdk/share/ZuSdk/displays" "$work/python-example/samples/displays" &&
+    sed -n '/^```python/,/^```/p' "$sdk/python/README.md" | sed '1d;$d' \
+      >"$work/python-example/example.py" &&
+    (cd "$work/python-example" && env -u ZUSDK_LIBRARY_DIR -u ZU_BUILD \
+      "$work/venv/bin/python" example.py) &&
+    [ -s "$work/python-example/interlaced.png" ]
+}
+check "Linux: the Python package installs with pip and runs its example" python_package
 
 windows_example() {  # windows_example BITS COMPILER
   local bits=$1 compiler=$2 platform=win$1 exe="$work/first_host$1.exe"

@@ -10,21 +10,22 @@
 namespace zi {
 namespace {
 
-// The rows top to top + rows of the picture: every layer added in order.
-bool AddBand(Accumulator *sum, unsigned top, unsigned rows, const std::vector<ViewLayer> &layers,
-             const MaskImage &mask, std::string *error)
+// The rows top to top + rows of a picture width pixels wide, whose sum is
+// at band (16 bits a lane, RGBA, rows side by side): every layer added in
+// order.
+bool AddBand(uint16_t *band, unsigned width, unsigned top, unsigned rows,
+             const std::vector<ViewLayer> &layers, const MaskImage &mask, std::string *error)
 {
     // The band is its own destination image; the picture's corners, moved
     // up by the band's top, keep every row's sample positions those of the
     // whole picture, so bands join without a seam.
     const float up = static_cast<float>(top);
-    uint16_t *band = sum->rgba.data() + static_cast<size_t>(top) * sum->width * 4;
     for (const ViewLayer &layer : layers) {
         const float corners[8] = {layer.corners[0], layer.corners[1] - up, layer.corners[2],
                                   layer.corners[3] - up, layer.corners[4], layer.corners[5] - up,
                                   layer.corners[6], layer.corners[7] - up};
         const float *source = layer.scaled ? layer.source : nullptr;
-        int ok = ZuRastQuad(sum->width, rows, PxfRgba64, band, static_cast<int>(sum->width * 8),
+        int ok = ZuRastQuad(width, rows, PxfRgba64, band, static_cast<int>(width * 8),
                             corners, layer.width, layer.height, layer.format, layer.pixels,
                             layer.stride, source, mask.width, mask.height, mask.format,
                             mask.bytes.data(), mask.pitch, layer.maskQuad, ZU_RAST_ADD);
@@ -38,6 +39,21 @@ bool AddBand(Accumulator *sum, unsigned top, unsigned rows, const std::vector<Vi
 
 } // namespace
 
+bool PrepareLayers(ZuHandle *handle, unsigned width, unsigned height, unsigned viewCount,
+                   unsigned distance, bool reverse, MaskImage *mask,
+                   std::vector<ViewLayer> *layers, std::string *error)
+{
+    if (!BuildMask(handle, width, height, viewCount, distance, mask, error))
+        return false;
+    layers->assign(viewCount, ViewLayer());
+    for (unsigned i = 0; i < viewCount; ++i) {
+        unsigned window = reverse ? viewCount - 1 - i : i;
+        if (!ViewCoordinates(handle, window, viewCount, (*layers)[i].maskQuad, error))
+            return false;
+    }
+    return true;
+}
+
 bool AddLayers(Accumulator *sum, const std::vector<ViewLayer> &layers, const MaskImage &mask,
                unsigned threads, std::string *error)
 {
@@ -49,11 +65,77 @@ bool AddLayers(Accumulator *sum, const std::vector<ViewLayer> &layers, const Mas
             return;
         zutool::ClearTrace();
         unsigned top = b * kBandRows;
+        uint16_t *band = sum->rgba.data() + static_cast<size_t>(top) * sum->width * 4;
         std::string reason;
-        if (!AddBand(sum, top, std::min(kBandRows, sum->height - top), layers, mask, &reason)) {
+        if (!AddBand(band, sum->width, top, std::min(kBandRows, sum->height - top),
+                     layers, mask, &reason)) {
             std::lock_guard<std::mutex> hold(lock);
             if (!failed.exchange(true))
                 *error = reason;
+        }
+    });
+    return !failed;
+}
+
+namespace {
+
+// One row of the sum as 8-bit pixels of Channels bytes: each lane v rounded
+// to the nearest of 255 steps, (v + 128) / 257, computed as the product and
+// shift that give the same value for every v and that compilers vectorize.
+template <unsigned Channels>
+void NarrowRow(const uint16_t *in, unsigned char *out, unsigned width)
+{
+    for (unsigned x = 0; x < width; ++x, in += 4, out += Channels) {
+        for (unsigned c = 0; c < Channels; ++c)
+            out[c] = static_cast<unsigned char>((in[c] * 255u + 32895u) >> 16);
+    }
+}
+
+} // namespace
+
+void ToBytes(const Accumulator &sum, unsigned threads, unsigned channels, unsigned char *out,
+             size_t rowBytes)
+{
+    const unsigned bands = (sum.height + kBandRows - 1) / kBandRows;
+    zutool::ForEachOnThreads(bands, threads, [&](unsigned b) {
+        const unsigned end = std::min(sum.height, (b + 1) * kBandRows);
+        for (unsigned y = b * kBandRows; y < end; ++y) {
+            const uint16_t *in = sum.rgba.data() + static_cast<size_t>(y) * sum.width * 4;
+            if (channels == 4)
+                NarrowRow<4>(in, out + y * rowBytes, sum.width);
+            else
+                NarrowRow<3>(in, out + y * rowBytes, sum.width);
+        }
+    });
+}
+
+bool AddLayersInto(unsigned width, unsigned height, const std::vector<ViewLayer> &layers,
+                   const MaskImage &mask, unsigned threads, unsigned channels,
+                   unsigned char *out, size_t rowBytes, std::string *error)
+{
+    Accumulator sum(width, height);
+    const unsigned bands = (height + kBandRows - 1) / kBandRows;
+    std::atomic<bool> failed(false);
+    std::mutex lock;
+    zutool::ForEachOnThreads(bands, threads, [&](unsigned b) {
+        if (failed)
+            return;
+        zutool::ClearTrace();
+        const unsigned top = b * kBandRows, rows = std::min(kBandRows, height - top);
+        uint16_t *band = sum.rgba.data() + static_cast<size_t>(top) * width * 4;
+        std::string reason;
+        if (!AddBand(band, width, top, rows, layers, mask, &reason)) {
+            std::lock_guard<std::mutex> hold(lock);
+            if (!failed.exchange(true))
+                *error = reason;
+            return;
+        }
+        for (unsigned y = 0; y < rows; ++y) {
+            const uint16_t *in = band + static_cast<size_t>(y) * width * 4;
+            if (channels == 4)
+                NarrowRow<4>(in, out + (top + y) * rowBytes, width);
+            else
+                NarrowRow<3>(in, out + (top + y) * rowBytes, width);
         }
     });
     return !failed;
@@ -65,12 +147,7 @@ zutool::Picture ToPicture(const Accumulator &sum, unsigned threads)
     picture.width = sum.width;
     picture.height = sum.height;
     picture.rgba.resize(sum.rgba.size());
-    const size_t band = static_cast<size_t>(sum.width) * kBandRows * 4;
-    const unsigned bands = (sum.height + kBandRows - 1) / kBandRows;
-    zutool::ForEachOnThreads(bands, threads, [&](unsigned b) {
-        for (size_t i = b * band, end = std::min(sum.rgba.size(), i + band); i < end; ++i)
-            picture.rgba[i] = static_cast<unsigned char>((sum.rgba[i] + 128u) / 257u);
-    });
+    ToBytes(sum, threads, 4, picture.rgba.data(), static_cast<size_t>(sum.width) * 4);
     return picture;
 }
 

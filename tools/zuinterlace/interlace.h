@@ -43,6 +43,14 @@ struct ViewLayer {
     float source[8] = {};
 };
 
+// Builds the mask of viewCount equal windows for a picture of width x height
+// at the distance word distance, and gives each view its layer's mask
+// coordinates; reverse gives the first view the last window. On failure
+// returns false with a message.
+bool PrepareLayers(ZuHandle *handle, unsigned width, unsigned height, unsigned viewCount,
+                   unsigned distance, bool reverse, MaskImage *mask,
+                   std::vector<ViewLayer> *layers, std::string *error);
+
 // The rows of the picture composited together: the band's part of the sum
 // and of every view of a group stays in the cache while the views are added.
 constexpr unsigned kBandRows = 16;
@@ -54,8 +62,20 @@ constexpr unsigned kBandRows = 16;
 bool AddLayers(Accumulator *sum, const std::vector<ViewLayer> &layers, const MaskImage &mask,
                unsigned threads, std::string *error);
 
-// The sum as an 8-bit picture, each channel rounded to the nearest value,
+// The sum as 8-bit pixels of channels bytes (3: RGB, 4: RGBA, alpha 0),
+// each channel rounded to the nearest value, rows rowBytes apart from out on,
 // made by up to threads threads.
+void ToBytes(const Accumulator &sum, unsigned threads, unsigned channels, unsigned char *out,
+             size_t rowBytes);
+
+// The picture of AddLayers and ToBytes for a picture of width x height in
+// one pass: each band is written out as 8-bit pixels as soon as its layers
+// are added, while it is in the cache.
+bool AddLayersInto(unsigned width, unsigned height, const std::vector<ViewLayer> &layers,
+                   const MaskImage &mask, unsigned threads, unsigned channels,
+                   unsigned char *out, size_t rowBytes, std::string *error);
+
+// The sum as an 8-bit RGBA picture (ToBytes).
 zutool::Picture ToPicture(const Accumulator &sum, unsigned threads);
 
 } // namespace zi

@@ -259,19 +259,10 @@ bool Job::PrintGeometry(std::string *error)
 bool Job::PrepareMask(std::string *error)
 {
     // The distance comes from the handle's usage (distance word 0).
-    if (!zi::BuildMask(display.handle, width, height, views, ZU_MASK_VARIANT(options.variant),
-                       &mask, error)) {
+    if (!zi::PrepareLayers(display.handle, width, height, views, ZU_MASK_VARIANT(options.variant),
+                           options.reverse, &mask, &layers, error)) {
         *error = Unusable(*error);
         return false;
-    }
-    layers.resize(views);
-    for (unsigned i = 0; i < views; ++i) {
-        // --reverse gives the first view the last window.
-        unsigned window = options.reverse ? views - 1 - i : i;
-        if (!zi::ViewCoordinates(display.handle, window, views, layers[i].maskQuad, error)) {
-            *error = Unusable(*error);
-            return false;
-        }
     }
     // The mask's horizontal coordinate advances by one period per period of
     // the optics: across the picture's top edge it grows by width / period.

@@ -131,30 +131,14 @@ bool PlanQuilt(const Quilt &quilt, ViewPlan *plan, std::string *error)
     image.quilt = true;
     if (!ReadSize(&image, "quilt", error))
         return false;
-    // Renderers round the quilt up to a size of their own: the tiles take
-    // whole pixels from the corner of view 1's row, and what is left over at
-    // the far edges is not part of any view.
-    ViewTile tile;
-    tile.width = image.width / quilt.columns;
-    tile.height = image.height / quilt.rows;
-    tile.aspect = quilt.aspect;
-    if (tile.width == 0 || tile.height == 0) {
-        *error = "quilt '" + quilt.path + "' is " + std::to_string(image.width) + " x " +
-                 std::to_string(image.height) + " pixels, too small for " +
-                 std::to_string(quilt.columns) + " x " + std::to_string(quilt.rows) + " tiles";
+    if (!QuiltTiles(image.width, image.height, quilt, &plan->views, error)) {
+        *error = "quilt '" + quilt.path + "' " + *error;
         return false;
     }
     plan->images.push_back(image);
+    const ViewTile &tile = plan->views[0];
     const unsigned spareX = image.width - tile.width * quilt.columns;
     const unsigned spareY = image.height - tile.height * quilt.rows;
-    for (unsigned row = 0; row < quilt.rows; ++row) {
-        // Rows of views counted from the bottom unless the order is top-down.
-        tile.top = quilt.topDown ? row * tile.height : image.height - (row + 1) * tile.height;
-        for (unsigned column = 0; column < quilt.columns; ++column) {
-            tile.left = column * tile.width;
-            plan->views.push_back(tile);
-        }
-    }
     std::string from = quilt.gridFromName ? "the grid" : "the grid from --quilt";
     if (!quilt.nameGrid.empty())
         from += ", not the file name's " + quilt.nameGrid;
@@ -176,6 +160,37 @@ bool PlanQuilt(const Quilt &quilt, ViewPlan *plan, std::string *error)
                         (quilt.topDown ? "top" : "bottom") + " left; " + from + ")";
     return true;
 }
+
+} // namespace
+
+bool QuiltTiles(unsigned width, unsigned height, const Quilt &quilt, std::vector<ViewTile> *tiles,
+                std::string *error)
+{
+    // Renderers round the quilt up to a size of their own: the tiles take
+    // whole pixels from the corner of view 1's row, and what is left over at
+    // the far edges is not part of any view.
+    ViewTile tile;
+    tile.width = width / quilt.columns;
+    tile.height = height / quilt.rows;
+    tile.aspect = quilt.aspect;
+    if (tile.width == 0 || tile.height == 0) {
+        *error = "is " + std::to_string(width) + " x " + std::to_string(height) +
+                 " pixels, too small for " + std::to_string(quilt.columns) + " x " +
+                 std::to_string(quilt.rows) + " tiles";
+        return false;
+    }
+    for (unsigned row = 0; row < quilt.rows; ++row) {
+        // Rows of views counted from the bottom unless the order is top-down.
+        tile.top = quilt.topDown ? row * tile.height : height - (row + 1) * tile.height;
+        for (unsigned column = 0; column < quilt.columns; ++column) {
+            tile.left = column * tile.width;
+            tiles->push_back(tile);
+        }
+    }
+    return true;
+}
+
+namespace {
 
 const char *TestViewKind(const TestViews &views)
 {

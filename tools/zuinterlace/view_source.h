@@ -37,6 +37,14 @@ struct ViewPlan {
 // The largest image read, in pixels: a quilt of nine 4K views fits.
 constexpr double kMaxSourcePixels = 1 << 27;
 
+// Adds the tiles of a quilt image of width x height pixels to *tiles, view 1
+// first, in the grid, order and view aspect that quilt gives (its path is not
+// read): tiles of whole pixels from the corner of view 1's row, leftover
+// pixels at the far edges. False with a message ("is W x H pixels, too small
+// ...") when a tile would have no pixels.
+bool QuiltTiles(unsigned width, unsigned height, const Quilt &quilt, std::vector<ViewTile> *tiles,
+                std::string *error);
+
 // Makes the plan for the views that options name, the built-in test views
 // having width x height pixels. Expands numbered sequences, reads the size
 // of every file and lays out a quilt's tiles. On failure returns false with
