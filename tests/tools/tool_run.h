@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <string>
 
-#if !defined(_WIN32)
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <sys/wait.h>
 #endif
 
@@ -35,6 +37,16 @@ inline ToolRun RunCommand(const std::string &command, bool binary = false)
         run.output.append(buffer, n);
 #if defined(_WIN32)
     run.status = _pclose(pipe);
+    // The shell could not start the program (under Wine this includes a
+    // program whose libraries failed to start): say whether it is there.
+    if (run.status == 9009) {
+        const std::string program = command.substr(0, command.find(' '));
+        run.output += "\n[" + program +
+                      (GetFileAttributesA(program.c_str()) == INVALID_FILE_ATTRIBUTES
+                           ? " does not exist"
+                           : " exists but did not start") +
+                      "]";
+    }
 #else
     int status = pclose(pipe);
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -501,8 +501,7 @@ std::vector<zutool::Picture> ReadOneLit(const std::string &prefix)
     std::vector<zutool::Picture> pictures(kViews);
     for (int k = 0; k < kViews; ++k) {
         std::string error;
-        EXPECT_TRUE(zutool::ReadImage(prefix + std::to_string(k + 1) + ".png", 1e8, &pictures[k],
-                                      &error))
+        EXPECT_TRUE(strict_png::Read(prefix + std::to_string(k + 1) + ".png", &pictures[k], &error))
             << error;
     }
     return pictures;

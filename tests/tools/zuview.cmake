@@ -2,7 +2,8 @@
 # zuinterlace's pictures. Natively in a virtual X display of its own.
 if(TARGET zuview AND TARGET zuinterlace)
   add_executable(zuview_test ${CMAKE_CURRENT_LIST_DIR}/zuview_test.cpp)
-  target_link_libraries(zuview_test PRIVATE ZuSdk zutool_common zutool_image GTest::gtest_main)
+  target_link_libraries(zuview_test PRIVATE ZuSdk zutool_common zutool_image ${ZUTOOL_ZLIB}
+    GTest::gtest_main)
   add_dependencies(zuview_test zuview zuinterlace)
   target_compile_definitions(zuview_test PRIVATE
     ZV_SAMPLE_DISPLAY="${CMAKE_SOURCE_DIR}/samples/displays/default-lenticular-24in-1080p.zudis")

@@ -20,6 +20,7 @@
 
 #include "eye_usage.h"
 #include "image_io.h"
+#include "strict_png.h"
 #include "tool_run.h"
 
 namespace {
@@ -47,8 +48,8 @@ int MaxDifference(const std::string &a, const std::string &b, unsigned top = 0)
 {
     zutool::Picture pa, pb;
     std::string error;
-    EXPECT_TRUE(zutool::ReadImage(a, 1e9, &pa, &error)) << a << ": " << error;
-    EXPECT_TRUE(zutool::ReadImage(b, 1e9, &pb, &error)) << b << ": " << error;
+    EXPECT_TRUE(strict_png::Read(a, &pa, &error)) << a << ": " << error;
+    EXPECT_TRUE(strict_png::Read(b, &pb, &error)) << b << ": " << error;
     if (pa.width != pb.width || pa.height != pb.height || pa.rgba.empty())
         return 256;
     int most = 0;

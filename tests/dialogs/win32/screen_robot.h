@@ -83,27 +83,27 @@ inline ScreenCapture CaptureScreen(int x, int y, int width, int height)
     return capture;
 }
 
-inline BOOL CALLBACK AddOwnVisibleWindow(HWND window, LPARAM list)
+inline BOOL CALLBACK AddVisibleWindow(HWND window, LPARAM list)
 {
-    DWORD process = 0;
-    GetWindowThreadProcessId(window, &process);
-    if (process == GetCurrentProcessId() && IsWindowVisible(window))
+    if (IsWindowVisible(window))
         reinterpret_cast<std::vector<HWND> *>(list)->push_back(window);
     return TRUE;
 }
 
-// The visible top-level windows of this process.
-inline std::vector<HWND> OwnWindows()
+// The visible top-level windows of thread.
+inline std::vector<HWND> WindowsOfThread(DWORD thread)
 {
     std::vector<HWND> windows;
-    EnumWindows(AddOwnVisibleWindow, reinterpret_cast<LPARAM>(&windows));
+    EnumThreadWindows(thread, AddVisibleWindow, reinterpret_cast<LPARAM>(&windows));
     return windows;
 }
 
+// A window's title, read without sending the window a message, so that
+// watching never waits for (or slows) the thread that runs it.
 inline std::wstring TitleOf(HWND window)
 {
     wchar_t title[256] = {};
-    GetWindowTextW(window, title, 256);
+    InternalGetWindowText(window, title, 256);
     return title;
 }
 
@@ -116,8 +116,11 @@ inline std::string Utf8(const std::wstring &text)
 
 inline BOOL CALLBACK AddControlText(HWND control, LPARAM text)
 {
-    // A picture control's text is its resource number, 0xFFFF first.
-    const std::wstring said = TitleOf(control);
+    // Asked of the control (an edit control keeps its own text). A picture
+    // control's text is its resource number, 0xFFFF first.
+    wchar_t buffer[2048] = {};
+    GetWindowTextW(control, buffer, 2048);
+    const std::wstring said = buffer;
     if (!said.empty() && said[0] != 0xFFFF)
         *reinterpret_cast<std::string *>(text) += " | " + Utf8(said);
     return TRUE;
@@ -151,16 +154,20 @@ inline HWND WaitForWindow(const wchar_t *title, DWORD timeoutMs = 20000)
     return nullptr;
 }
 
-// Keeps a robot-driven run of a modal window from hanging. From construction
-// to Stop() a thread watches this process's visible top-level windows: one
-// whose title is not expected (an error dialog, a calibration window the
-// test did not open) is described in Unexpected() and closed at once; once
-// RobotDone() has been called, an expected window that stays open longer
-// than graceMs is closed too. Closing posts IDCANCEL, then WM_CLOSE.
+// Keeps a robot-driven run of a modal window from hanging. Made on the
+// thread that then runs the library's window (the library's windows, its
+// error dialog among them, belong to that thread; windows of the robot's
+// own do not); from then to Stop() a thread watches that thread's visible
+// top-level windows: one whose title is not expected (an error dialog, a
+// calibration window the test did not open) is described in Unexpected()
+// and closed at once; once RobotDone() has been called, an expected window
+// that stays open longer than graceMs is closed too. Closing posts IDCANCEL,
+// then WM_CLOSE.
 class WindowGuard {
 public:
     explicit WindowGuard(std::vector<std::wstring> expected, DWORD graceMs = 5000)
-        : expected_(std::move(expected)), graceMs_(graceMs), watcher_([this] { Watch(); })
+        : expected_(std::move(expected)), graceMs_(graceMs), thread_(GetCurrentThreadId()),
+          watcher_([this] { Watch(); })
     {
     }
     ~WindowGuard() { Stop(); }
@@ -205,7 +212,7 @@ private:
     {
         std::vector<Closing> closing;
         while (!stop_) {
-            for (HWND window : OwnWindows()) {
+            for (HWND window : WindowsOfThread(thread_)) {
                 // Wine shows untitled helper windows of its own at times;
                 // every window of the library has a title.
                 const std::wstring title = TitleOf(window);
@@ -231,12 +238,13 @@ private:
                     known->since = GetTickCount();
                 }
             }
-            Sleep(20);
+            Sleep(50);
         }
     }
 
     const std::vector<std::wstring> expected_;
     const DWORD graceMs_;
+    const DWORD thread_;
     std::atomic<bool> stop_{false};
     std::atomic<DWORD> robotDoneAt_{0};
     std::mutex mutex_;
