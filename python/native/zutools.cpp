@@ -11,6 +11,7 @@
 
 #include "interlace.h"
 #include "optics.h"
+#include "sharp.h"
 #include "simulate.h"
 #include "trace_text.h"
 #include "view_fit.h"
@@ -58,9 +59,31 @@ struct MaskHold {
     ~MaskHold() { zi::ReleaseMask(handle, &mask); }
 };
 
+// A reference to a display handle, dropped at the end of the scope.
+struct HandleHold {
+    ZuHandle *handle;
+    ~HandleHold() { ZuHandleDel(handle); }
+};
+
+// The sharp variation of the display for one call (a handle of its own:
+// the caller's keeps its type and usage).
+bool Sharpen(HandleHold *hold, unsigned width, unsigned height, unsigned viewCount,
+             unsigned variant, unsigned sharp, std::string *error)
+{
+    if (!zi::SharpenMask(&hold->handle, width, height, viewCount, variant, error))
+        return false;
+    zi::BoundaryPlacement placement;
+    double periods = 0;
+    return sharp < 2 ||
+           (zi::MeasureBoundaries(hold->handle, width, height, viewCount, variant, &placement,
+                                  error) &&
+            zi::MoveBoundaries(hold->handle, placement, viewCount, &periods, error));
+}
+
 bool Interlace(ZuHandle *display, const ZuToolsView *views, unsigned count, unsigned columns,
                unsigned rows, bool topDown, unsigned variant, bool reverse, zi::Fit fit,
-               unsigned threads, unsigned char *rgb, ptrdiff_t rgbStride, std::string *error)
+               unsigned sharp, unsigned threads, unsigned char *rgb, ptrdiff_t rgbStride,
+               std::string *error)
 {
     unsigned width = 0, height = 0;
     if (!PictureSize(display, &width, &height, error))
@@ -98,9 +121,14 @@ bool Interlace(ZuHandle *display, const ZuToolsView *views, unsigned count, unsi
             return false;
         }
     }
+    const unsigned viewCount = static_cast<unsigned>(tiles.size());
+    ZuHandleDup(display);
+    HandleHold used{display};
+    if (sharp != 0 && !Sharpen(&used, width, height, viewCount, variant, sharp, error))
+        return false;
+    display = used.handle;
     MaskHold hold{display, {}};
     std::vector<zi::ViewLayer> layers;
-    const unsigned viewCount = static_cast<unsigned>(tiles.size());
     if (!zi::PrepareLayers(display, width, height, viewCount, ZU_MASK_VARIANT(variant), reverse,
                            &hold.mask, &layers, error))
         return false;
@@ -207,17 +235,20 @@ ZUTOOLS_EXPORT int zutools_interlace(ZuHandle *display, const ZuToolsView *views
                                      unsigned int count, unsigned int quiltColumns,
                                      unsigned int quiltRows, int quiltTopDown,
                                      unsigned int variant, int reverse, unsigned int fit,
-                                     unsigned int threads, unsigned char *rgb,
-                                     ptrdiff_t rgbStride, char *error, unsigned int errorSize)
+                                     unsigned int sharp, unsigned int threads,
+                                     unsigned char *rgb, ptrdiff_t rgbStride, char *error,
+                                     unsigned int errorSize)
 {
     return Guarded(error, errorSize, [&](std::string *message) {
-        if (views == nullptr || rgb == nullptr || variant > 3 || fit > 2) {
-            *message = "views, a picture, a mask variant 0 to 3 and a fit 0 to 2 are needed";
+        if (views == nullptr || rgb == nullptr || variant > 3 || fit > 2 || sharp > 2) {
+            *message = "views, a picture, a mask variant 0 to 3, a fit 0 to 2 and a sharpness "
+                       "0 to 2 are needed";
             return false;
         }
         const zi::Fit fits[3] = {zi::Fit::kStretch, zi::Fit::kContain, zi::Fit::kCover};
         return Interlace(display, views, count, quiltColumns, quiltRows, quiltTopDown != 0,
-                         variant, reverse != 0, fits[fit], threads, rgb, rgbStride, message);
+                         variant, reverse != 0, fits[fit], sharp, threads, rgb, rgbStride,
+                         message);
     });
 }
 

@@ -27,15 +27,18 @@ typedef struct ZuToolsView {
  * first: each scaled to the picture (fit 0 stretched over it, 1 contained in
  * it, 2 covering it, when its aspect differs), multiplied by its window of the
  * view mask (variant 0 to 3; reverse gives view 1 the last window) and added
- * up by threads threads (0: one per processor). With quiltColumns and quiltRows
+ * up by threads threads (0: one per processor). sharp 1 gives each sub-pixel
+ * only the view whose window holds its phase, 2 also moves the display's
+ * centering for the call so that the view boundaries fall between sub-pixels
+ * (as zuinterlace --sharp and --sharp=snap); 0 blends as the mask defines. With quiltColumns and quiltRows
  * non-zero, the one view given is a quilt of that many tiles, view 1 at the
  * bottom left (quiltTopDown: top left). Writes the 8-bit RGB picture into rgb,
  * rows rgbStride bytes apart. */
 int zutools_interlace(ZuHandle *display, const ZuToolsView *views, unsigned int count,
                       unsigned int quiltColumns, unsigned int quiltRows, int quiltTopDown,
                       unsigned int variant, int reverse, unsigned int fit,
-                      unsigned int threads, unsigned char *rgb, ptrdiff_t rgbStride,
-                      char *error, unsigned int errorSize);
+                      unsigned int sharp, unsigned int threads, unsigned char *rgb,
+                      ptrdiff_t rgbStride, char *error, unsigned int errorSize);
 
 /* What an eye at eyeX mm right of the screen's centre, eyeDistance mm in
  * front of it (0 or less: the display's viewing distance), sees of an

@@ -27,6 +27,9 @@ CASES = {
     "quilt 3 x 3 from the bottom": (LENTICULAR, (3, 3, 360, 640), {}),
     "quilt 4 x 2 from the top": (BARRIER, (4, 2, 300, 480), {"quilt_order": "top-down"}),
     "quilt 3 x 3 with pixels left over": (LENTICULAR, (3, 3, 360, 640, 2, 5), {}),
+    "1080p sharp": (LENTICULAR, [(540, 960, 3)] * 9, {"sharp": True}),
+    "4K sixteen views sharp, boundaries snapped": (
+        LENTICULAR_4K, [(216, 384, 3)] * 16, {"sharp": "snap"}),
 }
 
 
@@ -35,6 +38,8 @@ def tool_arguments(options):
     for key, value in options.items():
         if key == "reverse":
             args.append("--reverse")
+        elif key == "sharp":
+            args.append("--sharp" if value is True else f"--sharp={value}")
         elif key == "quilt_order":
             args += ["--quilt-order", value]
         else:
@@ -105,6 +110,7 @@ def test_overrides_leave_the_display_as_it_was(lenticular):
     ([np.zeros((10, 10, 3), np.uint8)], {"centering": 1.0}, "centering"),
     ([np.zeros((10, 10, 3), np.uint8)], {"distance": 1}, "distance"),
     ([np.zeros((10, 10, 3), np.uint8)], {"fit": "fill"}, "fit"),
+    ([np.zeros((10, 10, 3), np.uint8)], {"sharp": "soft"}, "sharp"),
 ])
 def test_bad_views_and_options_raise_error(lenticular, views, options, words):
     with pytest.raises(zusdk.Error, match=words):

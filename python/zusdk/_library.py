@@ -187,7 +187,7 @@ for name, restype, argtypes in [
 tools.zutools_interlace.restype = _c.c_int
 tools.zutools_interlace.argtypes = [
     _c.c_void_p, _P(ToolsView), _c.c_uint, _c.c_uint, _c.c_uint, _c.c_int, _c.c_uint, _c.c_int,
-    _c.c_uint, _c.c_uint, _c.c_void_p, _c.c_ssize_t, _c.c_char_p, _c.c_uint]
+    _c.c_uint, _c.c_uint, _c.c_uint, _c.c_void_p, _c.c_ssize_t, _c.c_char_p, _c.c_uint]
 tools.zutools_simulate.restype = _c.c_int
 tools.zutools_simulate.argtypes = [
     _c.c_void_p, _P(DisplayType), _c.c_uint, _c.c_void_p, _c.c_uint, _c.c_uint, _c.c_ssize_t,

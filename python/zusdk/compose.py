@@ -42,7 +42,7 @@ def interlace(views: Union[Sequence[np.ndarray], np.ndarray], display: Display, 
               quilt: Optional[Tuple[int, int]] = None, quilt_order: str = "bottom-up",
               distance: Optional[int] = None, centering: Optional[float] = None,
               reverse: bool = False, variant: int = 0, fit: str = "contain",
-              threads: Optional[int] = None) -> np.ndarray:
+              sharp: Union[bool, str] = False, threads: Optional[int] = None) -> np.ndarray:
     """The interlaced picture the display shows, as zuinterlace makes it.
 
     views: the views in order, view 1 (seen from furthest left) first, each
@@ -56,8 +56,11 @@ def interlace(views: Union[Sequence[np.ndarray], np.ndarray], display: Display, 
     (``"cover"``: cropped) or is stretched over it (``"stretch"``).
     distance (mm) and centering (fraction of a period) replace the
     display's usage for this call; reverse gives view 1 the last window;
-    variant picks the mask variant; threads composite (default one per
-    processor; the picture is the same for every count).
+    variant picks the mask variant; ``sharp=True`` gives each sub-pixel only
+    the view whose window holds its phase, ``sharp="snap"`` also moves the
+    centering for this call so that the view boundaries fall between
+    sub-pixels (as zuinterlace --sharp and --sharp=snap); threads composite
+    (default one per processor; the picture is the same for every count).
 
     Returns the picture as an H x W x 3 uint8 array of the display's
     resolution. Raises Error with the library's trace on failure.
@@ -82,6 +85,8 @@ def interlace(views: Union[Sequence[np.ndarray], np.ndarray], display: Display, 
         raise Error(f"the mask variant must be 0 to 3: {variant}")
     if fit not in FITS:
         raise Error(f"the fit is 'stretch', 'contain' or 'cover': {fit!r}")
+    if sharp not in (False, True, "snap"):
+        raise Error(f"sharp is False, True or 'snap': {sharp!r}")
     records = (L.ToolsView * len(arrays))()
     for record, (array, fmt) in zip(records, arrays):
         record.pixels = array.ctypes.data
@@ -94,7 +99,8 @@ def interlace(views: Union[Sequence[np.ndarray], np.ndarray], display: Display, 
     with display._used_as(distance, centering):
         ok = L.tools.zutools_interlace(display.handle, records, len(arrays), columns, rows,
                                        quilt_order == "top-down", variant, bool(reverse),
-                                       FITS.index(fit), threads or 0, picture.ctypes.data,
+                                       FITS.index(fit), 2 if sharp == "snap" else int(sharp),
+                                       threads or 0, picture.ctypes.data,
                                        picture.strides[0], error, ERROR_SIZE)
     if not ok:
         raise Error(error.value.decode("latin-1"))

@@ -111,6 +111,7 @@ TEST_F(ZuViewTest, ShowsWhatZuinterlaceComposites)
          ""},
         {"quilt", "--quilt 3x3 zuview_quilt.png", ""},
         {"quilt top down", "--quilt 3x3 zuview_quilt.png --quilt-order top-down --variant 2", ""},
+        {"sharp", "--test-views stripes --sharp", ""},
 #if !defined(_WIN32)
         {"quilt video", "--quilt 3x3 zuview_quilt.png --quilt-order top-down",
          "--quilt 3x3 zuview_quilt.mkv --quilt-order top-down"},

@@ -271,6 +271,9 @@ ParseResult ParseOptions(int argc, char **argv, Options *options, std::string *t
                    "read eye positions 'x_mm y_mm z_mm', one a line, from FILE or '-'\n"
                    "(standard input)")
         ->type_name("FILE");
+    app.add_flag("--sharp", options->sharp,
+                 "each sub-pixel shows only the view whose window holds its phase (no\n"
+                 "blending at view boundaries), as zuinterlace --sharp");
     app.add_flag("--save-usage", options->saveUsage,
                  "on quitting, store the distance and centering as the configured\n"
                  "display's usage");

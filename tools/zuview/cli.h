@@ -28,6 +28,7 @@ struct Options {
     Placement at;
     std::string eyeFeed;             // file or "-"; empty: none
     bool saveUsage = false;
+    bool sharp = false;              // each sub-pixel shows only its nearest view
     unsigned frames = 0;             // 0: live until Escape
     std::string screenshot;          // with frames: the last frame as PNG
     bool benchmark = false;

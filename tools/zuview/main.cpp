@@ -12,6 +12,7 @@
 #include "display_open.h"
 #include "placement.h"
 #include "sample_display.h"
+#include "sharp.h"
 #include "trace_text.h"
 #include "viewer.h"
 
@@ -95,6 +96,9 @@ int Run(zv::Setup *setup)
         !ApplyUsage(first, &display, &error))
         return Fail(error);
     const DisplayInfo &info = display.info;
+    if (options.sharp && !zi::SharpenMask(&display.handle, info.resolutionX, info.resolutionY,
+                                          first.testViews.count, first.variant, &error))
+        return Fail("display type '" + std::string(info.name) + "' has no sharp mask: " + error);
     if (info.resolutionX == 0 || info.resolutionY == 0 || info.resolutionX > 16384 ||
         info.resolutionY > 16384)
         return Fail("display type '" + std::string(info.name) + "' has a resolution of " +
