@@ -1,7 +1,8 @@
-// Whole numbers as the tools read them from the command line.
+// Numbers as the tools read them from the command line.
 #pragma once
 
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
@@ -19,6 +20,18 @@ inline bool ParseCount(const std::string &text, unsigned long limit, unsigned lo
     if (errno != 0 || *end != '\0' || v > limit)
         return false;
     *value = v;
+    return true;
+}
+
+// A fraction of a period from 0 up to 1 (a centering), as units of 2^-32.
+inline bool ParseFraction(const std::string &text, unsigned *value)
+{
+    char *end = nullptr;
+    const double v = std::strtod(text.c_str(), &end);
+    if (text.empty() || *end != '\0' || !(v >= 0.0 && v < 1.0))
+        return false;
+    const double units = std::floor(v * 4294967296.0 + 0.5);
+    *value = units >= 4294967296.0 ? 0u : static_cast<unsigned>(units);
     return true;
 }
 

@@ -52,18 +52,6 @@ bool ParseGrid(const std::string &text, Quilt *quilt)
     return true;
 }
 
-// A fraction of a period, 0 up to 1, as units of 2^-32.
-bool ParseFraction(const std::string &text, unsigned *value)
-{
-    char *end = nullptr;
-    double v = std::strtod(text.c_str(), &end);
-    if (text.empty() || *end != '\0' || !(v >= 0.0 && v < 1.0))
-        return false;
-    double units = std::floor(v * 4294967296.0 + 0.5);
-    *value = units >= 4294967296.0 ? 0u : static_cast<unsigned>(units);
-    return true;
-}
-
 bool ParseTestViews(const std::vector<std::string> &words, TestViews *views, std::string *error)
 {
     unsigned long lit = 0;
@@ -173,7 +161,7 @@ bool Convert(const Words &w, Options *options, std::string *error)
         options->distance = static_cast<unsigned>(number);
     }
     if (!w.centering.empty()) {
-        if (!ParseFraction(w.centering, &options->centering)) {
+        if (!zutool::ParseFraction(w.centering, &options->centering)) {
             *error = "the centering must be a fraction of a period from 0 up to 1: '" +
                      w.centering + "'";
             return false;

@@ -7,6 +7,8 @@
 #include <CLI/CLI.hpp>
 #include <ZuSdk.h>
 
+#include "count_text.h"
+
 namespace zs {
 namespace {
 
@@ -144,16 +146,11 @@ bool ParseOptions(int argc, char **argv, Options *o, int *status)
     if (error.empty())
         zutool::ParseDisplayChoice(display, &o->display, &error);
     if (error.empty() && !centering.empty()) {
-        char *end = nullptr;
-        double v = std::strtod(centering.c_str(), &end);
-        if (*end != '\0' || !(v >= 0.0 && v < 1.0)) {
+        if (zutool::ParseFraction(centering, &o->centering))
+            o->centeringGiven = true;
+        else
             error = "the centering must be a fraction of a period from 0 up to 1: '" + centering +
                     "'";
-        } else {
-            double units = std::floor(v * 4294967296.0 + 0.5);
-            o->centering = units >= 4294967296.0 ? 0u : static_cast<unsigned>(units);
-            o->centeringGiven = true;
-        }
     }
     o->variantGiven = app.count("--variant") > 0;
     if (app.count("--reverse") > 0)
