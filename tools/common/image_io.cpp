@@ -319,6 +319,30 @@ void TurnUpright(unsigned orientation, unsigned *width, unsigned *height, T *rgb
     *height = oh;
 }
 
+// Moves the decoder's pixels (width x height as stored, 16 bits a channel
+// when wide) into *picture, turned upright for orientation, and frees them.
+void StoreDecoded(void *pixels, bool wide, unsigned width, unsigned height, unsigned orientation,
+                  Picture *picture)
+{
+    if (orientation != 1 && wide)
+        TurnUpright(orientation, &width, &height, static_cast<uint16_t *>(pixels));
+    else if (orientation != 1)
+        TurnUpright(orientation, &width, &height, static_cast<unsigned char *>(pixels));
+    picture->width = width;
+    picture->height = height;
+    const size_t values = static_cast<size_t>(width) * height * 4;
+    if (wide) {
+        const uint16_t *p = static_cast<const uint16_t *>(pixels);
+        picture->rgba16.assign(p, p + values);
+        picture->rgba.clear();
+    } else {
+        const unsigned char *p = static_cast<const unsigned char *>(pixels);
+        picture->rgba.assign(p, p + values);
+        picture->rgba16.clear();
+    }
+    stbi_image_free(pixels);
+}
+
 } // namespace
 
 std::string FindText(const PictureText &text, const std::string &keyword)
@@ -435,25 +459,8 @@ bool ReadStandardInput(double maxPixels, Picture *picture, std::string *error, b
                                   error);
     if (pixels == nullptr)
         return false;
-    unsigned turnedW = static_cast<unsigned>(w), turnedH = static_cast<unsigned>(h);
-    const unsigned orientation = MemoryOrientation(bytes.data(), bytes.size());
-    if (orientation != 1 && wide)
-        TurnUpright(orientation, &turnedW, &turnedH, static_cast<uint16_t *>(pixels));
-    else if (orientation != 1)
-        TurnUpright(orientation, &turnedW, &turnedH, static_cast<unsigned char *>(pixels));
-    picture->width = turnedW;
-    picture->height = turnedH;
-    const size_t values = static_cast<size_t>(turnedW) * turnedH * 4;
-    if (wide) {
-        const uint16_t *p = static_cast<const uint16_t *>(pixels);
-        picture->rgba16.assign(p, p + values);
-        picture->rgba.clear();
-    } else {
-        const unsigned char *p = static_cast<const unsigned char *>(pixels);
-        picture->rgba.assign(p, p + values);
-        picture->rgba16.clear();
-    }
-    stbi_image_free(pixels);
+    StoreDecoded(pixels, wide, static_cast<unsigned>(w), static_cast<unsigned>(h),
+                 MemoryOrientation(bytes.data(), bytes.size()), picture);
     picture->text = MemoryText(bytes.data(), bytes.size());
     return true;
 }
@@ -537,26 +544,7 @@ bool ReadImage(const std::string &path, double maxPixels, Picture *picture, std:
         *error = std::string(kUnreadable) + "its size changed while it was read";
         return false;
     }
-    picture->width = width;
-    picture->height = height;
-    const size_t values = static_cast<size_t>(width) * height * 4;
-    if (orientation != 1) {
-        unsigned turnedW = storedW, turnedH = storedH;
-        if (wide)
-            TurnUpright(orientation, &turnedW, &turnedH, static_cast<uint16_t *>(pixels));
-        else
-            TurnUpright(orientation, &turnedW, &turnedH, static_cast<unsigned char *>(pixels));
-    }
-    if (wide) {
-        const uint16_t *p = static_cast<const uint16_t *>(pixels);
-        picture->rgba16.assign(p, p + values);
-        picture->rgba.clear();
-    } else {
-        const unsigned char *p = static_cast<const unsigned char *>(pixels);
-        picture->rgba.assign(p, p + values);
-        picture->rgba16.clear();
-    }
-    stbi_image_free(pixels);
+    StoreDecoded(pixels, wide, storedW, storedH, orientation, picture);
     picture->text = std::move(text);
     return true;
 }
