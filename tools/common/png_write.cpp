@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <mutex>
 
 #include <zlib.h>
 
@@ -28,12 +29,8 @@
 #endif
 
 namespace zutool {
-namespace {
 
-constexpr unsigned kPieceRows = 64;
-constexpr double kWorthCompressing = 0.85;
-
-struct Piece {
+struct PngPiece {
     std::vector<unsigned char> deflated;
     uLong adler = 1;
     uLong crc = 0;       // of the deflated bytes
@@ -41,14 +38,20 @@ struct Piece {
     bool ok = false;
 };
 
+namespace {
+
+constexpr unsigned kPieceRows = 64;
+constexpr double kWorthCompressing = 0.85;
+
+
 // Makes row y of the picture as a PNG scan line's bytes after the filter
 // byte.
-using RowMaker = std::function<void(unsigned y, unsigned char *out)>;
+using RowMaker = PngRowMaker;
 
 // Rows first to first + rows as PNG scan lines of line bytes each (filter
 // byte 0, then the row), deflated raw; the last piece ends the stream.
 void DeflatePiece(const RowMaker &makeRow, size_t line, unsigned first, unsigned rows, bool last,
-                  int level, Piece *piece)
+                  int level, PngPiece *piece)
 {
     std::vector<unsigned char> raw(line * rows);
     for (unsigned y = 0; y < rows; ++y) {
@@ -90,25 +93,69 @@ void PutChunk(std::vector<unsigned char> *bytes, const char type[4],
 }
 
 
-// An RGB PNG file of depth bits a channel whose rows makeRow makes.
-std::vector<unsigned char> EncodePng(unsigned width, unsigned height, unsigned depth,
-                                     const RowMaker &makeRow, const PictureText &text,
-                                     unsigned threads)
-{
-    const unsigned count = (height + kPieceRows - 1) / kPieceRows;
-    const size_t line = static_cast<size_t>(width) * 3 * (depth / 8) + 1;
-    if (width == 0 || height == 0 || static_cast<double>(line) > 0x7FFFFFFF / kPieceRows)
-        return {};
-    std::vector<Piece> pieces(count);
-    auto deflate = [&](unsigned k, int level) {
-        unsigned first = k * kPieceRows;
-        DeflatePiece(makeRow, line, first, std::min(kPieceRows, height - first), k + 1 == count,
-                     level, &pieces[k]);
-    };
-    deflate(0, 1);
-    const int level = pieces[0].shrunk < kWorthCompressing ? 1 : 0;
-    ForEachOnThreads(count - 1, threads, [&](unsigned k) { deflate(k + 1, level); });
+} // namespace
 
+PngPieces::PngPieces(unsigned width, unsigned height, unsigned depth)
+    : width_(width), height_(height), depth_(depth),
+      line_(static_cast<size_t>(width) * 3 * (depth / 8) + 1)
+{
+    if (width == 0 || height == 0 || static_cast<double>(line_) > 0x7FFFFFFF / kPieceRows)
+        return;
+    pieces_.resize((height + kPieceRows - 1) / kPieceRows);
+}
+
+PngPieces::~PngPieces() = default;
+
+unsigned PngPieces::PieceRows() { return kPieceRows; }
+
+unsigned PngPieces::Count() const { return static_cast<unsigned>(pieces_.size()); }
+
+// Piece 0 is deflated at the fastest level, and how far it shrinks decides
+// the level of all the others (stored when compressing is not worth it).
+// A thread with another piece waits here until piece 0 is done.
+void PngPieces::Deflate(unsigned k, const RowMaker &makeRow)
+{
+    const unsigned first = k * kPieceRows;
+    const unsigned rows = std::min(kPieceRows, height_ - first);
+    const bool last = k + 1 == Count();
+    if (k == 0) {
+        try {
+            DeflatePiece(makeRow, line_, first, rows, last, 1, &pieces_[0]);
+        } catch (...) {
+            Abandon();
+            throw;
+        }
+        std::lock_guard<std::mutex> hold(lock_);
+        level_ = pieces_[0].shrunk < kWorthCompressing ? 1 : 0;
+        decided_.notify_all();
+        return;
+    }
+    int level;
+    {
+        std::unique_lock<std::mutex> hold(lock_);
+        decided_.wait(hold, [&] { return level_ >= 0 || abandoned_; });
+        if (abandoned_)
+            return;
+        level = level_;
+    }
+    DeflatePiece(makeRow, line_, first, rows, last, level, &pieces_[k]);
+}
+
+void PngPieces::Abandon()
+{
+    std::lock_guard<std::mutex> hold(lock_);
+    abandoned_ = true;
+    decided_.notify_all();
+}
+
+std::vector<unsigned char> PngPieces::File(const PictureText &text, unsigned threads)
+{
+    const unsigned count = Count();
+    if (count == 0 || abandoned_)
+        return {};
+    const unsigned width = width_, height = height_, depth = depth_;
+    const size_t line = line_;
+    std::vector<PngPiece> &pieces = pieces_;
     // The file laid out at once: the pieces copied into place by the
     // threads, the image data's checksums combined from the pieces' own.
     std::vector<unsigned char> header;
@@ -161,6 +208,22 @@ std::vector<unsigned char> EncodePng(unsigned width, unsigned height, unsigned d
     PutWord(&bytes, crc);
     PutChunk(&bytes, "IEND", {});
     return bytes;
+}
+
+namespace {
+
+// An RGB PNG file of depth bits a channel whose rows makeRow makes.
+std::vector<unsigned char> EncodePng(unsigned width, unsigned height, unsigned depth,
+                                     const RowMaker &makeRow, const PictureText &text,
+                                     unsigned threads)
+{
+    PngPieces pieces(width, height, depth);
+    const unsigned count = pieces.Count();
+    if (count == 0)
+        return {};
+    pieces.Deflate(0, makeRow);
+    ForEachOnThreads(count - 1, threads, [&](unsigned k) { pieces.Deflate(k + 1, makeRow); });
+    return pieces.File(text, threads);
 }
 
 } // namespace
