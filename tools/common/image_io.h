@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "big_buffer.h"
+#include "safe_write.h"
 
 namespace zutool {
 
@@ -113,8 +114,14 @@ public:
     // The file, once every piece is deflated, with text as in EncodePngRgb;
     // empty when it cannot be encoded.
     std::vector<unsigned char> File(const PictureText &text, unsigned threads);
+    // Writes that file to path as WriteEncoded does, straight from the
+    // pieces.
+    bool Write(const std::string &path, const PictureText &text, std::string *error);
 
 private:
+    bool Layout(const PictureText &text, std::vector<unsigned char> *head,
+                std::vector<unsigned char> *tail) const;
+
     unsigned width_, height_, depth_;
     size_t line_;
     std::vector<PngPiece> pieces_;
@@ -137,6 +144,10 @@ std::vector<unsigned char> EncodeJpeg(const Picture &picture, int quality);
 // reason in *error, and an older file is kept.
 bool WriteEncoded(const std::string &path, const std::vector<unsigned char> &bytes,
                   std::string *error);
+
+// WriteEncoded for a file's content in parts, one after the other.
+bool WriteParts(const std::string &path, const std::vector<WrittenPart> &parts,
+                std::string *error);
 
 // Writes picture to path as an 8-bit RGB PNG, replacing an older file only
 // after the new one is complete ("-": standard output). On failure returns

@@ -166,8 +166,9 @@ bool DecodeCommonPng(const unsigned char *file, size_t size, Picture *picture, u
     if (static_cast<double>(line + 1) * height > 3.0e9)
         return false;
     BigVector<unsigned char> raw((line + 1) * height);
-    // Inflating is the one serial step: the pages it and the rows' widening
-    // write are made beforehand on all threads.
+    // Inflating is the one serial step: the pages it writes are made
+    // beforehand on all threads (the picture's pages are made by the threads
+    // that widen the rows into it, while the inflated rows go back).
     BigTouch(raw.data(), raw.size(), threads);
     if (!Inflate(data, dataSize, raw.data(), raw.size()))
         return false;
@@ -190,17 +191,26 @@ bool DecodeCommonPng(const unsigned char *file, size_t size, Picture *picture, u
     picture->width = width;
     picture->height = height;
     picture->rgba.resize(static_cast<size_t>(width) * height * 4);
-    BigTouch(picture->rgba.data(), picture->rgba.size(), threads);
     const std::vector<unsigned char> zeros(line, 0);
     // On one thread the rows are undone in order and told in steps of
     // kToldRows; on several, once all are done.
     const bool inOrder = threads < 2 || starts.size() == 2;
     const bool tell = hooks != nullptr && static_cast<bool>(hooks->rows);
     constexpr uint32_t kToldRows = 16;
+    // The inflated rows a stretch has undone, but the one above the next,
+    // go back to the system as it goes (every kReleaseBytes), so that the
+    // picture grows as they shrink.
+    constexpr size_t kReleaseBytes = size_t(4) << 20;
     ForEachOnThreads(static_cast<unsigned>(starts.size() - 1), threads, [&](unsigned k) {
+        size_t released = (line + 1) * starts[k];
         for (uint32_t y = starts[k]; y < starts[k + 1]; ++y) {
             if (tell && inOrder && y % kToldRows == 0 && y > 0)
                 hooks->rows(width, height, y);
+            const size_t dead = (line + 1) * (y > starts[k] ? y - 1 : y);
+            if (dead - released >= kReleaseBytes) {
+                BigRelease(&raw[released], dead - released);
+                released = dead;
+            }
             unsigned char *row = &raw[(line + 1) * y];
             const unsigned char *above = y == 0 ? zeros.data() : &raw[(line + 1) * (y - 1) + 1];
             Unfilter(row[0], row + 1, above, line, bpp);

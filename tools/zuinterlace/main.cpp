@@ -107,7 +107,7 @@ bool Job::Write(const zi::Accumulator &sum, zutool::PngPieces *png, std::string 
 {
     const zutool::PictureText text = Text();
     if (png != nullptr)
-        return zutool::WriteEncoded(options.output, png->File(text, threads), error);
+        return png->Write(options.output, text, error);
     if (options.depth == 16)
         return zutool::WriteEncoded(
             options.output, zutool::EncodePngRgb16(sum.width, sum.height, sum.rgba.data(), text,
