@@ -70,32 +70,45 @@ protected:
         t.resolutionX = 960;
         t.resolutionY = 540;
         ASSERT_EQ(ZuDis2Save(&t, "zuview_small.zudis"), 1);
+        MakeQuilt(160, 90, "zuview_quilt.png");
+        // Views of another aspect than the display's: 4:3, and portrait
+        // 3:4 with the aspect in the file name.
+        MakeQuilt(160, 120, "zuview_quilt43.png");
+        MakeQuilt(120, 160, "zuview_tall_qs3x3a0.75.png");
+#if !defined(_WIN32)
+        ToolRun made = RunCommand("ffmpeg -nostdin -loglevel error -y -loop 1 -i zuview_quilt.png "
+                                  "-frames:v 6 -r 30 -c:v ffv1 -pix_fmt bgr0 zuview_quilt.mkv");
+        ASSERT_EQ(made.status, 0) << made.output;
+        made = RunCommand("ffmpeg -nostdin -loglevel error -y -loop 1 -i zuview_quilt43.png "
+                          "-frames:v 3 -r 30 -c:v ffv1 -pix_fmt bgr0 zuview_quilt43.mkv");
+        ASSERT_EQ(made.status, 0) << made.output;
+#endif
+    }
+
+    // A quilt of 3 x 3 tiles of w x h pixels: each tile its own colour, with
+    // a gradient that shows the rows' order and a disc that moves from tile
+    // to tile.
+    static void MakeQuilt(unsigned w, unsigned h, const char *path)
+    {
         zutool::Picture quilt;
-        quilt.width = 3 * 160;
-        quilt.height = 3 * 90;
+        quilt.width = 3 * w;
+        quilt.height = 3 * h;
         quilt.rgba.resize(static_cast<size_t>(quilt.width) * quilt.height * 4);
         for (unsigned y = 0; y < quilt.height; ++y) {
             for (unsigned x = 0; x < quilt.width; ++x) {
                 unsigned char *p = &quilt.rgba[(static_cast<size_t>(y) * quilt.width + x) * 4];
-                const unsigned tile = y / 90 * 3 + x / 160;
-                // Each tile its own colour, with a gradient that shows the
-                // rows' order and a disc that moves from tile to tile.
-                const int dx = static_cast<int>(x % 160) - 40 - 10 * static_cast<int>(tile);
-                const int dy = static_cast<int>(y % 90) - 45;
+                const unsigned tile = y / h * 3 + x / w;
+                const int dx = static_cast<int>(x % w) - 40 - 10 * static_cast<int>(tile);
+                const int dy = static_cast<int>(y % h) - static_cast<int>(h / 2);
                 const bool disc = dx * dx + dy * dy < 400;
                 p[0] = static_cast<unsigned char>(disc ? 255 : tile * 28);
-                p[1] = static_cast<unsigned char>(y % 90 * 2);
+                p[1] = static_cast<unsigned char>(y % h * 180 / h);
                 p[2] = static_cast<unsigned char>(disc ? 0 : 255 - tile * 20);
                 p[3] = 255;
             }
         }
         std::string error;
-        ASSERT_TRUE(zutool::WritePngRgb("zuview_quilt.png", quilt, &error)) << error;
-#if !defined(_WIN32)
-        ToolRun made = RunCommand("ffmpeg -nostdin -loglevel error -y -loop 1 -i zuview_quilt.png "
-                                  "-frames:v 6 -r 30 -c:v ffv1 -pix_fmt bgr0 zuview_quilt.mkv");
-        ASSERT_EQ(made.status, 0) << made.output;
-#endif
+        ASSERT_TRUE(zutool::WritePngRgb(path, quilt, &error)) << error;
     }
 };
 
@@ -112,9 +125,18 @@ TEST_F(ZuViewTest, ShowsWhatZuinterlaceComposites)
         {"quilt", "--quilt 3x3 zuview_quilt.png", ""},
         {"quilt top down", "--quilt 3x3 zuview_quilt.png --quilt-order top-down --variant 2", ""},
         {"sharp", "--test-views stripes --sharp", ""},
+        // Views narrower than the display: whole, between black bars (the
+        // default), cropped at the top and bottom, stretched; portrait
+        // views by their name, at another distance and centering.
+        {"4:3 contained", "--quilt 3x3 zuview_quilt43.png", ""},
+        {"4:3 cropped", "--fit cover --quilt 3x3 zuview_quilt43.png", ""},
+        {"4:3 stretched", "--fit stretch --quilt 3x3 zuview_quilt43.png", ""},
+        {"3:4 contained", "zuview_tall_qs3x3a0.75.png --distance 610 --centering 0.7", ""},
 #if !defined(_WIN32)
         {"quilt video", "--quilt 3x3 zuview_quilt.png --quilt-order top-down",
          "--quilt 3x3 zuview_quilt.mkv --quilt-order top-down"},
+        {"4:3 quilt video contained", "--quilt 3x3 zuview_quilt43.png --quilt-order top-down",
+         "--quilt 3x3 zuview_quilt43.mkv --quilt-order top-down"},
 #endif
     };
     for (const Case &c : cases) {

@@ -12,6 +12,7 @@
 #include "eye_usage.h"
 #include "gl_calls.h"
 #include "image_io.h"
+#include "mask_shift.h"
 #include "overlay.h"
 #include "trace_text.h"
 
@@ -68,6 +69,7 @@ private:
     ZuHandle *interlacer_ = nullptr;
     EyeFeed *feed_ = nullptr;
     zutool::EyeReference eyeReference_;
+    MaskShift maskShift_;
 
     unsigned picture_ = 0;
     bool reversed_ = false, paused_ = false, showRate_ = false, quit_ = false;
@@ -131,6 +133,8 @@ bool Viewer::Start(std::string *error)
         return false;
     }
     content_.reset(new Content(gl_));
+    if (!maskShift_.Measure(s_.display.handle, options_.pictures[0].input.variant, error))
+        return false;
     if (!options_.eyeFeed.empty()) {
         if (!zutool::MeasureEyeReference(s_.display.handle, &eyeReference_, error))
             return false;
@@ -148,9 +152,9 @@ bool Viewer::Start(std::string *error)
 bool Viewer::Show(unsigned index, std::string *error)
 {
     const Picture &picture = options_.pictures[index];
-    bool ok = picture.video ? content_->LoadVideo(picture.input, error)
-                            : content_->LoadStill(picture.input, s_.display.info.resolutionX,
-                                                  s_.display.info.resolutionY, error);
+    const unsigned w = s_.display.info.resolutionX, h = s_.display.info.resolutionY;
+    bool ok = picture.video ? content_->LoadVideo(picture.input, w, h, error)
+                            : content_->LoadStill(picture.input, w, h, error);
     if (!ok)
         return false;
     picture_ = index;
@@ -372,8 +376,25 @@ bool Viewer::Draw(Split *split, bool timed)
     gl_.ClearColor(0, 0, 0, 1);
     gl_.Clear(kGlColorBufferBit);
     const ZuGlViews views = content_->Views(reversed_);
+    const ViewPlace &place = content_->Place();
+    // Views fitted into part of the picture are drawn into that part alone,
+    // at the centering that keeps the mask on the display's pixels; the
+    // usage the viewer shows and keeps stays the display's own.
+    DisplayUsage own, shifted;
+    ZuDis2Used(s_.display.handle, &own);
+    std::string error;
+    if (!maskShift_.Shifted(s_.display.handle, place.left, place.top, &shifted, &error)) {
+        error_ = error;
+        return false;
+    }
     zutool::ClearTrace();
-    if (!ZuGlDraw(interlacer_, &views, nullptr)) {
+    const bool moved = shifted.centering != own.centering;
+    if (moved)
+        ZuDis2Uset(s_.display.handle, &shifted);
+    const bool drawn = ZuGlDraw(interlacer_, &views, place.rect);
+    if (moved)
+        ZuDis2Uset(s_.display.handle, &own);
+    if (!drawn) {
         error_ = "the views cannot be drawn\n" + zutool::TraceText();
         return false;
     }
