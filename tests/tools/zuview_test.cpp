@@ -340,6 +340,45 @@ TEST_F(ZuViewTest, EyeFeedSetsTheUsage)
 }
 
 #if !defined(_WIN32)
+// A video played at its own rate, a slow one so that every frame has time
+// to spare even on a busy machine: each frame shown once, in order, none
+// dropped, and the last frame drawn is the video's last.
+TEST_F(ZuViewTest, PlaysAVideoAtItsRateFrameByFrame)
+{
+    const unsigned frames = 8;
+    for (unsigned k = 0; k < frames; ++k) {
+        zutool::Picture frame;
+        frame.width = 48;
+        frame.height = 27;
+        frame.rgba.resize(48 * 27 * 4);
+        for (size_t i = 0; i < frame.rgba.size(); i += 4) {
+            frame.rgba[i] = static_cast<unsigned char>(20 + 25 * k);
+            frame.rgba[i + 1] = static_cast<unsigned char>(200 - 20 * k + i / 4 % 48);
+            frame.rgba[i + 2] = static_cast<unsigned char>(k * 70);
+            frame.rgba[i + 3] = 255;
+        }
+        std::string error;
+        ASSERT_TRUE(zutool::WritePngRgb("zuview_count" + std::to_string(k) + ".png", frame,
+                                        &error))
+            << error;
+    }
+    ToolRun made = RunCommand("ffmpeg -nostdin -loglevel error -y -framerate 5 -i "
+                              "zuview_count%d.png -c:v ffv1 -pix_fmt bgr0 zuview_count.mkv");
+    ASSERT_EQ(made.status, 0) << made.output;
+    ToolRun run = RunTool("zuview", "-q -d zuview_small.zudis --benchmark --realtime --frames " +
+                                        std::to_string(frames) +
+                                        " --screenshot zuview_shot.png zuview_count.mkv");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("5.000 fps, played at its rate: 8 frames shown, 0 dropped, 0 out "
+                              "of order"),
+              std::string::npos)
+        << run.output;
+    ToolRun cpu = RunTool("zuinterlace", "-q -d zuview_small.zudis -o zuview_cpu.png "
+                                         "zuview_count7.png");
+    ASSERT_EQ(cpu.status, 0) << cpu.output;
+    EXPECT_LE(MaxDifference("zuview_cpu.png", "zuview_shot.png"), 1);
+}
+
 // The usage the viewer ends with becomes the configured display's, the
 // display's place kept (natively, in a settings store of the test's own).
 TEST_F(ZuViewTest, SaveUsageStoresTheConfiguredDisplaysUsage)
