@@ -261,6 +261,20 @@ bool Content::Seek(double seconds, std::string *error)
 #endif
 }
 
+void Content::DecoderWork(double *decodeMs, double *convertMs) const
+{
+    *decodeMs = *convertMs = 0;
+#if defined(ZV_VIDEO)
+    unsigned frames = 0;
+    if (video_)
+        video_->Work(decodeMs, convertMs, &frames);
+    if (frames != 0) {
+        *decodeMs /= frames;
+        *convertMs /= frames;
+    }
+#endif
+}
+
 ZuGlViews Content::Views(bool reversed) const
 {
     ZuGlViews views = views_;

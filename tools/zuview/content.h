@@ -41,6 +41,9 @@ public:
     bool NextFrame(double *decodeMs, double *uploadMs, std::string *error);
     // Passes over the next frame without showing it (it is late).
     bool SkipFrame(double *decodeMs, std::string *error);
+    // The decoding thread's time a frame, decoding and converting (0 for
+    // a still picture).
+    void DecoderWork(double *decodeMs, double *convertMs) const;
     // Goes to seconds and uploads that frame.
     bool Seek(double seconds, std::string *error);
 

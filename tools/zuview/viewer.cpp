@@ -610,8 +610,16 @@ int Viewer::Run()
             std::snprintf(text, sizeof text,
                           "video: %.3f fps, decoded and shown at %.2fx its rate\n",
                           content_->FrameRate(), fps / content_->FrameRate());
-        if (content_->IsVideo())
+        if (content_->IsVideo()) {
             std::fputs(text, stdout);
+            double decodeMs = 0, convertMs = 0;
+            content_->DecoderWork(&decodeMs, &convertMs);
+            std::snprintf(text, sizeof text,
+                          "decoding thread, beside the frames: %.2f ms decoding and %.2f ms "
+                          "converting to RGBA a frame\n",
+                          decodeMs, convertMs);
+            std::fputs(text, stdout);
+        }
         if (feed_ != nullptr && split.changed != 0 && split.kept != 0) {
             const double a = split.changedMs / split.changed, b = split.keptMs / split.kept;
             std::snprintf(text, sizeof text,
