@@ -424,10 +424,14 @@ bool Viewer::Draw(Split *split, bool timed)
     const DisplayInfo &info = s_.display.info;
     Clock::time_point start = Clock::now();
     gl_.Viewport(0, 0, info.resolutionX, info.resolutionY);
-    gl_.ClearColor(0, 0, 0, 1);
-    gl_.Clear(kGlColorBufferBit);
     const ZuGlViews views = content_->Views(reversed_);
     const ViewPlace &place = content_->Place();
+    // The interlacer writes every pixel of its rectangle: only the bars
+    // beside views fitted inside the picture need clearing.
+    if (place.width != info.resolutionX || place.height != info.resolutionY) {
+        gl_.ClearColor(0, 0, 0, 1);
+        gl_.Clear(kGlColorBufferBit);
+    }
     // Views fitted into part of the picture are drawn into that part alone,
     // at the centering that keeps the mask on the display's pixels; the
     // usage the viewer shows and keeps stays the display's own.
