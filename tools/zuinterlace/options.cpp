@@ -334,9 +334,9 @@ ParseResult ParseOptions(int argc, char **argv, Options *options, std::string *t
                  "sub-pixel step (printed)")
         ->type_name("");
     app.add_option("--fit", w.fit,
-                   "views of another aspect than the display's: contain (the default: the\n"
-                   "whole view, black bars beside it), cover (the picture filled, the view\n"
-                   "cropped) or stretch")
+                   "views of another aspect than the display's picture area: contain (the\n"
+                   "default: the whole view, black bars beside it), cover (the picture\n"
+                   "filled, the view cropped) or stretch")
         ->type_name("HOW");
     app.add_option("--variant", w.variant, "mask variant 0 to 3 (default 0)")->type_name("V");
     app.add_option("--threads", w.threads, "threads that composite (default: one per processor)")
