@@ -449,6 +449,9 @@ class StandardStreams(ScratchTest):
                         os.remove(self.tool.path(name))
                 self.tool.write("in.toml", text)
                 code, out, err = self.tool.run(*args, stdin=stdin, binary=True)
+                if args[0] != "create":
+                    # Text: Windows line ends are read as the text's.
+                    out = out.replace(b"\r\n", b"\n")
                 self.assertEqual(code, status, err)
                 if status == 0:
                     self.assertEqual(out, expected)
