@@ -18,7 +18,8 @@ ViewPlace PlaceViews(zi::Fit fit, unsigned width, unsigned height, unsigned view
     tile.height = viewHeight;
     tile.aspect = aspect;
     zi::ViewLayer layer;
-    zi::FitLayer(fit, width, height, tile, &layer);
+    // The picture is taken as its pixel grid's shape (square pixels).
+    zi::FitLayer(fit, width, height, 0, tile, &layer);
     ViewPlace place;
     const double x0 = layer.corners[0], y0 = layer.corners[1];
     const double x1 = layer.corners[6], y1 = layer.corners[7];
