@@ -15,6 +15,7 @@
 #include "mask_shift.h"
 #include "overlay.h"
 #include "trace_text.h"
+#include "view_fit.h"
 
 namespace zv {
 namespace {
@@ -143,7 +144,8 @@ bool Viewer::Start(std::string *error)
         *error = "the GPU interlacer cannot start in this OpenGL context\n" + zutool::TraceText();
         return false;
     }
-    content_.reset(new Content(gl_));
+    content_.reset(new Content(
+        gl_, zi::DisplayAspect(s_.display.handle, info.resolutionX, info.resolutionY)));
     if (!maskShift_.Measure(s_.display.handle, options_.pictures[0].input.variant, error))
         return false;
     if (!options_.eyeFeed.empty()) {
