@@ -607,6 +607,11 @@ int Viewer::Run()
                       split.upload / n, split.draw / n, split.present / n);
         // The figures are what was asked for: printed even when quiet.
         std::fputs(text, stdout);
+        if (!paced) {
+            std::snprintf(text, sizeof text, "the draw is %.0f%% of a frame's %.2f ms\n",
+                          100 * split.draw / (seconds * 1000), seconds * 1000 / n);
+            std::fputs(text, stdout);
+        }
         if (content_->IsVideo() && paced)
             std::snprintf(text, sizeof text,
                           "video: %.3f fps, played at its rate: %u frames shown, %u dropped, "
