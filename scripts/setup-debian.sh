@@ -16,7 +16,7 @@ packages=(
   x11-xserver-utils xserver-xorg-core xserver-xorg-video-dummy libxrandr2:i386
   libtomlplusplus-dev clang libclang-rt-dev
   libstb-dev libcli11-dev zlib1g-dev libdeflate-dev libz-mingw-w64-dev
-  libsdl2-dev libavformat-dev libavcodec-dev libswscale-dev libavutil-dev ffmpeg
+  libsdl2-dev libavformat-dev libavcodec-dev libswscale-dev libavutil-dev ffmpeg xdotool
   libbenchmark-dev libpixman-1-dev
   fp-utils python3-chm
   python3-numpy python3-pytest python3-setuptools python3-wheel python3-pip python3-venv

@@ -132,6 +132,7 @@ bool Interlace(ZuHandle *display, const ZuToolsView *views, unsigned count, unsi
     if (!zi::PrepareLayers(display, width, height, viewCount, ZU_MASK_VARIANT(variant), reverse,
                            &hold.mask, &layers, error))
         return false;
+    const double aspect = zi::DisplayAspect(display, width, height);
     for (unsigned i = 0; i < viewCount; ++i) {
         const ZuToolsView &view = views[tiles[i].image];
         const size_t pixelBytes = view.format == PxfRgba64 ? 8 : 4;
@@ -142,7 +143,7 @@ bool Interlace(ZuHandle *display, const ZuToolsView *views, unsigned count, unsi
         layers[i].height = tiles[i].height;
         layers[i].stride = view.stride;
         layers[i].format = view.format;
-        zi::FitLayer(fit, width, height, tiles[i], &layers[i]);
+        zi::FitLayer(fit, width, height, aspect, tiles[i], &layers[i]);
     }
     if (threads == 0)
         threads = std::thread::hardware_concurrency();

@@ -72,6 +72,34 @@ def test_interlace_equals_zuinterlace(case, tmp_path):
     assert np.array_equal(ours, theirs)
 
 
+@pytest.mark.parametrize("fit", ["contain", "cover"])
+def test_views_are_fitted_to_the_picture_area_as_zuinterlace_does(fit, tmp_path):
+    # The barrier's 1920 x 1200 pixels over an area 1.35 as wide as high:
+    # its pixels are not square, and views of the grid's shape are fitted
+    # to the area (bars above and below, or cropped at the sides).
+    import ctypes
+    from zusdk import _library as L
+
+    record = L.DisplayType()
+    assert L.lib.ZuDis2Load(ctypes.byref(record), bytes(BARRIER))
+    record.activeWidth = 280.0
+    path = tmp_path / "narrow-pixels.zudis"
+    save = L.lib.ZuDis2Save
+    save.argtypes = [ctypes.POINTER(L.DisplayType), ctypes.c_char_p]
+    assert save(ctypes.byref(record), bytes(path))
+    views = [noise(70 + i, (1200, 1920, 3)) for i in range(2)]
+    for i, view in enumerate(views):
+        Image.fromarray(view).save(tmp_path / f"v{i}.png", compress_level=1)
+    with zusdk.Display(path) as display:
+        ours = zusdk.interlace(views, display, fit=fit)
+        stretched = zusdk.interlace(views, display, fit="stretch")
+    run(tool("zuinterlace"), "-q", "-d", path, "-o", tmp_path / "tool.png", "--fit", fit,
+        tmp_path / "v0.png", tmp_path / "v1.png")
+    theirs = np.asarray(Image.open(tmp_path / "tool.png").convert("RGB"))
+    assert np.array_equal(ours, theirs)
+    assert not np.array_equal(ours, stretched)
+
+
 def test_sixteen_bit_views_give_the_pictures_of_their_eight_bit_values(lenticular):
     # An 8-bit value v reads as v * 257 at 16 bits, so both must composite
     # to the same bytes; the strided and reversed-row views are copied or

@@ -34,11 +34,16 @@ class Tool:
         if not ARGS.wine:
             self.env["ZUSDK_SETTINGS"] = os.path.join(folder, "settings")
 
-    def run(self, *args):
+    def run(self, *args, stdin=None, binary=False):
+        """Runs zudis with args, stdin (bytes) on its standard input; binary
+        keeps its standard output as bytes."""
         command = ([ARGS.wine] if ARGS.wine else []) + [ARGS.tool] + list(args)
         done = subprocess.run(command, cwd=self.folder, env=self.env, capture_output=True,
-                              stdin=subprocess.DEVNULL, timeout=120, preexec_fn=self.preexec)
-        out = done.stdout.decode("utf-8", "replace").replace("\r\n", "\n")
+                              input=stdin, stdin=None if stdin is not None else subprocess.DEVNULL,
+                              timeout=120, preexec_fn=self.preexec)
+        out = done.stdout
+        if not binary:
+            out = out.decode("utf-8", "replace").replace("\r\n", "\n")
         err = done.stderr.decode("utf-8", "replace").replace("\r\n", "\n")
         return done.returncode, out, err
 
@@ -409,6 +414,54 @@ class BadFiles(ScratchTest):
                 self.assertEqual(status, 2)
                 self.assertIn("Run 'zudis --help' for the commands.", err)
                 self.assertLess(err.count("\n"), 4, err)
+
+
+class StandardStreams(ScratchTest):
+    """'-' for the description or file read, and for the file written."""
+
+    def test_pipes_give_what_files_give(self):
+        text = self.sample_text(BASE).encode("utf-8")
+        record = self.sample_bytes(BASE)
+        _, printed, _ = self.tool.run("print", os.path.join(ARGS.samples, BASE + ".zudis"))
+        bad = set_line(self.sample_text(BASE), "resolutionX", "0").encode("utf-8")
+        # (arguments, standard input, status, standard output or a text of
+        # standard error, a file the run must write with its bytes)
+        cases = [
+            (["create", "-", "out.zudis"], text, 0, b"", ("out.zudis", record)),
+            (["create", "in.toml", "-"], None, 0, record, None),
+            (["create", "-", "-"], text, 0, record, None),
+            (["print", "-"], record, 0, printed.encode("utf-8"), None),
+            (["check", "-"], record, 0, b"standard input: ok\n", None),
+            (["check", "in.toml", "-"], text, 0, b"in.toml: ok\nstandard input: ok\n", None),
+            (["create", "-", "-"], bad, 1, "standard input: resolutionX: must not be 0", None),
+            (["create", "-", "out.zudis"], record, 1, "standard input: is not a description", None),
+            (["create", "-", "out.zudis"], b"", 1, "standard input: is empty", None),
+            (["print", "-"], text, 1, "standard input: is text, not a display type file", None),
+            (["print", "-"], record[:200], 1, "standard input: holds fewer than 244 bytes", None),
+            (["check", "-"], bytes(244), 1, 'standard input: magic: is not "ZuDis_v2.101"', None),
+            (["check", "-", "-"], record, 2, "standard input ('-') can be read once", None),
+            (["install", "-"], record, 2, "name the file, not '-'", None),
+        ]
+        for args, stdin, status, expected, written in cases:
+            with self.subTest(args=args, stdin=stdin[:12] if stdin else stdin):
+                for name in ("in.toml", "out.zudis"):
+                    if os.path.exists(self.tool.path(name)):
+                        os.remove(self.tool.path(name))
+                self.tool.write("in.toml", text)
+                code, out, err = self.tool.run(*args, stdin=stdin, binary=True)
+                if args[0] != "create":
+                    # Text: Windows line ends are read as the text's.
+                    out = out.replace(b"\r\n", b"\n")
+                self.assertEqual(code, status, err)
+                if status == 0:
+                    self.assertEqual(out, expected)
+                else:
+                    self.assertIn(expected, err)
+                    self.assertNotIn(b"ZuDis", out)
+                if written:
+                    self.assertEqual(self.tool.read(written[0]), written[1])
+                elif status != 0:
+                    self.assertFalse(os.path.exists(self.tool.path("out.zudis")))
 
 
 class Configure(ScratchTest):

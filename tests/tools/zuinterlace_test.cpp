@@ -595,6 +595,8 @@ TEST_F(ZuInterlaceTest, BadInputsAreNamedAndFail)
     MakeFolder(emptyFolder);
     WriteBytes(emptyFolder + "/notes.txt", "no views here\n");
 
+    std::string named = File("scene_qs3x3.png");
+    CopyBytes(good, named);
     std::string many = "-d " + display;
     for (int i = 0; i < 6; ++i)
         many += " " + good;
@@ -627,6 +629,16 @@ TEST_F(ZuInterlaceTest, BadInputsAreNamedAndFail)
          {"--quilt takes COLSxROWS (each 1 to 256) and a file: '0x3'"}},
         {"quilt and views at once", "-d " + display + " " + good + " --quilt 3x3 " + good, 2,
          {"either a quilt or view images"}},
+        // An option's words end where its form says: a view named after them
+        // is a view, not a third word or a grid.
+        {"view after a quilt's grid and file", "-d " + display + " --quilt 3x3 " + good + " " +
+         good, 2, {"either a quilt or view images"}},
+        {"view after a quilt file", "-d " + display + " --quilt " + named + " " + good, 2,
+         {"either a quilt or view images"}},
+        {"view after test views", "-d " + display + " --test-views stripes " + good, 2,
+         {"--test-views chooses the built-in views, used when no views are given"}},
+        {"view after one lit test view", "-d " + display + " --test-views one-lit 2 " + good, 2,
+         {"--test-views chooses the built-in views"}},
         {"unknown quilt order", "-d " + display + " --quilt-order sideways", 2,
          {"--quilt-order takes bottom-up or top-down: 'sideways'"}},
         {"lit view beyond the count", "-d " + display + " --test-views one-lit 10", 2,
@@ -816,6 +828,54 @@ TEST_F(ZuInterlaceTest, ViewsOfAnotherAspectAreFitted)
     run = RunTool("-d " + display + " -o " + File("reference.png") + narrow + " --fit stretch");
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_FALSE(ReadPicture(File("fit.png")).rgba == ReadPicture(File("reference.png")).rgba);
+}
+
+// A display whose pixels are not square: 72 x 40 pixels over 5.6 x 4.0 mm,
+// seen 1.4 as wide as high. Views are fitted to what the viewer sees: views
+// of that aspect fill the picture under every fit, and views of the grid's
+// shape (1.8) are contained between bars above and below, or cropped at
+// the sides to their middle 56 columns.
+TEST_F(ZuInterlaceTest, ViewsAreFittedToThePictureAreaNotThePixelGrid)
+{
+    DisplayType t = SmallDisplay();
+    t.activeWidth = 5.6f;
+    std::string display = SaveDisplay(t, "narrow.zudis");
+    std::string seen, grid, middle;
+    for (int i = 0; i < kViews; ++i) {
+        const std::string n = std::to_string(i);
+        seen += " " + SavePicture(SmoothView(i, 56, 40), "seen" + n + ".png");
+        zutool::Picture wide = SmoothView(i, 72, 40), crop = Flat(56, 40, kBlack);
+        for (unsigned y = 0; y < 40; ++y)
+            std::memcpy(&crop.rgba[y * 56 * 4], &wide.rgba[(y * 72 + 8) * 4], 56 * 4);
+        grid += " " + SavePicture(wide, "grid" + n + ".png");
+        middle += " " + SavePicture(crop, "middle" + n + ".png");
+    }
+    auto make = [&](const std::string &args, const std::string &name) {
+        ToolRun run = RunTool("-d " + display + " -o " + File(name) + " " + args);
+        EXPECT_EQ(run.status, 0) << run.output;
+        return ReadPicture(File(name));
+    };
+    const zutool::Picture stretched = make(seen + " --fit stretch", "stretched.png");
+    EXPECT_TRUE(make(seen + " --fit contain", "a.png").rgba == stretched.rgba);
+    EXPECT_TRUE(make(seen + " --fit cover", "a.png").rgba == stretched.rgba);
+
+    // Contained: 72 x 31 pixels seen 1.8 as wide as high, from row 4.
+    const zutool::Picture contained = make(grid, "contained.png");
+    for (unsigned y = 0; y < 40; ++y) {
+        bool dark = true;
+        for (unsigned x = 0; x < 72; ++x) {
+            const unsigned char *p = &contained.rgba[(y * 72 + x) * 4];
+            dark = dark && p[0] == 0 && p[1] == 0 && p[2] == 0;
+        }
+        EXPECT_EQ(dark, y < 4 || y >= 35) << "row " << y;
+    }
+    const zutool::Picture covering = make(grid + " --fit cover", "covering.png");
+    const zutool::Picture cropped = make(middle + " --fit stretch", "cropped.png");
+    int largest = 0;
+    double mean = 0;
+    Difference(covering, cropped, &largest, &mean);
+    EXPECT_LE(largest, 40);
+    EXPECT_LE(mean, 2.0);
 }
 
 // A 16-bit view keeps its 16 bits into the sum and a 16-bit picture keeps

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -18,6 +19,7 @@
 
 #include <ZuSdk.h>
 
+#include "background_run.h"
 #include "eye_usage.h"
 #include "image_io.h"
 #include "strict_png.h"
@@ -70,32 +72,54 @@ protected:
         t.resolutionX = 960;
         t.resolutionY = 540;
         ASSERT_EQ(ZuDis2Save(&t, "zuview_small.zudis"), 1);
+        MakeQuilt(160, 90, "zuview_quilt.png");
+        // Views of another aspect than the display's: 4:3, and portrait
+        // 3:4 with the aspect in the file name.
+        MakeQuilt(160, 120, "zuview_quilt43.png");
+        MakeQuilt(120, 160, "zuview_tall_qs3x3a0.75.png");
+        // One flat view, to step to from the quilt.
+        zutool::Picture flat;
+        flat.width = 48;
+        flat.height = 27;
+        flat.rgba.resize(48 * 27 * 4);
+        for (size_t i = 0; i < flat.rgba.size(); ++i)
+            flat.rgba[i] = static_cast<unsigned char>(i % 4 == 3 ? 255 : 60 + 50 * (i % 4));
+        std::string error;
+        ASSERT_TRUE(zutool::WritePngRgb("zuview_flat.png", flat, &error)) << error;
+#if !defined(_WIN32)
+        ToolRun made = RunCommand("ffmpeg -nostdin -loglevel error -y -loop 1 -i zuview_quilt.png "
+                                  "-frames:v 6 -r 30 -c:v ffv1 -pix_fmt bgr0 zuview_quilt.mkv");
+        ASSERT_EQ(made.status, 0) << made.output;
+        made = RunCommand("ffmpeg -nostdin -loglevel error -y -loop 1 -i zuview_quilt43.png "
+                          "-frames:v 3 -r 30 -c:v ffv1 -pix_fmt bgr0 zuview_quilt43.mkv");
+        ASSERT_EQ(made.status, 0) << made.output;
+#endif
+    }
+
+    // A quilt of 3 x 3 tiles of w x h pixels: each tile its own colour, with
+    // a gradient that shows the rows' order and a disc that moves from tile
+    // to tile.
+    static void MakeQuilt(unsigned w, unsigned h, const char *path)
+    {
         zutool::Picture quilt;
-        quilt.width = 3 * 160;
-        quilt.height = 3 * 90;
+        quilt.width = 3 * w;
+        quilt.height = 3 * h;
         quilt.rgba.resize(static_cast<size_t>(quilt.width) * quilt.height * 4);
         for (unsigned y = 0; y < quilt.height; ++y) {
             for (unsigned x = 0; x < quilt.width; ++x) {
                 unsigned char *p = &quilt.rgba[(static_cast<size_t>(y) * quilt.width + x) * 4];
-                const unsigned tile = y / 90 * 3 + x / 160;
-                // Each tile its own colour, with a gradient that shows the
-                // rows' order and a disc that moves from tile to tile.
-                const int dx = static_cast<int>(x % 160) - 40 - 10 * static_cast<int>(tile);
-                const int dy = static_cast<int>(y % 90) - 45;
+                const unsigned tile = y / h * 3 + x / w;
+                const int dx = static_cast<int>(x % w) - 40 - 10 * static_cast<int>(tile);
+                const int dy = static_cast<int>(y % h) - static_cast<int>(h / 2);
                 const bool disc = dx * dx + dy * dy < 400;
                 p[0] = static_cast<unsigned char>(disc ? 255 : tile * 28);
-                p[1] = static_cast<unsigned char>(y % 90 * 2);
+                p[1] = static_cast<unsigned char>(y % h * 180 / h);
                 p[2] = static_cast<unsigned char>(disc ? 0 : 255 - tile * 20);
                 p[3] = 255;
             }
         }
         std::string error;
-        ASSERT_TRUE(zutool::WritePngRgb("zuview_quilt.png", quilt, &error)) << error;
-#if !defined(_WIN32)
-        ToolRun made = RunCommand("ffmpeg -nostdin -loglevel error -y -loop 1 -i zuview_quilt.png "
-                                  "-frames:v 6 -r 30 -c:v ffv1 -pix_fmt bgr0 zuview_quilt.mkv");
-        ASSERT_EQ(made.status, 0) << made.output;
-#endif
+        ASSERT_TRUE(zutool::WritePngRgb(path, quilt, &error)) << error;
     }
 };
 
@@ -112,9 +136,18 @@ TEST_F(ZuViewTest, ShowsWhatZuinterlaceComposites)
         {"quilt", "--quilt 3x3 zuview_quilt.png", ""},
         {"quilt top down", "--quilt 3x3 zuview_quilt.png --quilt-order top-down --variant 2", ""},
         {"sharp", "--test-views stripes --sharp", ""},
+        // Views narrower than the display: whole, between black bars (the
+        // default), cropped at the top and bottom, stretched; portrait
+        // views by their name, at another distance and centering.
+        {"4:3 contained", "--quilt 3x3 zuview_quilt43.png", ""},
+        {"4:3 cropped", "--fit cover --quilt 3x3 zuview_quilt43.png", ""},
+        {"4:3 stretched", "--fit stretch --quilt 3x3 zuview_quilt43.png", ""},
+        {"3:4 contained", "zuview_tall_qs3x3a0.75.png --distance 610 --centering 0.7", ""},
 #if !defined(_WIN32)
         {"quilt video", "--quilt 3x3 zuview_quilt.png --quilt-order top-down",
          "--quilt 3x3 zuview_quilt.mkv --quilt-order top-down"},
+        {"4:3 quilt video contained", "--quilt 3x3 zuview_quilt43.png --quilt-order top-down",
+         "--quilt 3x3 zuview_quilt43.mkv --quilt-order top-down"},
 #endif
     };
     for (const Case &c : cases) {
@@ -150,14 +183,6 @@ TEST_F(ZuViewTest, KeysChangeWhatIsShown)
         {"p", "--quilt 3x3 zuview_quilt.png zuview_flat.png", "zuview_flat.png"},
         {"n,n", "--quilt 3x3 zuview_quilt.png zuview_flat.png", "--quilt 3x3 zuview_quilt.png"},
     };
-    zutool::Picture flat;
-    flat.width = 48;
-    flat.height = 27;
-    flat.rgba.resize(48 * 27 * 4);
-    for (size_t i = 0; i < flat.rgba.size(); ++i)
-        flat.rgba[i] = static_cast<unsigned char>(i % 4 == 3 ? 255 : 60 + 50 * (i % 4));
-    std::string error;
-    ASSERT_TRUE(zutool::WritePngRgb("zuview_flat.png", flat, &error)) << error;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.keys);
         const std::string shown = c.shown;
@@ -181,6 +206,102 @@ TEST_F(ZuViewTest, KeysChangeWhatIsShown)
     ASSERT_EQ(saved.status, 0) << saved.output;
     EXPECT_LE(MaxDifference("zuview_cpu.png", "zuview-001.png"), 1);
     std::remove("zuview-001.png");
+}
+
+// Keys pressed on the live viewer's window, as the window system delivers
+// them: natively X key events sent to the window (xdotool), under Wine
+// WM_KEYDOWN messages posted to it. After each group of keys S saves the
+// picture, which must be zuinterlace's at what the keys chose; Escape ends
+// the viewer, which tells the usage it ended with.
+TEST_F(ZuViewTest, KeysOnTheWindowChangeWhatIsShown)
+{
+    struct Step {
+        const char *keys;              // X key names
+        std::vector<unsigned> codes;   // Windows virtual keys
+        const char *composited;
+    };
+#if defined(_WIN32)
+#define ZV_CODES(...) {__VA_ARGS__}
+#else
+#define ZV_CODES(...) {}
+#endif
+    const Step steps[] = {
+        // 700 + 2 x 10 mm; 0 + 0.05 - 0.01 of a period (under Wine five
+        // steps of 0.01: a posted key has no Shift held); reversed.
+        {"Up Up shift+Right Left r s",
+         ZV_CODES(VK_UP, VK_UP, VK_RIGHT, VK_RIGHT, VK_RIGHT, VK_RIGHT, VK_RIGHT, VK_LEFT, 'R',
+                  'S'),
+         "--distance 720 --centering 0.04 --reverse --quilt 3x3 zuview_quilt.png"},
+        // In order again, 10 mm nearer; the test views, one lit, the next.
+        {"r Down t t bracketright s", ZV_CODES('R', VK_DOWN, 'T', 'T', VK_OEM_6, 'S'),
+         "--distance 710 --centering 0.04 --test-views one-lit 2"},
+        // The second picture, from the test views' lit view back by one.
+        {"bracketleft n s", ZV_CODES(VK_OEM_4, 'N', 'S'),
+         "--distance 710 --centering 0.04 zuview_flat.png"},
+    };
+#undef ZV_CODES
+    for (int i = 1; i <= 3; ++i)
+        std::remove(("zuview-00" + std::to_string(i) + ".png").c_str());
+    BackgroundRun viewer;
+    ASSERT_TRUE(viewer.Start(ToolPath("zuview"),
+                             "-d zuview_small.zudis --quilt 3x3 zuview_quilt.png zuview_flat.png",
+                             "zuview_live.txt"));
+    // Its window is up once it shows the first picture.
+    ASSERT_TRUE(WaitUntil([&] { return viewer.Output().find("showing") != std::string::npos; },
+                          60000))
+        << viewer.Output();
+#if defined(_WIN32)
+    HWND window = nullptr;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            for (HWND w = FindWindowW(L"zuview", nullptr); w != nullptr && window == nullptr;
+                 w = FindWindowExW(nullptr, w, L"zuview", nullptr)) {
+                DWORD process = 0;
+                GetWindowThreadProcessId(w, &process);
+                if (process == viewer.Id())
+                    window = w;
+            }
+            return window != nullptr;
+        },
+        60000));
+    auto press = [&](const Step &step) {
+        for (unsigned code : step.codes)
+            PostMessageW(window, WM_KEYDOWN, code, 0);
+    };
+    auto quit = [&] { PostMessageW(window, WM_KEYDOWN, VK_ESCAPE, 0); };
+#else
+    ToolRun found = RunCommand("timeout 60 xdotool search --sync --onlyvisible --name ^zuview:");
+    ASSERT_EQ(found.status, 0) << "xdotool (Debian package xdotool) finds no window: "
+                               << found.output;
+    const std::string window = found.output.substr(0, found.output.find('\n'));
+    auto press = [&](const Step &step) {
+        ToolRun sent = RunCommand("xdotool key --window " + window + " " + step.keys);
+        EXPECT_EQ(sent.status, 0) << sent.output;
+    };
+    auto quit = [&] { RunCommand("xdotool key --window " + window + " Escape"); };
+#endif
+    for (size_t i = 0; i < sizeof steps / sizeof steps[0]; ++i) {
+        const Step &step = steps[i];
+        SCOPED_TRACE(step.keys);
+        press(step);
+        const std::string saved = "zuview-00" + std::to_string(i + 1) + ".png";
+        zutool::Picture picture;
+        std::string error;
+        ASSERT_TRUE(WaitUntil([&] { return strict_png::Read(saved, &picture, &error); }, 60000))
+            << saved << ": " << error << "\n" << viewer.Output();
+        ToolRun cpu = RunTool("zuinterlace", "-q -d zuview_small.zudis -o zuview_cpu.png " +
+                                                 std::string(step.composited));
+        ASSERT_EQ(cpu.status, 0) << cpu.output;
+        // Below the overlay, which tells of the keys.
+        EXPECT_LE(MaxDifference("zuview_cpu.png", saved, 100), 1);
+    }
+    quit();
+    EXPECT_EQ(viewer.Wait(60000), 0) << viewer.Output();
+    EXPECT_NE(viewer.Output().find("ended at distance 710 mm, centering 0.0400"),
+              std::string::npos)
+        << viewer.Output();
+    for (int i = 1; i <= 3; ++i)
+        std::remove(("zuview-00" + std::to_string(i) + ".png").c_str());
 }
 
 // An eye feed of one line a frame: the last frame shows the usage the
@@ -219,6 +340,45 @@ TEST_F(ZuViewTest, EyeFeedSetsTheUsage)
 }
 
 #if !defined(_WIN32)
+// A video played at its own rate, a slow one so that every frame has time
+// to spare even on a busy machine: each frame shown once, in order, none
+// dropped, and the last frame drawn is the video's last.
+TEST_F(ZuViewTest, PlaysAVideoAtItsRateFrameByFrame)
+{
+    const unsigned frames = 8;
+    for (unsigned k = 0; k < frames; ++k) {
+        zutool::Picture frame;
+        frame.width = 48;
+        frame.height = 27;
+        frame.rgba.resize(48 * 27 * 4);
+        for (size_t i = 0; i < frame.rgba.size(); i += 4) {
+            frame.rgba[i] = static_cast<unsigned char>(20 + 25 * k);
+            frame.rgba[i + 1] = static_cast<unsigned char>(200 - 20 * k + i / 4 % 48);
+            frame.rgba[i + 2] = static_cast<unsigned char>(k * 70);
+            frame.rgba[i + 3] = 255;
+        }
+        std::string error;
+        ASSERT_TRUE(zutool::WritePngRgb("zuview_count" + std::to_string(k) + ".png", frame,
+                                        &error))
+            << error;
+    }
+    ToolRun made = RunCommand("ffmpeg -nostdin -loglevel error -y -framerate 5 -i "
+                              "zuview_count%d.png -c:v ffv1 -pix_fmt bgr0 zuview_count.mkv");
+    ASSERT_EQ(made.status, 0) << made.output;
+    ToolRun run = RunTool("zuview", "-q -d zuview_small.zudis --benchmark --realtime --frames " +
+                                        std::to_string(frames) +
+                                        " --screenshot zuview_shot.png zuview_count.mkv");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("5.000 fps, played at its rate: 8 frames shown, 0 dropped, 0 out "
+                              "of order"),
+              std::string::npos)
+        << run.output;
+    ToolRun cpu = RunTool("zuinterlace", "-q -d zuview_small.zudis -o zuview_cpu.png "
+                                         "zuview_count7.png");
+    ASSERT_EQ(cpu.status, 0) << cpu.output;
+    EXPECT_LE(MaxDifference("zuview_cpu.png", "zuview_shot.png"), 1);
+}
+
 // The usage the viewer ends with becomes the configured display's, the
 // display's place kept (natively, in a settings store of the test's own).
 TEST_F(ZuViewTest, SaveUsageStoresTheConfiguredDisplaysUsage)

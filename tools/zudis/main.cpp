@@ -1,4 +1,5 @@
 // zudis: makes, prints, checks and installs display type files (.zudis).
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -11,6 +12,7 @@
 #include "record_check.h"
 #include "record_io.h"
 #include "safe_write.h"
+#include "standard_io.h"
 
 using namespace zudis;
 
@@ -38,7 +40,11 @@ const char kUsage[] =
     "slant (radians) or slantDegrees, defaultCentering (fraction of a period),\n"
     "defaultDistance, hintScaleA, hintScaleB, hintLength, optionally reserved (15\n"
     "integers), and four [[mask]] tables (n, precision, footprint in pixels).\n"
-    "Lengths are in millimetres. \"zudis print\" shows the form with comments.\n";
+    "Lengths are in millimetres. \"zudis print\" shows the form with comments.\n"
+    "\n"
+    "'-' reads the description or display type file from standard input (create,\n"
+    "print, check: once) or writes the display type file to standard output\n"
+    "(create), so that  zudis print a.zudis | sed ... | zudis create - b.zudis  works.\n";
 
 // A command line zudis does not take: what is wrong, and where to look.
 int Usage(const std::string &problem)
@@ -49,7 +55,7 @@ int Usage(const std::string &problem)
 
 int Create(const std::string &description, const std::string &output)
 {
-    if (zutool::SameFile(description, output)) {
+    if (description != "-" && output != "-" && zutool::SameFile(description, output)) {
         std::fprintf(stderr, "zudis: %s is the description itself; name another file\n",
                      output.c_str());
         return 1;
@@ -59,13 +65,14 @@ int Create(const std::string &description, const std::string &output)
     if (LoadDescription(description, &type, &problems))
         CheckRecordFurther(type, &problems);
     if (!problems.empty()) {
-        ReportProblems(description, problems);
-        std::fprintf(stderr, "zudis: %s was not written\n", output.c_str());
+        ReportProblems(InputName(description), problems);
+        std::fprintf(stderr, "zudis: %s was not written\n", OutputName(output).c_str());
         return 1;
     }
     std::string reason;
     if (!SaveRecord(type, output, &reason)) {
-        std::fprintf(stderr, "zudis: cannot write %s: %s\n", output.c_str(), reason.c_str());
+        std::fprintf(stderr, "zudis: cannot write %s: %s\n", OutputName(output).c_str(),
+                     reason.c_str());
         return 1;
     }
     return 0;
@@ -75,6 +82,11 @@ int Print(const std::string &file)
 {
     DisplayType type;
     Problems problems;
+    if (file == "-" && !IsRecordInput(file)) {
+        std::fprintf(stderr, "standard input: is text, not a display type file (a description "
+                             "is made into one with 'zudis create - FILE.zudis')\n");
+        return 1;
+    }
     if (!LoadRecord(file, &type, &problems) ||
         std::memcmp(type.magic, ZU_DISPLAY_MAGIC, sizeof ZU_DISPLAY_MAGIC) != 0) {
         if (problems.empty()) {
@@ -83,14 +95,14 @@ int Print(const std::string &file)
             problem.message = "is not \"" ZU_DISPLAY_MAGIC "\": not a display type file";
             problems.push_back(problem);
         }
-        ReportProblems(file, problems);
+        ReportProblems(InputName(file), problems);
         return 1;
     }
     std::vector<std::string> notes;
     const std::string text = WriteDescription(type, &notes);
     std::fputs(text.c_str(), stdout);
     for (const std::string &note : notes)
-        std::fprintf(stderr, "%s: note: %s\n", file.c_str(), note.c_str());
+        std::fprintf(stderr, "%s: note: %s\n", InputName(file).c_str(), note.c_str());
     return 0;
 }
 
@@ -100,14 +112,14 @@ int Check(const std::vector<std::string> &files)
     for (const std::string &file : files) {
         DisplayType type;
         Problems problems;
-        const bool read = IsRecordFile(file) ? LoadRecord(file, &type, &problems)
-                                             : LoadDescription(file, &type, &problems);
+        const bool read = IsRecordInput(file) ? LoadRecord(file, &type, &problems)
+                                              : LoadDescription(file, &type, &problems);
         if (read)
             CheckRecordFurther(type, &problems);
         if (problems.empty()) {
-            std::printf("%s: ok\n", file.c_str());
+            std::printf("%s: ok\n", InputName(file).c_str());
         } else {
-            ReportProblems(file, problems);
+            ReportProblems(InputName(file), problems);
             status = 1;
         }
     }
@@ -126,8 +138,13 @@ int main(int argc, char **argv)
         return Create(args[0], args[1]);
     if (command == "print" && args.size() == 1)
         return Print(args[0]);
-    if (command == "check" && !args.empty())
+    if (command == "check" && !args.empty()) {
+        if (std::count(args.begin(), args.end(), "-") > 1)
+            return Usage("standard input ('-') can be read once");
         return Check(args);
+    }
+    if (command == "install" && !args.empty() && args[0] == "-")
+        return Usage("'zudis install' copies a file under its own name: name the file, not '-'");
     if (command == "install" && (args.size() == 1 || args.size() == 2))
         return Install(args[0], args.size() == 2 ? args[1] : std::string());
     if (command == "where" && args.empty())

@@ -59,6 +59,7 @@ struct Job {
     zi::MaskImage mask;
     zi::ViewPlan plan;
     unsigned width = 0, height = 0, views = 0, threads = 1;
+    double aspect = 1;   // the picture's width over height as seen
     std::vector<zi::ViewLayer> layers;   // per view: its mask coordinates
 
     ~Job()
@@ -145,6 +146,7 @@ bool Job::CheckDisplay(std::string *error)
                           std::to_string(static_cast<unsigned>(kMaxPixels)) + " pixels)");
         return false;
     }
+    aspect = zi::DisplayAspect(display.handle, width, height);
     return true;
 }
 
@@ -334,7 +336,11 @@ bool Job::Composite(zi::Accumulator *sum, double *readMs, std::string *error)
             layer.width = tile.width;
             layer.height = tile.height;
             layer.stride = static_cast<int>(picture.width * (wide ? 8 : 4));
-            zi::FitLayer(options.fit, width, height, tile, &layer);
+            // The built-in test views are made for the display's pixels and
+            // fill the picture.
+            const bool builtIn = plan.images[tile.image].path.empty();
+            zi::FitLayer(builtIn ? zi::Fit::kStretch : options.fit, width, height, aspect, tile,
+                         &layer);
             group.push_back(layer);
         }
         if (!zi::AddLayers(sum, group, mask, threads, error))
@@ -357,6 +363,10 @@ int Job::Run()
     if (!Sharpen(&error) || !PrintGeometry(&error))
         return Fail(error);
     Say("views: %s\n", plan.description.c_str());
+    const bool files = !plan.images.empty() && !plan.images[0].path.empty();
+    if (files && aspect != double(width) / height)
+        Say("fit: the display's pixels are not square; views are fitted to its picture area, "
+            "%.4g as wide as high\n", aspect);
     if (views == 1)
         Say("view order: one view only, seen from everywhere: the picture is flat\n");
     else

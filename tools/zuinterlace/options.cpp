@@ -52,6 +52,21 @@ bool ParseGrid(const std::string &text, Quilt *quilt)
     return true;
 }
 
+// Digits, an x, digits: a grid, valid or not (ParseGrid says which).
+bool LooksLikeGrid(const std::string &text)
+{
+    const size_t x = text.find_first_of("xX");
+    auto digits = [&](size_t from, size_t to) {
+        if (from >= to)
+            return false;
+        for (size_t i = from; i < to; ++i)
+            if (text[i] < '0' || text[i] > '9')
+                return false;
+        return true;
+    };
+    return x != std::string::npos && digits(0, x) && digits(x + 1, text.size());
+}
+
 bool ParseTestViews(const std::vector<std::string> &words, TestViews *views, std::string *error)
 {
     unsigned long lit = 0;
@@ -237,6 +252,10 @@ bool Convert(const Words &w, Options *options, std::string *error)
         *error = "give either a quilt or view images, not both";
         return false;
     }
+    if (!w.testViews.empty() && (!quilt.path.empty() || !options->views.empty())) {
+        *error = "--test-views chooses the built-in views, used when no views are given";
+        return false;
+    }
     if (!w.fit.empty()) {
         if (w.fit == "stretch")
             options->fit = Fit::kStretch;
@@ -285,6 +304,9 @@ ParseResult ParseOptions(int argc, char **argv, Options *options, std::string *t
                    "take the views from one image of COLSxROWS tiles (without COLSxROWS:\n"
                    "from a file name such as scene_qs5x9a0.75.png)")
         ->expected(1, 2)
+        // At most the two words: a view named after them is a view (see
+        // Convert for a FILE given alone).
+        ->allow_extra_args(false)
         ->option_text("[COLSxROWS] FILE");
     app.add_option("--quilt-order", w.order, "bottom-up (the default) or top-down")
         ->type_name("ORDER");
@@ -293,6 +315,7 @@ ParseResult ParseOptions(int argc, char **argv, Options *options, std::string *t
                    "the others black) or stripes (view i lights the i-th of as many\n"
                    "vertical stripes, in its colour)")
         ->expected(1, 2)
+        ->allow_extra_args(false)   // K only after one-lit (see below)
         ->option_text("KIND [K]");
     app.add_option("-n,--views", w.views, "number of built-in test views (default 9)")
         ->type_name("N");
@@ -311,9 +334,9 @@ ParseResult ParseOptions(int argc, char **argv, Options *options, std::string *t
                  "sub-pixel step (printed)")
         ->type_name("");
     app.add_option("--fit", w.fit,
-                   "views of another aspect than the display's: contain (the default: the\n"
-                   "whole view, black bars beside it), cover (the picture filled, the view\n"
-                   "cropped) or stretch")
+                   "views of another aspect than the display's picture area: contain (the\n"
+                   "default: the whole view, black bars beside it), cover (the picture\n"
+                   "filled, the view cropped) or stretch")
         ->type_name("HOW");
     app.add_option("--variant", w.variant, "mask variant 0 to 3 (default 0)")->type_name("V");
     app.add_option("--threads", w.threads, "threads that composite (default: one per processor)")
@@ -335,6 +358,16 @@ ParseResult ParseOptions(int argc, char **argv, Options *options, std::string *t
     } catch (const CLI::ParseError &e) {
         *text = std::string(e.what()) + "\n" + kSeeHelp;
         return ParseResult::kError;
+    }
+    // --quilt takes COLSxROWS only as its first word, and --test-views a
+    // second word only after one-lit: a second word otherwise is a view.
+    if (w.quilt.size() == 2 && !LooksLikeGrid(w.quilt[0])) {
+        options->views.insert(options->views.begin(), w.quilt[1]);
+        w.quilt.pop_back();
+    }
+    if (w.testViews.size() == 2 && w.testViews[0] != "one-lit") {
+        options->views.insert(options->views.begin(), w.testViews[1]);
+        w.testViews.pop_back();
     }
     w.displayGiven = app.count("--display") > 0;
     std::string error;

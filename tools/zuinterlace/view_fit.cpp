@@ -18,14 +18,32 @@ void MaskAt(const float corners[8], double u, double v, float *out)
 
 } // namespace
 
-void FitLayer(Fit fit, unsigned width, unsigned height, const ViewTile &tile, ViewLayer *layer)
+double DisplayAspect(ZuHandle *display, unsigned width, unsigned height)
+{
+    DisplayType type;
+    if (ZuDis2Type(display, &type) != 0) {
+        const double w = type.activeWidth, h = type.activeHeight;
+        const double seen = w / h;
+        // An area within half a pixel of the grid's shape is the grid's:
+        // its millimetres are rounded, its pixels square.
+        if (std::isfinite(seen) && seen > 0 && std::fabs(seen * height - width) >= 0.5)
+            return seen;
+    }
+    return double(width) / height;
+}
+
+void FitLayer(Fit fit, unsigned width, unsigned height, double pictureAspect,
+              const ViewTile &tile, ViewLayer *layer)
 {
     const double W = width, H = height;
+    // The picture's aspect as seen is its grid's, W / H, times the shape of
+    // one pixel, q (1 for square pixels); a view's own pixels are square.
+    const double q = pictureAspect > 0 ? pictureAspect / (W / H) : 1;
     const double aspect = tile.aspect > 0 ? tile.aspect : double(tile.width) / tile.height;
     // The view's size contained in the picture, in whole pixels.
-    const bool wider = aspect > W / H;
-    const double fitW = wider ? W : std::floor(H * aspect + 0.5);
-    const double fitH = wider ? std::floor(W / aspect + 0.5) : H;
+    const bool wider = aspect > W / H * q;
+    const double fitW = wider ? W : std::floor(H * aspect / q + 0.5);
+    const double fitH = wider ? std::floor(W * q / aspect + 0.5) : H;
     const bool same = fitW >= W && fitH >= H;
 
     // Destination rectangle and the part of the view shown, in the view's
@@ -40,11 +58,11 @@ void FitLayer(Fit fit, unsigned width, unsigned height, const ViewTile &tile, Vi
     } else if (!same && fit == Fit::kCover) {
         // The share of the view's width (or height) that the picture shows.
         if (wider) {
-            const double shown = tile.width * (W / H) / aspect;
+            const double shown = tile.width * (W / H) * q / aspect;
             sx0 = (tile.width - shown) / 2;
             sx1 = sx0 + shown;
         } else {
-            const double shown = tile.height * aspect / (W / H);
+            const double shown = tile.height * aspect / (W / H * q);
             sy0 = (tile.height - shown) / 2;
             sy1 = sy0 + shown;
         }
@@ -62,11 +80,14 @@ void FitLayer(Fit fit, unsigned width, unsigned height, const ViewTile &tile, Vi
         for (int i = 0; i < 8; ++i)
             layer->maskQuad[i] = mask[i];
     }
-    // A view of the picture's size, shown whole, is read one to one. Any
+    // A view of the picture's size, shown whole over it, is read one to one
+    // (on a display whose pixels are not square, covering crops even a view
+    // of the picture's pixel size). Any
     // other is scaled: the outermost pixel centres of the part shown go to
     // the destination's edges, a half-pixel inset so that no sample reaches
     // past it (bilinear when it grows, a box average when it shrinks).
-    layer->scaled = tile.width != width || tile.height != height || x1 - x0 != W || y1 - y0 != H;
+    layer->scaled = tile.width != width || tile.height != height || x1 - x0 != W ||
+                    y1 - y0 != H || sx0 != 0 || sy0 != 0;
     // The whole view's inset in float, as the rasterizer's own coordinates.
     float u0 = 0.5f / tile.width, u1 = 1.0f - u0;
     float v0 = 0.5f / tile.height, v1 = 1.0f - v0;

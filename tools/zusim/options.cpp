@@ -30,7 +30,12 @@ const char kFooter[] =
     "about one view wide and lets the eye see the whole band of sub-pixels\n"
     "behind it, so on a barrier display the default is --blur 1: with a point-\n"
     "sharp slit each colour of a pixel would be seen from a different view, a\n"
-    "colour moire the display does not show.\n";
+    "colour moire the display does not show.\n"
+    "Soft colour bands that remain at --blur 1 are the display's own: where the\n"
+    "barrier's period at the viewing distance is close to a whole number of\n"
+    "pixels (the 2-view sample: 1.998 px at 500 mm) the view boundaries drift\n"
+    "slowly across the colour stripes, and in each band the sub-pixels of one\n"
+    "colour straddle a boundary and carry both views.\n";
 
 const char kSeeHelp[] = "Run 'zusim --help' for the options.\n";
 

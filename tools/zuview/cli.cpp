@@ -76,7 +76,7 @@ bool ParsePlace(const std::string &text, Placement *place)
 
 // The words every picture shares, handed to zuinterlace's parser.
 struct Shared {
-    std::string display, order, views, distance, centering, variant;
+    std::string display, order, views, distance, centering, variant, fit;
     std::vector<std::string> testViews;
     bool reverse = false;
 
@@ -95,6 +95,7 @@ struct Shared {
         add("--distance", distance);
         add("--centering", centering);
         add("--variant", variant);
+        add("--fit", fit);
         if (!testViews.empty()) {
             w.push_back("--test-views");
             w.insert(w.end(), testViews.begin(), testViews.end());
@@ -267,6 +268,11 @@ ParseResult ParseOptions(int argc, char **argv, Options *options, std::string *t
     app.add_flag("--reverse", shared.reverse, "reverse the order of the views");
     app.add_option("--variant", shared.variant, "mask variant 0 to 3 (default 0)")
         ->type_name("V");
+    app.add_option("--fit", shared.fit,
+                   "views of another aspect than the display's: contain (the default: the\n"
+                   "whole view, black bars beside it), cover (the picture filled, the view\n"
+                   "cropped) or stretch, as zuinterlace --fit")
+        ->type_name("HOW");
     app.add_option("--eye-feed", options->eyeFeed,
                    "read eye positions 'x_mm y_mm z_mm', one a line, from FILE or '-'\n"
                    "(standard input)")

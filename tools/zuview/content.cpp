@@ -41,6 +41,7 @@ void Content::Drop()
     if (views_.texture != 0)
         gl_.DeleteTextures(1, &views_.texture);
     views_ = ZuGlViews();
+    place_ = ViewPlace();
     video_.reset();
 }
 
@@ -96,6 +97,7 @@ bool Content::LoadStill(const zi::Options &input, unsigned width, unsigned heigh
                           kGlUnsignedByte, layer.data());
     }
     gl_.BindTexture(kGlTexture2DArray, 0);
+    place_ = PlaceViews(input.fit, width, height, first.width, first.height, first.aspect);
     if (gl_.GetError() != kGlNoError) {
         *error = "the views (" + std::to_string(count) + " of " + std::to_string(first.width) +
                  " x " + std::to_string(first.height) + " pixels) do not fit into a texture";
@@ -105,7 +107,8 @@ bool Content::LoadStill(const zi::Options &input, unsigned width, unsigned heigh
     return true;
 }
 
-bool Content::LoadVideo(const zi::Options &input, std::string *error)
+bool Content::LoadVideo(const zi::Options &input, unsigned width, unsigned height,
+                        std::string *error)
 {
 #if defined(ZV_VIDEO)
     Drop();
@@ -129,6 +132,8 @@ bool Content::LoadVideo(const zi::Options &input, std::string *error)
     views_.columns = quilt.columns;
     views_.rows = quilt.rows;
     views_.flags = quilt.topDown ? ZU_GL_QUILT_TOP_DOWN : 0;
+    place_ = PlaceViews(input.fit, width, height, textureWidth_ / quilt.columns,
+                        textureHeight_ / quilt.rows, quilt.aspect);
     gl_.GetError();
     gl_.GenTextures(1, &views_.texture);
     gl_.BindTexture(kGlTexture2D, views_.texture);
@@ -155,6 +160,7 @@ bool Content::LoadVideo(const zi::Options &input, std::string *error)
     }
     return true;
 #else
+    (void)width, (void)height;
     *error = "'" + input.quilt.path +
              "' is a video, and this Windows build plays no videos (it is built without a "
              "video decoder)";
@@ -258,6 +264,8 @@ bool Content::Seek(double seconds, std::string *error)
 ZuGlViews Content::Views(bool reversed) const
 {
     ZuGlViews views = views_;
+    for (int i = 0; i < 4; ++i)
+        views.view[i] = place_.view[i];
     if (reversed)
         views.flags |= ZU_GL_REVERSE;
     return views;

@@ -9,6 +9,7 @@
 #include <ZuSdk.h>
 
 #include "cli.h"
+#include "fit.h"
 #include "gl_calls.h"
 
 namespace zv {
@@ -21,12 +22,15 @@ public:
     ~Content();
 
     // Reads the views of input (files, a quilt, test views of width x
-    // height pixels) into a texture array. False with a message.
+    // height pixels) into a texture array, fitted to a picture of width x
+    // height pixels as input.fit says. False with a message.
     bool LoadStill(const zi::Options &input, unsigned width, unsigned height,
                    std::string *error);
-    // Opens a video of the quilt input.quilt (its grid and order) and shows
-    // its first frame. False with a message.
-    bool LoadVideo(const zi::Options &input, std::string *error);
+    // Opens a video of the quilt input.quilt (its grid, order and view
+    // aspect), fitted as LoadStill fits views, and shows its first frame.
+    // False with a message.
+    bool LoadVideo(const zi::Options &input, unsigned width, unsigned height,
+                   std::string *error);
 
     bool IsVideo() const { return video_ != nullptr; }
     double FrameRate() const;
@@ -42,6 +46,8 @@ public:
 
     // The views for ZuGlDraw; flags get ZU_GL_REVERSE when reversed.
     ZuGlViews Views(bool reversed) const;
+    // Where they go on the picture.
+    const ViewPlace &Place() const { return place_; }
     unsigned ViewCount() const { return views_.views; }
 
 private:
@@ -50,6 +56,7 @@ private:
 
     const GlCalls &gl_;
     ZuGlViews views_ = {};
+    ViewPlace place_;
     std::unique_ptr<VideoPipe> video_;
     double seconds_ = 0;   // the shown frame's time
     unsigned skipRows_ = 0, textureWidth_ = 0, textureHeight_ = 0;

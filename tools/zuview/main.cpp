@@ -113,6 +113,13 @@ int Run(zv::Setup *setup)
                     setup->place.x, setup->place.y, display.source.c_str(),
                     display.usage.viewDistance, display.usage.centering / 4294967296.0);
     int code = zv::RunViewer(setup);
+    if (code == 0 && !options.quiet) {
+        // What to start with next time (--distance, --centering).
+        DisplayUsage usage;
+        ZuDis2Used(display.handle, &usage);
+        std::printf("ended at distance %u mm, centering %.4f\n", usage.viewDistance,
+                    usage.centering / 4294967296.0);
+    }
     if (code == 0 && options.saveUsage) {
         DisplayUsage usage;
         ZuDis2Used(display.handle, &usage);

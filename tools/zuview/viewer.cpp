@@ -12,6 +12,7 @@
 #include "eye_usage.h"
 #include "gl_calls.h"
 #include "image_io.h"
+#include "mask_shift.h"
 #include "overlay.h"
 #include "trace_text.h"
 
@@ -27,6 +28,10 @@ double Since(Clock::time_point start)
 
 // How long the usage overlay stays after a change.
 constexpr double kOverlayMs = 2000;
+// Live, an unchanged picture is drawn again this often.
+constexpr double kRefreshMs = 500;
+// and the keys and the eye feed are looked at this often at least.
+constexpr double kPollMs = 15;
 
 // Time spent per part of a frame, summed over the frames counted.
 struct Split {
@@ -55,6 +60,8 @@ private:
     bool SetUsage(const DisplayUsage &usage);
     bool FollowEye(bool ordered);
     bool PlayVideo(bool paced, Split *split);
+    void WaitForNextFrame(bool paced) const;
+    void Taken(bool shown);
     bool Draw(Split *split, bool timed);
     std::vector<std::string> OverlayLines() const;
     bool Screenshot(const std::string &path, std::string *error);
@@ -68,6 +75,7 @@ private:
     ZuHandle *interlacer_ = nullptr;
     EyeFeed *feed_ = nullptr;
     zutool::EyeReference eyeReference_;
+    MaskShift maskShift_;
 
     unsigned picture_ = 0;
     bool reversed_ = false, paused_ = false, showRate_ = false, quit_ = false;
@@ -84,6 +92,11 @@ private:
     double playFrom_ = 0;            // seconds of the video at playStart_
     unsigned long long shown_ = 0;   // frames shown since playStart_
     unsigned dropped_ = 0;
+    // Played at the video's rate: frames shown, and frames taken from the
+    // decoder (shown or dropped) that were not the one after the last.
+    unsigned presented_ = 0, misordered_ = 0;
+    double firstSeconds_ = 0;        // the video's first frame
+    long long lastIndex_ = 0;        // the frame taken last, from the first
     // Frame rate as shown by F: over the last second.
     Clock::time_point rateFrom_;
     unsigned rateFrames_ = 0;
@@ -131,6 +144,8 @@ bool Viewer::Start(std::string *error)
         return false;
     }
     content_.reset(new Content(gl_));
+    if (!maskShift_.Measure(s_.display.handle, options_.pictures[0].input.variant, error))
+        return false;
     if (!options_.eyeFeed.empty()) {
         if (!zutool::MeasureEyeReference(s_.display.handle, &eyeReference_, error))
             return false;
@@ -148,9 +163,9 @@ bool Viewer::Start(std::string *error)
 bool Viewer::Show(unsigned index, std::string *error)
 {
     const Picture &picture = options_.pictures[index];
-    bool ok = picture.video ? content_->LoadVideo(picture.input, error)
-                            : content_->LoadStill(picture.input, s_.display.info.resolutionX,
-                                                  s_.display.info.resolutionY, error);
+    const unsigned w = s_.display.info.resolutionX, h = s_.display.info.resolutionY;
+    bool ok = picture.video ? content_->LoadVideo(picture.input, w, h, error)
+                            : content_->LoadStill(picture.input, w, h, error);
     if (!ok)
         return false;
     picture_ = index;
@@ -159,6 +174,11 @@ bool Viewer::Show(unsigned index, std::string *error)
     playStart_ = Clock::now();
     playFrom_ = content_->Seconds();
     shown_ = 0;
+    if (content_->IsVideo()) {
+        firstSeconds_ = content_->Seconds();
+        lastIndex_ = 0;
+        ++presented_;
+    }
     char rate[48] = "";
     if (content_->IsVideo())
         std::snprintf(rate, sizeof rate, ", a video at %.3g fps", content_->FrameRate());
@@ -273,6 +293,7 @@ void Viewer::OnKey(const KeyPress &key)
                                               : content_->Seconds() + 10;
         if (!content_->Seek(to, &error))
             std::fprintf(stderr, "zuview: %s\n", error.c_str());
+        lastIndex_ = std::llround((content_->Seconds() - firstSeconds_) * content_->FrameRate());
         playStart_ = Clock::now();
         playFrom_ = content_->Seconds();
         shown_ = 0;
@@ -323,8 +344,9 @@ bool Viewer::PlayVideo(bool paced, Split *split)
         return true;
     }
     const double elapsed = std::chrono::duration<double>(Clock::now() - playStart_).count();
+    // A frame woken for exactly is due, whatever the rounding of the clock.
     const unsigned long long due =
-        static_cast<unsigned long long>(std::floor(elapsed * content_->FrameRate()));
+        static_cast<unsigned long long>(std::floor(elapsed * content_->FrameRate() + 1e-4));
     if (due <= shown_)
         return true;
     // Frames that are already late are decoded (they must be) but not shown.
@@ -333,11 +355,44 @@ bool Viewer::PlayVideo(bool paced, Split *split)
             return error_ = error, false;
         ++shown_;
         ++dropped_;
+        Taken(false);
     }
     if (!content_->NextFrame(&split->decode, &split->upload, &error))
         return error_ = error, false;
     ++shown_;
+    Taken(true);
     return true;
+}
+
+// Sleeps until the video's next frame is due, or for a moment when that
+// is further off (or there is none), so that keys and the eye feed are
+// still followed.
+void Viewer::WaitForNextFrame(bool paced) const
+{
+    Clock::time_point wake = Clock::now() + std::chrono::microseconds(
+                                                static_cast<long long>(kPollMs * 1000));
+    if (paced && content_->IsVideo() && !paused_) {
+        const Clock::time_point due =
+            playStart_ + std::chrono::duration_cast<Clock::duration>(
+                             std::chrono::duration<double>((shown_ + 1) / content_->FrameRate()));
+        // Headless, nothing else is waited for.
+        if (due < wake || options_.frames != 0)
+            wake = due;
+    }
+    std::this_thread::sleep_until(wake);
+}
+
+// Counts a frame taken from the decoder while playing at the video's rate:
+// it must be the one after the last taken, or the first again after the end.
+void Viewer::Taken(bool shown)
+{
+    const long long index =
+        std::llround((content_->Seconds() - firstSeconds_) * content_->FrameRate());
+    if (index != lastIndex_ + 1 && index != 0)
+        ++misordered_;
+    lastIndex_ = index;
+    if (shown)
+        ++presented_;
 }
 
 std::vector<std::string> Viewer::OverlayLines() const
@@ -372,8 +427,25 @@ bool Viewer::Draw(Split *split, bool timed)
     gl_.ClearColor(0, 0, 0, 1);
     gl_.Clear(kGlColorBufferBit);
     const ZuGlViews views = content_->Views(reversed_);
+    const ViewPlace &place = content_->Place();
+    // Views fitted into part of the picture are drawn into that part alone,
+    // at the centering that keeps the mask on the display's pixels; the
+    // usage the viewer shows and keeps stays the display's own.
+    DisplayUsage own, shifted;
+    ZuDis2Used(s_.display.handle, &own);
+    std::string error;
+    if (!maskShift_.Shifted(s_.display.handle, place.left, place.top, &shifted, &error)) {
+        error_ = error;
+        return false;
+    }
     zutool::ClearTrace();
-    if (!ZuGlDraw(interlacer_, &views, nullptr)) {
+    const bool moved = shifted.centering != own.centering;
+    if (moved)
+        ZuDis2Uset(s_.display.handle, &shifted);
+    const bool drawn = ZuGlDraw(interlacer_, &views, place.rect);
+    if (moved)
+        ZuDis2Uset(s_.display.handle, &own);
+    if (!drawn) {
         error_ = "the views cannot be drawn\n" + zutool::TraceText();
         return false;
     }
@@ -443,7 +515,13 @@ int Viewer::Run()
     Split split;
     rateFrom_ = Clock::now();
     Clock::time_point begin = Clock::now();
-    for (unsigned frame = 0; !quit_ && (!headless || frame < options_.frames); ++frame) {
+    Clock::time_point drawnAt;
+    std::vector<std::string> drawnLines;
+    // Played at its rate, a video's frame is drawn when it is due; live, a
+    // frame is drawn only when something changed (and now and then, should
+    // the window have lost its picture). Otherwise every turn draws.
+    const bool onChange = !headless || (paced && content_->IsVideo());
+    for (unsigned frame = 0; !quit_ && (!headless || frame < options_.frames);) {
         std::vector<KeyPress> keys;
         if (frame == 0)
             keys = options_.keys;
@@ -451,12 +529,23 @@ int Viewer::Run()
             break;
         for (const KeyPress &key : keys)
             OnKey(key);
+        if (quit_)
+            break;
         Clock::time_point eyeStart = Clock::now();
         const bool changed = FollowEye(headless);
         const double eyeMs = Since(eyeStart);
         split.eye += eyeMs;
+        const unsigned long long before = shown_;
         if (!PlayVideo(paced, &split))
             return Fail(error_);
+        const std::vector<std::string> lines = OverlayLines();
+        if (onChange && frame != 0 && keys.empty() && !changed && shown_ == before &&
+            lines == drawnLines && Since(drawnAt) < kRefreshMs) {
+            WaitForNextFrame(paced);
+            continue;
+        }
+        drawnLines = lines;
+        drawnAt = Clock::now();
         const double drawnBefore = split.draw;
         if (!Draw(&split, timed))
             return Fail(error_);
@@ -480,6 +569,7 @@ int Viewer::Run()
             gl_.Finish();
         split.present += Since(start);
         ++split.frames;
+        ++frame;
         ++rateFrames_;
         const double rateMs = Since(rateFrom_);
         if (rateMs >= 1000) {
@@ -487,18 +577,8 @@ int Viewer::Run()
             rateFrom_ = Clock::now();
             rateFrames_ = 0;
         }
-        // Live, a still picture needs no more than a refresh now and then.
-        if (!headless && (!content_->IsVideo() || paused_))
-            std::this_thread::sleep_for(std::chrono::milliseconds(15));
-        else if (paced && content_->IsVideo()) {
-            const double next = (shown_ + 1) / content_->FrameRate() * 1000 -
-                                std::chrono::duration<double, std::milli>(Clock::now() -
-                                                                          playStart_)
-                                    .count();
-            if (next > 1)
-                std::this_thread::sleep_for(std::chrono::microseconds(
-                    static_cast<long long>((next - 0.5) * 1000)));
-        }
+        if (onChange && !(headless && frame == options_.frames))
+            WaitForNextFrame(paced);
     }
     const double seconds = Since(begin) / 1000;
     if (feed_ != nullptr) {
@@ -523,8 +603,9 @@ int Viewer::Run()
         std::fputs(text, stdout);
         if (content_->IsVideo() && paced)
             std::snprintf(text, sizeof text,
-                          "video: %.3f fps, played at its rate: %llu frames due, %u dropped\n",
-                          content_->FrameRate(), shown_, dropped_);
+                          "video: %.3f fps, played at its rate: %u frames shown, %u dropped, "
+                          "%u out of order\n",
+                          content_->FrameRate(), presented_, dropped_, misordered_);
         else if (content_->IsVideo())
             std::snprintf(text, sizeof text,
                           "video: %.3f fps, decoded and shown at %.2fx its rate\n",
