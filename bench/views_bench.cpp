@@ -8,7 +8,9 @@
 //   Views/level/d/n/f    ZuRastViews, n views of display d (0 = 1080p, 1 = 4K),
 //                        1/f of the picture's width and height, level chosen
 //                        or reference
-//   ViewsQuads/d/n/f     n ZuRastQuad add calls, the chosen level
+//   Views/sse2, ViewsQuads/level/d/n/f
+//                        n ZuRastQuad add calls, level chosen or SSE2 (the
+//                        32-bit library's)
 //   ViewsFloor/d/n/f     the floor: each view read straight through once, one
 //                        after the other, and the picture (8 bytes a pixel)
 //                        written once with streaming stores
@@ -145,17 +147,19 @@ void Views(benchmark::State &state, zu::RastLevel level)
     Finish(state, job);
 }
 
-void ViewsQuads(benchmark::State &state)
+void ViewsQuads(benchmark::State &state, zu::RastLevel level)
 {
     Job job = MakeJob(state);
     if (!job.ok) {
         state.SkipWithError("no mask from the sample display");
         return;
     }
+    zu::RastSetLevelCap(level);
     for (auto _ : state) {
         benchmark::DoNotOptimize(job.OneByOne());
         benchmark::ClobberMemory();
     }
+    zu::RastSetLevelCap(zu::kRastTopLevel);
     Finish(state, job);
 }
 
@@ -260,7 +264,12 @@ void Sizes(benchmark::internal::Benchmark *b)
 BENCHMARK_CAPTURE(Views, chosen, zu::kRastTopLevel)->Apply(Sizes);
 BENCHMARK_CAPTURE(Views, reference, zu::kRastReference)->Args({0, 9, 1})->Args({1, 16, 1})
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(ViewsQuads)->Apply(Sizes);
+BENCHMARK_CAPTURE(ViewsQuads, chosen, zu::kRastTopLevel)->Apply(Sizes);
+// The SSE2 level, which the 32-bit library takes on every processor.
+BENCHMARK_CAPTURE(Views, sse2, zu::kRastSse2)->Args({0, 9, 1})->Args({1, 16, 1})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ViewsQuads, sse2, zu::kRastSse2)->Args({0, 9, 1})->Args({1, 16, 1})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(ViewsFloor)->Apply(Sizes);
 BENCHMARK(ViewsSumFloor)->Apply(Sizes);
 

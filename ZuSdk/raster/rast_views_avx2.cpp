@@ -179,10 +179,10 @@ ZU_AVX2 void AddViewOfMode(const RastViewsLane &v, uint32_t m, const RastComposi
 ZU_AVX2 void RastViewsRowAvx2(const RastViewsRow &row)
 {
     if (row.comp.forceAlpha1 && row.comp.forceAlpha2)
-        RastViewsRowBlocks<true>(row, AddViewOfMode<kModeOpaqueAdd>,
+        RastViewsRowBlocks(row, AddViewOfMode<kModeOpaqueAdd>,
                                  AddPeriodsOfMode<kModeOpaqueAdd>);
     else
-        RastViewsRowBlocks<true>(row, AddViewOfMode<kModeAdd>, AddPeriodsOfMode<kModeAdd>);
+        RastViewsRowBlocks(row, AddViewOfMode<kModeAdd>, AddPeriodsOfMode<kModeAdd>);
 }
 
 }  // namespace zu

@@ -70,15 +70,15 @@ inline void RastViewsAddScalar(const RastViewsLane &v, uint32_t mask, const Rast
     }
 }
 
-// The row loop of a level whose vector loop adds a 32-bit view to whole
+// The row loop of a level whose vector loops add a 32-bit view to whole
 // blocks, addBlocks(v, mask, c, u, src, sum, blocks), and, where the row
-// has a period and Periods is set, to whole tiles of four periods,
-// addPeriods(v, mask, c, period, u, src, sum, tiles).
-template <bool Periods, class AddBlocks, class AddPeriods>
+// has a period, to whole tiles of four periods, addPeriods(v, mask, c,
+// period, u, src, sum, tiles).
+template <class AddBlocks, class AddPeriods>
 void RastViewsRowBlocks(const RastViewsRow &row, AddBlocks addBlocks, AddPeriods addPeriods)
 {
     WidePixel *sum = row.sum;
-    const int period = Periods ? row.period : 0;
+    const int period = row.period;
     for (int i0 = 0; i0 < row.count; i0 += kRastViewsChunk) {
         const int n = row.count - i0 < kRastViewsChunk ? row.count - i0 : kRastViewsChunk;
         const int tiles = period > 0 ? n / (4 * period) : 0, tiled = tiles * 4 * period;

@@ -1,7 +1,8 @@
-// The ZuRastViews row loop with SSE2: a 32-bit view added to a block two
-// pixels a register, through the compositing arithmetic of the SSE2 loops,
-// so the bytes are the reference's; and the row buffer's loads, clearing
-// and stores that the AVX2 level shares.
+// The ZuRastViews row loop with SSE2: a 32-bit view added to tiles of
+// four periods and to blocks two pixels a register, through the
+// compositing arithmetic of the SSE2 loops, so the bytes are the
+// reference's; and the row buffer's loads, clearing and stores that the
+// AVX2 level shares.
 #include "platform/simd.h"
 #include "raster/rast_kernels.h"
 
@@ -64,6 +65,64 @@ ZU_SSE2 void AddView(const RastViewsLane &v, uint32_t m, const RastCompositor &c
     }
 }
 
+// Two 32-bit pixels gap bytes apart, widened (each byte v to v * 0x0101).
+ZU_SSE2 inline __m128i Source2Apart(const unsigned char *p, ptrdiff_t gap)
+{
+    const __m128i x =
+        _mm_unpacklo_epi32(_mm_cvtsi32_si128(*reinterpret_cast<const int32_t *>(p)),
+                           _mm_cvtsi32_si128(*reinterpret_cast<const int32_t *>(p + gap)));
+    return _mm_unpacklo_epi8(x, x);
+}
+
+// The view added to tiles of four periods, as the AVX2 loop does: a
+// period's pixel with those one, two and three periods on, two a register;
+// the tiles' pixels of a period that none of the view's taps may reach are
+// skipped.
+template <int Mode, bool Swap>
+ZU_SSE2 void AddPeriods(const RastViewsLane &v, uint32_t m, const RastCompositor &c, int period,
+                        uint64_t u, const unsigned char *src, WidePixel *sum, int tiles)
+{
+    const CompositeConstants k = Constants(c);
+    const uint32_t s = static_cast<uint32_t>(v.step);
+    const uint32_t apart = static_cast<uint32_t>(period) * s;
+    const ptrdiff_t gap = 4 * static_cast<ptrdiff_t>(period), tileBytes = 4 * gap;
+    const unsigned char *next = src + v.stride, *nextEnd = next + tileBytes * tiles;
+    const uint32_t t0 = static_cast<uint32_t>(u);
+    for (uint32_t bits = RastViewsPeriodReach(v, m, period, tiles, t0); bits != 0;
+         bits &= bits - 1) {
+        const int r = PlatTrailingZeros(bits);
+        uint32_t t = t0 + static_cast<uint32_t>(r) * s;
+        const unsigned char *p = src + 4 * r;
+        __m128i *d = reinterpret_cast<__m128i *>(sum + 4 * r);
+        for (int tile = 0; tile < tiles; ++tile, t += 4 * apart, p += tileBytes, d += 2 * period) {
+            if (next < nextEnd) {
+                _mm_prefetch(reinterpret_cast<const char *>(next), _MM_HINT_T0);
+                next += 64;
+            }
+            for (int h = 0; h < 2; ++h) {
+                const uint32_t th = t + 2 * static_cast<uint32_t>(h) * apart;
+                __m128i a = Source2Apart(p + 2 * h * gap, gap);
+                if (Swap)
+                    a = SwapRedBlue(a);
+                const __m128i add =
+                    Composite2(Mode, k, a, MaskSamples(v, m, th, th + apart), _mm_setzero_si128());
+                _mm_store_si128(d + h, _mm_adds_epu16(_mm_load_si128(d + h), add));
+            }
+        }
+    }
+}
+
+template <int Mode>
+ZU_SSE2 void AddPeriodsOfMode(const RastViewsLane &v, uint32_t m, const RastCompositor &c,
+                              int period, uint64_t u, const unsigned char *src, WidePixel *sum,
+                              int tiles)
+{
+    if (v.format == PxfRgba32)
+        AddPeriods<Mode, true>(v, m, c, period, u, src, sum, tiles);
+    else
+        AddPeriods<Mode, false>(v, m, c, period, u, src, sum, tiles);
+}
+
 template <int Mode>
 ZU_SSE2 void AddViewOfMode(const RastViewsLane &v, uint32_t m, const RastCompositor &c,
                            uint64_t u, const unsigned char *src, WidePixel *sum, int blocks)
@@ -94,8 +153,11 @@ ZU_SSE2 void RastViewsLoadSse2(const RastViewsRow &row, int i0, int n, int tiles
         return;
     }
     // As RastViewsForTiled, whose callable would not take this function's
-    // instruction set.
-    for (int t = 0, base = 0; t < tiles; ++t, base += 4 * period)
+    // instruction set. The pixels after these (the next chunk, or the next
+    // row where rows follow each other) are fetched a tile at a time.
+    for (int t = 0, base = 0; t < tiles; ++t, base += 4 * period) {
+        for (int q = 0; q < 32 * period; q += 64)
+            _mm_prefetch(reinterpret_cast<const char *>(d + 8 * (n + base) + q), _MM_HINT_T0);
         for (int j = 0; j < 4; ++j)
             for (int r = 0; r < period; ++r) {
                 __m128i v = _mm_loadl_epi64(
@@ -105,6 +167,7 @@ ZU_SSE2 void RastViewsLoadSse2(const RastViewsRow &row, int i0, int n, int tiles
                 _mm_storel_epi64(reinterpret_cast<__m128i *>(sum + base + 4 * r + j),
                                  _mm_and_si128(v, keep));
             }
+    }
     int i = tiled;
     for (; i + 2 <= n; i += 2) {
         __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(d + 8 * i));
@@ -170,13 +233,11 @@ ZU_SSE2 void RastViewsStoreSse2(const RastViewsRow &row, int i0, int n, int tile
 
 ZU_SSE2 void RastViewsRowSse2(const RastViewsRow &row)
 {
-    // No tiles of periods at this level: the row is added in blocks.
-    const auto none = [](const RastViewsLane &, uint32_t, const RastCompositor &, int, uint64_t,
-                         const unsigned char *, WidePixel *, int) {};
     if (row.comp.forceAlpha1 && row.comp.forceAlpha2)
-        RastViewsRowBlocks<false>(row, AddViewOfMode<kModeOpaqueAdd>, none);
+        RastViewsRowBlocks(row, AddViewOfMode<kModeOpaqueAdd>,
+                                 AddPeriodsOfMode<kModeOpaqueAdd>);
     else
-        RastViewsRowBlocks<false>(row, AddViewOfMode<kModeAdd>, none);
+        RastViewsRowBlocks(row, AddViewOfMode<kModeAdd>, AddPeriodsOfMode<kModeAdd>);
 }
 
 }  // namespace zu
