@@ -197,7 +197,8 @@ import json, sys
 ms = {}
 for b in json.load(open(sys.argv[1]))["benchmarks"]:
     parts = b["name"].split("/")
-    key = (parts[0] + ("/" + parts[1] if parts[0] == "Views" else ""),) + tuple(parts[-3:])
+    key = (parts[0] + ("/" + parts[1] if parts[0] in ("Views", "ViewsQuads") else ""),) + \
+        tuple(parts[-3:])
     ms[key] = b["real_time"]
 print("The multi-view composite, one thread, ms for the whole picture: ZuRastViews,")
 print("one ZuRastQuad call per view, and the floor (each view read once straight")
@@ -212,12 +213,18 @@ for d, n, f in cases:
     size = "1920x1080" if d == "0" else "3840x2160"
     pixels = 1920 * 1080 if d == "0" else 3840 * 2160
     zu = ms[("Views/chosen", d, n, f)]
-    quads = ms.get(("ViewsQuads", d, n, f), 0)
+    quads = ms.get(("ViewsQuads/chosen", d, n, f), 0)
     floor, summed = ms.get(("ViewsFloor", d, n, f), 0), ms.get(("ViewsSumFloor", d, n, f), 0)
     ref = ms.get(("Views/reference", d, n, f))
     print("%-10s %6s %3s %9.1f %9.1f %8.1f %8.1f %9.2f %11.2f %9s" % (size, n, f, zu, quads,
           floor, summed, zu * 1e6 / pixels, floor / zu if zu else 0,
           "%.1f" % ref if ref else "-"))
+print("The same at the SSE2 level (the 32-bit library's), ms: ZuRastViews, quads")
+for d, n, f in cases:
+    sse2 = ms.get(("Views/sse2", d, n, f))
+    if sse2 is not None:
+        print("%-10s %6s %3s %9.1f %9.1f" % ("1920x1080" if d == "0" else "3840x2160", n, f,
+              sse2, ms.get(("ViewsQuads/sse2", d, n, f), 0)))
 EOF
 echo
 views=$(mktemp -d)
