@@ -1,8 +1,10 @@
 // The decoding alone of the views a zuinterlace job reads, as the tool
 // decodes them: image files in groups of at most 2^26 pixels, threads taking
 // the files in turn and sharing each file's decoding when there are fewer
-// files than threads. Prints the best of three runs in milliseconds.
-// Usage: decode_bench THREADS FILE...
+// files than threads. Prints the best of three runs in milliseconds (with
+// --once, the time of one run: the decoding as a fresh process, such as the
+// tool, does it, its memory not yet made).
+// Usage: decode_bench [--once] THREADS FILE...
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -14,8 +16,13 @@
 
 int main(int argc, char **argv)
 {
+    const bool once = argc > 1 && std::string(argv[1]) == "--once";
+    if (once) {
+        --argc;
+        ++argv;
+    }
     if (argc < 3) {
-        std::fprintf(stderr, "usage: decode_bench THREADS FILE...\n");
+        std::fprintf(stderr, "usage: decode_bench [--once] THREADS FILE...\n");
         return 2;
     }
     const unsigned threads = static_cast<unsigned>(std::atoi(argv[1]));
@@ -31,7 +38,7 @@ int main(int argc, char **argv)
         pixels[i] = static_cast<double>(w) * h;
     }
     double best = 0;
-    for (int run = 0; run < 3; ++run) {
+    for (int run = 0; run < (once ? 1 : 3); ++run) {
         const auto start = std::chrono::steady_clock::now();
         for (size_t first = 0; first < files.size();) {
             size_t end = first;

@@ -28,7 +28,7 @@
 #     sixteen 4K files, and each set as one quilt) interlaced by zuinterlace
 #     for the matching sample display, per phase, one thread and one per
 #     processor, beside the decoding alone of the same files by the same
-#     decoder and threads.
+#     decoder and threads (repeated in one process, and in fresh processes).
 # Timings only: nothing here passes or fails on a figure.
 # Usage: ZU_BUILD=build/<you> bash scripts/bench.sh [seconds per case]
 set -euo pipefail
@@ -240,9 +240,11 @@ jobs = (("1080p, 9 views", "default-lenticular-24in-1080p.zudis", "hd", "3x3"),
         ("4K, 16 views", "lenticular-32in-2160p.zudis", "uhd", "4x4"))
 print("The real job: photo-like PNG views into the matching sample display (best of")
 print("three runs), ms: whole run, its phases as zuinterlace reports them, the")
-print("decoding alone of the same files (same decoder and threads), and the ratio")
-print("%-16s %-6s %7s %8s %8s %9s %8s %11s %9s" % ("job", "form", "threads", "wall",
-      "decode", "composite", "encode", "decode-only", "wall/dec"))
+print("decoding alone of the same files (same decoder and threads; best of three in")
+print("one process, and best of three fresh processes as the tool runs), and the")
+print("ratios")
+print("%-16s %-6s %7s %8s %8s %9s %8s %11s %9s %7s %9s" % ("job", "form", "threads", "wall",
+      "decode", "composite", "encode", "decode-only", "wall/dec", "fresh", "wall/fresh"))
 for name, display, prefix, grid in jobs:
     files = sorted(glob.glob("%s/%s[0-9]*.png" % (views, prefix)))
     quilt = "%s/%s-quilt.png" % (views, prefix)
@@ -261,6 +263,10 @@ for name, display, prefix, grid in jobs:
                     best = (t, m.group(1), m.group(2), m.group(3))
             dec = float(subprocess.run([bin + "/decode_bench", threads] + decoded,
                                        capture_output=True, text=True, check=True).stdout)
-            print("%-16s %-6s %7s %8.0f %8s %9s %8s %11.0f %9.2f" % (name, form, threads,
-                  best[0], best[1], best[2], best[3], dec, best[0] / dec))
+            fresh = min(float(subprocess.run([bin + "/decode_bench", "--once", threads] + decoded,
+                                             capture_output=True, text=True,
+                                             check=True).stdout) for _ in range(3))
+            print("%-16s %-6s %7s %8.0f %8s %9s %8s %11.0f %9.2f %7.0f %9.2f" % (name, form,
+                  threads, best[0], best[1], best[2], best[3], dec, best[0] / dec, fresh,
+                  best[0] / fresh))
 EOF

@@ -54,6 +54,11 @@ constexpr GLenum kGlRg = 0x8227;
 constexpr GLenum kGlRg32f = 0x8230;
 constexpr GLenum kGlTriangles = 0x0004;
 constexpr GLenum kGlViewport = 0x0BA2;
+constexpr GLenum kGlPolygonMode = 0x0B40;
+constexpr GLenum kGlFrontAndBack = 0x0408;
+constexpr GLenum kGlFront = 0x0404;
+constexpr GLenum kGlBack = 0x0405;
+constexpr GLenum kGlFill = 0x1B02;
 constexpr GLenum kGlScissorTest = 0x0C11;
 constexpr GLenum kGlBlend = 0x0BE2;
 constexpr GLenum kGlDepthTest = 0x0B71;
@@ -81,6 +86,7 @@ struct GlApi {
     X(void, Enable, (GLenum))                                                                \
     X(void, Disable, (GLenum))                                                               \
     X(void, Viewport, (GLint, GLint, GLsizei, GLsizei))                                      \
+    X(void, PolygonMode, (GLenum, GLenum))                                                   \
     X(GLboolean, IsTexture, (GLuint))                                                        \
     X(void, GenTextures, (GLsizei, GLuint *))                                                \
     X(void, DeleteTextures, (GLsizei, const GLuint *))                                       \

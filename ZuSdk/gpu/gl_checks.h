@@ -16,5 +16,6 @@ constexpr uint32_t kGlDrawContext = 54;
 constexpr uint32_t kGlDrawTexture = 57;
 constexpr uint32_t kGlDrawMask = 60;
 constexpr uint32_t kGlDrawMemory = 62;
+constexpr uint32_t kGlDrawProgram = 64;
 
 }  // namespace zu

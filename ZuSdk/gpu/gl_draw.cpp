@@ -39,6 +39,7 @@ uint32_t ViewsCheck(const ZuGlViews *v, const int *rect)
 // The GL state the draw changes, saved and put back.
 struct SavedState {
     GLint program = 0, vertexArray = 0, active = 0, viewport[4] = {};
+    GLint polygonMode[2] = {static_cast<GLint>(kGlFill), static_cast<GLint>(kGlFill)};
     GLint bound[4] = {}, boundArray[4] = {}, sampler[4] = {};
     GLboolean enabled[8] = {};
 };
@@ -53,6 +54,7 @@ void Save(const GlApi &gl, SavedState *s)
     gl.GetIntegerv(kGlVertexArrayBinding, &s->vertexArray);
     gl.GetIntegerv(kGlActiveTexture, &s->active);
     gl.GetIntegerv(kGlViewport, s->viewport);
+    gl.GetIntegerv(kGlPolygonMode, s->polygonMode);
     for (int u = 0; u < 4; ++u) {
         gl.ActiveTexture(kGlTexture0 + u);
         gl.GetIntegerv(kGlTextureBinding2D, &s->bound[u]);
@@ -79,6 +81,14 @@ void Restore(const GlApi &gl, const SavedState &s)
             gl.Disable(kToggled[i]);
     }
     gl.Viewport(s.viewport[0], s.viewport[1], s.viewport[2], s.viewport[3]);
+    // A core context has one mode for both faces; a compatibility context
+    // may keep two.
+    if (s.polygonMode[0] == s.polygonMode[1]) {
+        gl.PolygonMode(kGlFrontAndBack, static_cast<GLenum>(s.polygonMode[0]));
+    } else {
+        gl.PolygonMode(kGlFront, static_cast<GLenum>(s.polygonMode[0]));
+        gl.PolygonMode(kGlBack, static_cast<GLenum>(s.polygonMode[1]));
+    }
     gl.BindVertexArray(static_cast<GLuint>(s.vertexArray));
     gl.UseProgram(static_cast<GLuint>(s.program));
 }
@@ -227,6 +237,48 @@ uint32_t UpdateTable(GlInterlacer *g, uint32_t width, uint32_t height, uint32_t 
 
 inline GLint Round(float f) { return static_cast<GLint>(std::floor(f + 0.5f)); }
 
+// Levels that each non-zero term of the CPU composite's sum loses on
+// average to the truncations of its 16-bit products and mask blend: about 8
+// of 65535 (estimated from the arithmetic, settled against zuinterlace on
+// noise views, where it gives the smallest mean difference).
+const float kTruncationLoss = 8.0f / 257.0f;
+
+// The most windows whose mask can be non-zero at one pixel: those whose
+// positions, spacing apart, fall inside the support (with half a texel of
+// slack on either side for the shader's estimate of the first one).
+int Reach(const MaskLanes &m, float spacing, uint32_t windows)
+{
+    const int all = static_cast<int>(windows);
+    if (m.everywhere)
+        return all;
+    const int most = static_cast<int>(std::floor((m.supportLength + 1.0f) / spacing)) + 1;
+    return most < all ? most : all;
+}
+
+// The program for this draw: the windows written out when few, made on first
+// use and kept; else the looping one. 0 when it does not compile.
+GLuint ProgramFor(GlInterlacer *g, bool quilt, int reach)
+{
+    const bool array = !quilt;
+    if (reach > kGlUnrolledReach)
+        return g->programs[g->filter * 2 + (array ? 1 : 0)];
+    const int key = reach * 8 + g->filter * 2 + (array ? 1 : 0);
+    for (const GlUnrolled &u : g->unrolled) {
+        if (u.key == key)
+            return u.program;
+    }
+    GLuint program = GlProgram(g->gl, array, g->filter, reach);
+    if (program == 0)
+        return 0;
+    GlUnrolled &slot = g->unrolled[g->unrolledNext];
+    g->unrolledNext = (g->unrolledNext + 1) % kGlUnrolledPrograms;
+    if (slot.program != 0)
+        g->gl.DeleteProgram(slot.program);
+    slot.program = program;
+    slot.key = key;
+    return program;
+}
+
 }  // namespace
 
 extern "C" int ZUCALL ZuGlDraw(ZuHandle *interlacer, const ZuGlViews *views, const int *rect)
@@ -279,7 +331,15 @@ extern "C" int ZUCALL ZuGlDraw(ZuHandle *interlacer, const ZuGlViews *views, con
         return 0;
     }
 
-    GLuint program = g->programs[g->filter * 2 + (quilt ? 0 : 1)];
+    const MaskLanes &m = g->mask;
+    const uint32_t windows = views->views;
+    const int reach = Reach(m, g->spacing, windows);
+    GLuint program = ProgramFor(g, quilt, reach);
+    if (program == 0) {
+        TraceCheck(ZU_ERR_FAILED, kSrcZuGl, kGlDrawProgram, 1);
+        Restore(gl, saved);
+        return 0;
+    }
     gl.UseProgram(program);
     gl.BindVertexArray(g->vertexArray);
     gl.ActiveTexture(kGlTexture0 + 1);
@@ -293,14 +353,9 @@ extern "C" int ZUCALL ZuGlDraw(ZuHandle *interlacer, const ZuGlViews *views, con
     for (int i = 0; i < kToggledCount; ++i)
         gl.Disable(kToggled[i]);
     gl.Viewport(place[0], place[1], place[2], place[3]);
+    // A host drawing outlines still gets the whole picture.
+    gl.PolygonMode(kGlFrontAndBack, kGlFill);
     auto at = [&](const char *name) { return gl.GetUniformLocation(program, name); };
-    const MaskLanes &m = g->mask;
-    const uint32_t windows = views->views;
-    int reach = static_cast<int>(windows);
-    if (!m.everywhere) {
-        int most = static_cast<int>(std::floor((m.supportLength + 0.5f) / g->spacing)) + 2;
-        reach = most < reach ? most : reach;
-    }
     gl.Uniform4i(at("place"), place[0], place[1], place[2], place[3]);
     gl.Uniform1i(at("windowCount"), static_cast<GLint>(windows));
     gl.Uniform1i(at("maskWidth"), static_cast<GLint>(m.width));
@@ -311,7 +366,9 @@ extern "C" int ZUCALL ZuGlDraw(ZuHandle *interlacer, const ZuGlViews *views, con
     gl.Uniform1f(at("spacing"), g->spacing);
     gl.Uniform1i(at("direction"), g->direction);
     gl.Uniform1i(at("firstStep"), g->firstStep);
-    gl.Uniform1i(at("reverse"), (views->flags & ZU_GL_REVERSE) != 0);
+    const bool reverse = (views->flags & ZU_GL_REVERSE) != 0;
+    gl.Uniform2i(at("viewOrder"), reverse ? static_cast<GLint>(windows) - 1 : 0, reverse ? -1 : 1);
+    gl.Uniform1f(at("truncationLoss"), kTruncationLoss);
     gl.Uniform4i(at("quilt"), static_cast<GLint>(views->columns), static_cast<GLint>(views->rows),
                  (views->flags & ZU_GL_QUILT_TOP_DOWN) != 0, 0);
     gl.Uniform2i(at("tileSize"), tileW, tileH);

@@ -36,11 +36,16 @@ GLuint Compile(const GlApi &gl, GLenum kind, const char *prefix, const char *bod
     return shader;
 }
 
-GLuint Program(const GlApi &gl, bool array, int filter)
+}  // namespace
+
+namespace zu {
+
+GLuint GlProgram(const GlApi &gl, bool array, int filter, int reach)
 {
-    char prefix[80];
-    std::snprintf(prefix, sizeof prefix, "#version 330 core\n%s#define ZU_FILTER %d\n",
-                  array ? "#define ZU_ARRAY 1\n" : "", filter);
+    char prefix[96];
+    std::snprintf(prefix, sizeof prefix,
+                  "#version 330 core\n%s#define ZU_FILTER %d\n#define ZU_REACH %d\n",
+                  array ? "#define ZU_ARRAY 1\n" : "", filter, reach);
     GLuint vs = Compile(gl, kGlVertexShader, "", kInterlaceVertexShader);
     if (vs == 0)
         return 0;
@@ -81,6 +86,10 @@ GLuint Program(const GlApi &gl, bool array, int filter)
     return program;
 }
 
+}  // namespace zu
+
+namespace {
+
 // The context's version as major * 10 + minor; 0 when it cannot say (a GL
 // before 3.0 has no such query).
 int Version(const GlApi &gl)
@@ -104,6 +113,10 @@ GlInterlacer::~GlInterlacer()
         for (GLuint p : programs) {
             if (p != 0)
                 gl.DeleteProgram(p);
+        }
+        for (const GlUnrolled &u : unrolled) {
+            if (u.program != 0)
+                gl.DeleteProgram(u.program);
         }
         if (vertexArray != 0)
             gl.DeleteVertexArrays(1, &vertexArray);
@@ -153,7 +166,7 @@ extern "C" ZuHandle *ZUCALL ZuGlNew(ZuHandle *display, unsigned int variant)
     g->gl = gl;
     bool compiled = true;
     for (int i = 0; i < kGlPrograms && compiled; ++i) {
-        g->programs[i] = Program(gl, (i & 1) != 0, i >> 1);
+        g->programs[i] = GlProgram(gl, (i & 1) != 0, i >> 1, 0);
         compiled = g->programs[i] != 0;
     }
     if (!compiled) {

@@ -15,6 +15,15 @@ namespace zu {
 constexpr uint32_t kGlInterlacerMagic = 0x4DC0DE02u;
 constexpr uint32_t kGlViewsMax = 256;
 constexpr int kGlPrograms = 6;
+// Programs with the windows of a pixel written out, made at the first draw
+// that needs them; beyond kGlUnrolledReach windows the loop serves.
+constexpr int kGlUnrolledPrograms = 8;
+constexpr int kGlUnrolledReach = 32;
+
+struct GlUnrolled {
+    GLuint program = 0;
+    int key = -1;                     // reach * 8 + filter * 2 + (array ? 1 : 0)
+};
 
 // The view mask as the composite reads it.
 struct MaskLanes {
@@ -40,7 +49,10 @@ struct GlInterlacer : ZuHandle {
     zu::GlApi gl;
     // By the way views are read (whole pixels, grid, box) times two, quilt
     // first, then texture array.
+    // Each loops over as many windows as a pixel needs.
     zu::GLuint programs[6] = {};
+    zu::GlUnrolled unrolled[zu::kGlUnrolledPrograms];
+    int unrolledNext = 0;               // the slot the next new program takes
     int filter = 0;                     // of the row table: a RowTableFill result
     zu::GLuint vertexArray = 0;
     zu::GLuint maskTexture = 0;
@@ -79,6 +91,11 @@ inline GlInterlacer *AsGlInterlacer(ZuHandle *handle)
 // picture of width x height; uploads the mask when it changed. False after
 // the library recorded why.
 bool GlMaskUpdate(GlInterlacer *g, uint32_t width, uint32_t height, uint32_t windows);
+
+// Compiles and links the interlacer's program for a texture array or a quilt,
+// a filter (kRowRead*) and reach windows written out (0: a loop); 0 after
+// recording the GL's log.
+GLuint GlProgram(const GlApi &gl, bool array, int filter, int reach);
 
 // Lets the library forget the interlacer's mask and frees its buffer.
 void GlMaskRelease(GlInterlacer *g);

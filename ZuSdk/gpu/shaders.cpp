@@ -1,10 +1,12 @@
 // The interlacer's shaders. The fragment shader computes, for one picture
 // pixel, what the CPU composite adds into it: for every view window whose
 // mask coverage reaches one of the pixel's sub-pixels, the view's sample
-// times the mask's, with the composite's 16-bit integer arithmetic, summed
-// and rounded to 8 bits. The windows are found from the first window's mask
-// position and the window spacing, so the cost follows the number of windows
-// that touch a pixel, not the number of views.
+// times the mask's, summed and rounded to 8 bits. The sum is taken in float
+// with a correction for what the composite's 16-bit integer products lose to
+// truncation, so the picture stays within a level of the CPU's. The windows
+// are found from the first window's mask position and the window spacing, so
+// the cost follows the number of windows that touch a pixel, not the number
+// of views.
 #include "gpu/shaders.h"
 
 namespace zu {
@@ -41,10 +43,11 @@ uniform float supportLength; // and how far it runs
 uniform float spacing;       // mask texels from one window to the next
 uniform int direction;       // +1: window k + 1 lies spacing after window k; -1 before
 uniform int firstStep;       // window 0's mask step along a row (16.16 texels), about
-uniform int reverse;         // window k shows view windowCount - 1 - k
+uniform ivec2 viewOrder;     // window k shows view x + y * k
 uniform ivec4 quilt;         // columns, rows, 1 when view 1 is at the top
 uniform ivec2 tileSize;      // quilt tile in texels
 uniform ivec4 viewRect;      // the view in its layer or tile: left, bottom, width, height
+uniform float truncationLoss; // levels a non-zero term loses on the CPU
 out vec4 colour;
 
 const int kRowWindows = 4;
@@ -127,37 +130,43 @@ uvec3 Box(int view, ivec4 at, ivec4 size, int x, int steps)
 
 int gRow, gX;
 ivec4 gInfo, gWalk, gBoxAt, gBoxSize;
-uvec3 gSum;
+vec3 gSum, gTerms;
 
-// The view's sample at this pixel. ZU_FILTER 0: whole pixels (a view of the
-// picture's size), 1: the grid walk, 2: the box filter.
-uvec3 Sample(int view)
+// The view's sample at this pixel on the 8-bit scale. ZU_FILTER 0: whole
+// pixels (a view of the picture's size), 1: the grid walk, 2: the box filter.
+vec3 Sample(int view)
 {
 #if ZU_FILTER == 0
-    ivec2 last = viewRect.zw - 1;
-    return Texel(view, ivec2(Index(uint(gWalk.x) + uint(gWalk.z) * uint(gX + 1), last.x),
-                             Index(uint(gWalk.y), last.y)));
-#elif ZU_FILTER == 1
-    return Grid(view, gWalk, gX);
+    int u = int(uint(gWalk.x) + uint(gWalk.z) * uint(gX + 1)) >> 16;
+    ivec2 t = ivec2(viewRect.x + u, viewRect.y + viewRect.w - 1 - (gWalk.y >> 16));
+#ifdef ZU_ARRAY
+    return texelFetch(views, ivec3(t, view), 0).rgb * 255.0;
 #else
-    return Box(view, gBoxAt, gBoxSize, gX, gX - (gInfo.z >> 1));
+    int row = view / quilt.x;
+    int fromBottom = quilt.z != 0 ? quilt.y - 1 - row : row;
+    t += ivec2(view - row * quilt.x, fromBottom) * tileSize;
+    return texelFetch(views, t, 0).rgb * 255.0;
+#endif
+#elif ZU_FILTER == 1
+    return vec3(Grid(view, gWalk, gX)) * (1.0 / 257.0);
+#else
+    return vec3(Box(view, gBoxAt, gBoxSize, gX, gX - (gInfo.z >> 1))) * (1.0 / 257.0);
 #endif
 }
 
-// Adds window's view through its mask walk (start, step) to the sum.
-void Add(int window, int start, int step)
+// Adds window's view through its mask walk (start, step) to the sum: the
+// mask's two texels blended by the walk's 15-bit fraction, times the view.
+// A window whose mask is 0 here adds nothing. gTerms counts the non-zero
+// terms of each channel, for the truncation correction.
+void Add(float on, int window, int start, int step)
 {
     uint wrap = uint(maskWidth - 1);
     uint tap = uint(start) + uint(step) * uint(gX + 1);
     uvec3 pair = texelFetch(maskLanes, ivec2(int((tap >> 16) & wrap), 0), 0).rgb;
-    uvec3 exact = pair & 0xFFFFu;
-    uvec3 blended = Linear(exact >> 1, pair >> 17, (tap & 0xFFFFu) >> 1);
-    uvec3 mask = ((start | step) & 0xFFFF) != 0 ? blended : exact;
-    int view = reverse != 0 ? windowCount - 1 - window : window;
-    uvec3 s = Sample(view);
-    uvec3 product = (((s >> 1) * (mask >> 1)) >> 16) << 1;
-    uvec3 added = ((product * 0x7FFEu) >> 16) << 1;
-    gSum = min(((gSum >> 1) << 1) + (added << 1), uvec3(0xFFFFu));
+    vec3 lo = vec3(ivec3(pair & 0xFFFFu)), hi = vec3(ivec3(pair >> 16));
+    vec3 mask = (lo + (hi - lo) * (float(int((tap & 0xFFFFu) >> 1)) * (1.0 / 32768.0))) * on;
+    gSum += Sample(viewOrder.x + viewOrder.y * window) * mask;
+    gTerms += min(mask, vec3(1.0));
 }
 
 void main()
@@ -171,32 +180,53 @@ void main()
     gBoxAt = texelFetch(rowTable, ivec2(2, gRow), 0);
     gBoxSize = texelFetch(rowTable, ivec2(3, gRow), 0);
 #endif
-    gSum = uvec3(0u);
-    if (gX >= gInfo.x && gX <= gInfo.y) {
-        // Window 0's mask position, near enough to pick the windows; each
-        // window then walks exactly.
-        uint tap0 = uint(gInfo.w) + uint(firstStep) * uint(gX + 1);
-        uint wrap = uint(maskWidth - 1);
-        float s0 = float((tap0 >> 16) & wrap) + float(tap0 & 0xFFFFu) * (1.0 / 65536.0);
-        float w = float(maskWidth);
-        // Window k's mask position is s0 + direction * k * spacing: the
-        // windows whose position falls inside the support are the ones that
-        // cover some sub-pixel of this pixel.
-        float t0 = direction > 0 ? mod(supportStart - s0, w)
-                                 : mod(s0 - supportStart - supportLength, w);
-        float end = t0 + supportLength + 0.5;
-        int k = max(int(ceil((t0 - 0.5) / spacing)), 0);
-        for (int j = 0; j < reach && float(k) * spacing <= end; j += 2, k += 2) {
-            // k stays below twice the count: no division (slow per lane).
-            int window = k >= windowCount ? k - windowCount : k;
-            int next = window + 1 == windowCount ? 0 : window + 1;
-            ivec4 walks = texelFetch(rowTable, ivec2(kRowWindows + window, gRow), 0);
-            Add(window, walks.x, walks.y);
-            if (j + 1 < reach && float(k + 1) * spacing <= end)
-                Add(next, walks.z, walks.w);
-        }
+    gSum = vec3(0.0);
+    gTerms = vec3(0.0);
+    // Window 0's mask position, near enough to pick the windows; each
+    // window then walks exactly.
+    uint tap0 = uint(gInfo.w) + uint(firstStep) * uint(gX + 1);
+    uint wrap = uint(maskWidth - 1);
+    float s0 = float(int((tap0 >> 16) & wrap)) + float(int(tap0 & 0xFFFFu)) * (1.0 / 65536.0);
+    float w = float(maskWidth);
+    // Window k's mask position is s0 + direction * k * spacing: the
+    // windows whose position falls inside the support are the ones that
+    // cover some sub-pixel of this pixel.
+    float t0 = direction > 0 ? supportStart - s0 : s0 - supportStart - supportLength;
+    t0 -= w * floor(t0 * (1.0 / w));
+    int k = max(int(ceil((t0 - 0.5) * (1.0 / spacing))), 0);
+    // k stays below twice the count: no division (slow per lane).
+    int window = k >= windowCount ? k - windowCount : k;
+#if ZU_REACH > 0
+    // The ZU_REACH windows from the first one in the support, in line: the
+    // GL runs any loop of varying length far slower than the same work
+    // written out. They are distinct windows (ZU_REACH is at most the count)
+    // and any of them outside the support has a zero mask here.
+    for (int j = 0; j < ZU_REACH; j += 2) {
+        int next = window + 1 == windowCount ? 0 : window + 1;
+        ivec4 walks = texelFetch(rowTable, ivec2(kRowWindows + window, gRow), 0);
+        Add(1.0, window, walks.x, walks.y);
+        if (j + 1 < ZU_REACH)
+            Add(1.0, next, walks.z, walks.w);
+        window = next + 1 == windowCount ? 0 : next + 1;
     }
-    colour = vec4(vec3((gSum + 128u) / 257u) / 255.0, 1.0);
+#else
+    // Many windows touch a pixel: as many as this pixel needs, at most reach.
+    float end = t0 + supportLength + 0.5;
+    for (int j = 0; j < reach && float(k) * spacing <= end; j += 2, k += 2) {
+        int next = window + 1 == windowCount ? 0 : window + 1;
+        ivec4 walks = texelFetch(rowTable, ivec2(kRowWindows + window, gRow), 0);
+        Add(1.0, window, walks.x, walks.y);
+        Add(j + 1 < reach && float(k + 1) * spacing <= end ? 1.0 : 0.0, next, walks.z, walks.w);
+        window = next + 1 == windowCount ? 0 : next + 1;
+    }
+#endif
+    // The composite rounds (sum + 128) / 257 of a 16-bit sum whose every
+    // non-zero term lost about truncationLoss to its products' truncations;
+    // the 16-bit sum is the 8-bit view times the mask, times 257 / 65536 and
+    // the composite's 32766 / 32768.
+    vec3 level = gSum * (32766.0 / 32768.0 / 65536.0) + (128.0 / 257.0) - gTerms * truncationLoss;
+    bool inside = gX >= gInfo.x && gX <= gInfo.y;
+    colour = vec4(inside ? floor(level) * (1.0 / 255.0) : vec3(0.0), 1.0);
 }
 )";
 

@@ -1314,7 +1314,12 @@ ZUAPI ZuHandle *ZUCALL ZuGlNew(ZuHandle *display, unsigned int variant);
  *  (program, vertex array, texture and sampler bindings of units 0 to 3,
  *  active texture unit, pixel unpack state, viewport; blend, depth, stencil
  *  and scissor tests, face culling, sRGB conversion, logic operation and
- *  rasterizer discard are off while it draws and are put back). Pending GL
+ *  rasterizer discard are off and polygons are filled while it draws, and
+ *  all are put back). The picture is zuinterlace's within one level per
+ *  channel (it is summed in floating point, the CPU in 16-bit integers).
+ *  A draw that needs a program not made yet (another number of views or way
+ *  of scaling them, or a mask whose windows reach further) compiles it and
+ *  keeps it for later draws. Pending GL
  *  errors of the host are cleared (the texture checks read the error
  *  state).
  *  Returns 1, or 0 after recording a trace entry, module ZuGl, and drawing
@@ -1332,7 +1337,9 @@ ZUAPI ZuHandle *ZUCALL ZuGlNew(ZuHandle *display, unsigned int variant);
  *    texel (4);
  *  - line 60, code 0x2000000: the view mask cannot be rebuilt for the new
  *    usage (ZuDisMaskGet's own entry comes first);
- *  - line 62, code 0x10000000: no memory for the table of mask positions.
+ *  - line 62, code 0x10000000: no memory for the table of mask positions;
+ *  - line 64, code 0x2000000: the program for this draw does not compile or
+ *    link (the GL's log comes first).
  *  @param interlacer a GPU interlacer from ZuGlNew
  *  @param views the host's views
  *  @param rect x, y, width, height of the picture in window coordinates, or null

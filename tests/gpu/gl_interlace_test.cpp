@@ -259,7 +259,7 @@ void ExpectClose(const Rgba &gpu, const Rgba &cpu, const std::string &what)
 
 // Every sample display, with views in a texture array and in a quilt: one
 // to one, enlarged (bilinear) and shrunk (box filter); both mask precisions,
-// the wide footprint, reversed order, top-down quilts.
+// the wide footprint, reversed order, top-down quilts; many views.
 TEST_F(GlInterlaceTest, GivesTheCpuPictureForEverySampleDisplayAndInput)
 {
     const Input inputs[] = {
@@ -270,6 +270,11 @@ TEST_F(GlInterlaceTest, GivesTheCpuPictureForEverySampleDisplayAndInput)
         {"lenticular-32in-2160p", 16, ZU_GL_VIEWS_ARRAY, 0, 0, 960, 540, 3, ZU_GL_REVERSE},
         {"rear-barrier-15in-1200p", 2, ZU_GL_VIEWS_ARRAY, 0, 0, 1920, 1200, 1, 0},
         {"rear-barrier-15in-1200p", 2, ZU_GL_VIEWS_QUILT, 2, 1, 2400, 1500, 0, 0},
+        // Many views: a pixel's sub-pixels reach about 23 windows (written
+        // out in the shader) and, on the barrier's two-pixel period, about 35
+        // (the loop over windows).
+        {"default-lenticular-24in-1080p", 64, ZU_GL_VIEWS_QUILT, 8, 8, 240, 135, 0, 0},
+        {"rear-barrier-15in-1200p", 64, ZU_GL_VIEWS_QUILT, 8, 8, 240, 150, 0, ZU_GL_REVERSE},
     };
     unsigned seed = 1;
     for (const Input &in : inputs) {
@@ -325,8 +330,8 @@ TEST_F(GlInterlaceTest, FollowsUsageChangesBetweenDraws)
     ZuHandleDel(display);
 }
 
-// The picture lands in the rectangle given and nowhere else; the host's GL
-// state is as before.
+// The picture lands in the rectangle given and nowhere else, whole even for
+// a host that draws outlines; the host's GL state is as before.
 TEST_F(GlInterlaceTest, DrawsIntoTheRectangleOnlyAndKeepsTheHostsState)
 {
     DisplayInfo info;
@@ -340,12 +345,18 @@ TEST_F(GlInterlaceTest, DrawsIntoTheRectangleOnlyAndKeepsTheHostsState)
     zugl::Target target;
     ASSERT_TRUE(zugl::TargetOpen(gl, 2100, 1300, 0x204060, &target));
     gl.Viewport(3, 4, 5, 6);
+    gl.PolygonMode(zugl::kFrontAndBack, zugl::kLine);
     const int rect[4] = {100, 50, 1920, 1200};
     ASSERT_EQ(ZuGlDraw(interlacer, &v, rect), 1) << TraceText();
     int viewport[4];
     gl.GetIntegerv(zugl::kViewport, viewport);
     EXPECT_EQ(viewport[0], 3);
     EXPECT_EQ(viewport[3], 6);
+    int mode[2] = {0, 0};
+    gl.GetIntegerv(zugl::kPolygonMode, mode);
+    EXPECT_EQ(mode[0], static_cast<int>(zugl::kLine));
+    EXPECT_EQ(gl.GetError(), 0u);
+    gl.PolygonMode(zugl::kFrontAndBack, zugl::kFill);
     int program = -1;
     gl.GetIntegerv(zugl::kCurrentProgram, &program);
     EXPECT_EQ(program, 0);

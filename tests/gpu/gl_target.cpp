@@ -17,7 +17,7 @@ bool Load(Gl *gl)
     ZUGL_LOAD(GenFramebuffers) ZUGL_LOAD(DeleteFramebuffers) ZUGL_LOAD(BindFramebuffer)
     ZUGL_LOAD(FramebufferTexture2D) ZUGL_LOAD(CheckFramebufferStatus) ZUGL_LOAD(ReadPixels)
     ZUGL_LOAD(ClearColor) ZUGL_LOAD(Clear) ZUGL_LOAD(Finish) ZUGL_LOAD(GetError)
-    ZUGL_LOAD(GetIntegerv) ZUGL_LOAD(Viewport)
+    ZUGL_LOAD(GetIntegerv) ZUGL_LOAD(Viewport) ZUGL_LOAD(PolygonMode)
 #undef ZUGL_LOAD
     return ok;
 }

@@ -35,6 +35,7 @@ struct Gl {
     unsigned(ZUGL_CALL *GetError)();
     void(ZUGL_CALL *GetIntegerv)(unsigned, int *);
     void(ZUGL_CALL *Viewport)(int, int, int, int);
+    void(ZUGL_CALL *PolygonMode)(unsigned, unsigned);
 };
 
 // The entry points from the current context; false when one is missing.
@@ -45,7 +46,9 @@ constexpr unsigned kTexture2D = 0x0DE1, kTexture2DArray = 0x8C1A, kRgba8 = 0x805
                    kColorAttachment0 = 0x8CE0, kFramebufferComplete = 0x8CD5,
                    kColorBufferBit = 0x4000, kMinFilter = 0x2801, kMagFilter = 0x2800,
                    kNearest = 0x2600, kUnpackAlignment = 0x0CF5, kPackAlignment = 0x0D05,
-                   kCurrentProgram = 0x8B8D, kViewport = 0x0BA2;
+                   kCurrentProgram = 0x8B8D, kViewport = 0x0BA2,
+                   kPolygonMode = 0x0B40, kFrontAndBack = 0x0408, kLine = 0x1B01,
+                   kFill = 0x1B02;
 
 // An RGBA picture, rows from the top, as the tools keep pictures.
 struct Rgba {

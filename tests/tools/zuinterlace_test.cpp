@@ -1264,7 +1264,9 @@ TEST_F(ZuInterlaceTest, JpegViewsAreTurnedUprightByTheirOrientation)
 }
 
 // The picture cut into row bands on any number of threads is the same,
-// byte for byte, scaled views included.
+// byte for byte, scaled views included; views of the picture's size, added
+// while their rows are still being decoded, give the same picture as files
+// and as the tiles of one quilt.
 TEST_F(ZuInterlaceTest, EveryThreadCountGivesTheSamePicture)
 {
     DisplayType t = SmallDisplay();
@@ -1273,25 +1275,92 @@ TEST_F(ZuInterlaceTest, EveryThreadCountGivesTheSamePicture)
     t.activeWidth *= 8;
     t.activeHeight *= 8;
     std::string display = SaveDisplay(t, "display.zudis");
-    std::string views;
-    for (int i = 0; i < 4; ++i)
-        views += " " + SavePicture(SmoothView(i, 250, 130), "view" + std::to_string(i) + ".png");
-    std::string first;
-    for (unsigned threads : {1u, 2u, 16u}) {
-        SCOPED_TRACE(threads);
-        std::string out = File("out" + std::to_string(threads) + ".png");
-        ToolRun run = RunTool("-d " + display + " --threads " + std::to_string(threads) + " -o " +
-                              out + views);
-        ASSERT_EQ(run.status, 0) << run.output;
-        EXPECT_NE(run.output.find("(" + std::to_string(threads) + " thread"),
-                  std::string::npos)
-            << run.output;
-        std::string bytes = ReadBytes(out);
-        ASSERT_GT(bytes.size(), 1000u);
-        if (first.empty())
-            first = bytes;
-        EXPECT_TRUE(bytes == first);
+    const unsigned w = t.resolutionX, h = t.resolutionY;
+    std::string scaled, full;
+    // A 2 x 2 quilt of the full-size views, view 1 at the bottom left.
+    zutool::Picture quilt;
+    quilt.width = 2 * w;
+    quilt.height = 2 * h;
+    quilt.rgba.resize(size_t(quilt.width) * quilt.height * 4);
+    for (int i = 0; i < 4; ++i) {
+        scaled += " " + SavePicture(SmoothView(i, 250, 130), "view" + std::to_string(i) + ".png");
+        const zutool::Picture view = SmoothView(i + 4, w, h);
+        full += " " + SavePicture(view, "full" + std::to_string(i) + ".png");
+        const unsigned left = (i % 2) * w, top = (1 - i / 2) * h;
+        for (unsigned y = 0; y < h; ++y)
+            std::memcpy(&quilt.rgba[((size_t(top) + y) * quilt.width + left) * 4],
+                        &view.rgba[size_t(y) * w * 4], size_t(w) * 4);
     }
+    const std::string quiltFile = SavePicture(quilt, "quilt.png");
+    const struct {
+        const char *label;
+        std::string views;
+        int sameAs;   // the case whose picture this one equals, or -1
+    } forms[] = {{"scaled views", scaled, -1},
+                 {"views of the picture's size", full, -1},
+                 {"the same views as a quilt", " --quilt 2x2 " + quiltFile, 1}};
+    std::string firsts[3];
+    for (int f = 0; f < 3; ++f) {
+        SCOPED_TRACE(forms[f].label);
+        for (unsigned threads : {1u, 2u, 16u}) {
+            SCOPED_TRACE(threads);
+            std::string out = File("out" + std::to_string(threads) + ".png");
+            ToolRun run = RunTool("-d " + display + " --threads " + std::to_string(threads) +
+                                  " -o " + out + forms[f].views);
+            ASSERT_EQ(run.status, 0) << run.output;
+            EXPECT_NE(run.output.find("(" + std::to_string(threads) + " thread"),
+                      std::string::npos)
+                << run.output;
+            std::string bytes = ReadBytes(out);
+            ASSERT_GT(bytes.size(), 1000u);
+            if (firsts[f].empty())
+                firsts[f] = bytes;
+            EXPECT_TRUE(bytes == firsts[f]);
+        }
+        if (forms[f].sameAs >= 0)
+            EXPECT_TRUE(firsts[f] == firsts[forms[f].sameAs]);
+    }
+}
+
+// The PNG reader tells the rows it has finished only once they hold their
+// final pixels, in steps, ending with the whole height; the encoder gives
+// the same file whatever order its pieces are deflated in.
+TEST_F(ZuInterlaceTest, RowsAreToldWhenFinalAndPiecesJoinInAnyOrder)
+{
+    const unsigned w = 300, h = 203;
+    const std::string path = SavePicture(SmoothView(3, w, h), "told.png");
+    zutool::Picture final;
+    std::string error;
+    ASSERT_TRUE(zutool::ReadImage(path, 1e9, &final, &error)) << error;
+    zutool::Picture picture;
+    std::vector<unsigned> told;
+    bool matched = true;
+    ASSERT_TRUE(zutool::ReadImage(path, 1e9, &picture, &error, false, 1,
+                                  [&](unsigned tw, unsigned th, unsigned rows) {
+                                      EXPECT_TRUE(tw == w && th == h);
+                                      told.push_back(rows);
+                                      matched = matched &&
+                                                std::memcmp(picture.rgba.data(), final.rgba.data(),
+                                                            size_t(rows) * w * 4) == 0;
+                                  }))
+        << error;
+    ASSERT_GT(told.size(), 2u);
+    EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
+    EXPECT_EQ(told.back(), h);
+    EXPECT_TRUE(matched) << "a row was told before it was final";
+
+    final.text = {{"Comment", "pieces"}};
+    const std::vector<unsigned char> whole = zutool::EncodePngRgb(final, 1);
+    zutool::PngPieces pieces(w, h, 8);
+    const unsigned count = pieces.Count();
+    ASSERT_GT(count, 2u);
+    auto row = [&](unsigned y, unsigned char *out) {
+        for (unsigned x = 0; x < w; ++x)
+            std::memcpy(out + 3 * x, &final.rgba[(size_t(y) * w + x) * 4], 3);
+    };
+    // The last piece first, the first last, on several threads.
+    zutool::ForEachOnThreads(count, 4, [&](unsigned k) { pieces.Deflate(count - 1 - k, row); });
+    EXPECT_TRUE(pieces.File(final.text, 2) == whole);
 }
 
 // The options people expect, each shown by the picture it must equal: the

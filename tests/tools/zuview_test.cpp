@@ -72,6 +72,9 @@ protected:
         t.resolutionX = 960;
         t.resolutionY = 540;
         ASSERT_EQ(ZuDis2Save(&t, "zuview_small.zudis"), 1);
+        // The same pixels seen wider than their grid: pixels not square.
+        t.activeWidth = t.activeWidth * 5 / 4;
+        ASSERT_EQ(ZuDis2Save(&t, "zuview_wide.zudis"), 1);
         MakeQuilt(160, 90, "zuview_quilt.png");
         // Views of another aspect than the display's: 4:3, and portrait
         // 3:4 with the aspect in the file name.
@@ -128,6 +131,7 @@ TEST_F(ZuViewTest, ShowsWhatZuinterlaceComposites)
 {
     struct Case {
         const char *name, *views, *shown;   // zuview may name the views otherwise
+        const char *display = "zuview_small.zudis";
     };
     const Case cases[] = {
         {"test views", "", ""},
@@ -143,6 +147,10 @@ TEST_F(ZuViewTest, ShowsWhatZuinterlaceComposites)
         {"4:3 cropped", "--fit cover --quilt 3x3 zuview_quilt43.png", ""},
         {"4:3 stretched", "--fit stretch --quilt 3x3 zuview_quilt43.png", ""},
         {"3:4 contained", "zuview_tall_qs3x3a0.75.png --distance 610 --centering 0.7", ""},
+        // On pixels wider than high: the 4:3 views narrower still, the test
+        // views made for the picture.
+        {"4:3 on wide pixels", "--quilt 3x3 zuview_quilt43.png", "", "zuview_wide.zudis"},
+        {"test views on wide pixels", "", "", "zuview_wide.zudis"},
 #if !defined(_WIN32)
         {"quilt video", "--quilt 3x3 zuview_quilt.png --quilt-order top-down",
          "--quilt 3x3 zuview_quilt.mkv --quilt-order top-down"},
@@ -154,11 +162,12 @@ TEST_F(ZuViewTest, ShowsWhatZuinterlaceComposites)
         SCOPED_TRACE(c.name);
         const std::string shown = *c.shown ? c.shown : c.views;
         std::remove("zuview_shot.png");
-        ToolRun cpu = RunTool("zuinterlace", "-q -d zuview_small.zudis -o zuview_cpu.png " +
-                                             std::string(c.views));
+        const std::string display = c.display;
+        ToolRun cpu = RunTool("zuinterlace", "-q -d " + display + " -o zuview_cpu.png " +
+                                                 std::string(c.views));
         ASSERT_EQ(cpu.status, 0) << cpu.output;
-        ToolRun gpu = RunTool("zuview", "-q -d zuview_small.zudis --frames 3 --screenshot "
-                                    "zuview_shot.png " + shown);
+        ToolRun gpu = RunTool("zuview", "-q -d " + display + " --frames 3 --screenshot "
+                                                         "zuview_shot.png " + shown);
         ASSERT_EQ(gpu.status, 0) << gpu.output;
         EXPECT_LE(MaxDifference("zuview_cpu.png", "zuview_shot.png"), 1);
     }

@@ -3,6 +3,7 @@
 #include "work_pool.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 
 #if defined(__linux__)
@@ -24,8 +25,9 @@ constexpr std::size_t kHugePage = std::size_t(2) << 20;
 // (in the interlacing job a quarter of the decoding time), and giving back
 // tens of megabytes unmaps them page by page on the thread that frees.
 // Kept blocks go back to the system when the process ends, or at once
-// beyond kKeptMost bytes.
-constexpr std::size_t kKeptMost = std::size_t(4) << 30;
+// beyond kKeptMost bytes: kept blocks stay in the process's memory, so the
+// bound is what the next group of views reuses, not what a job ever frees.
+constexpr std::size_t kKeptMost = std::size_t(256) << 20;
 
 struct Blocks {
     std::size_t keptBytes = 0;
@@ -93,6 +95,21 @@ void BigFree(void *memory)
     }
 #endif
     std::free(memory);
+}
+
+void BigRelease(void *memory, std::size_t bytes)
+{
+#if defined(__linux__)
+    constexpr std::uintptr_t kPage = 4096;
+    const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(memory);
+    const std::uintptr_t from = (start + kPage - 1) & ~(kPage - 1);
+    const std::uintptr_t to = (start + bytes) & ~(kPage - 1);
+    if (to > from)
+        madvise(reinterpret_cast<void *>(from), to - from, MADV_DONTNEED);
+#else
+    (void)memory;
+    (void)bytes;
+#endif
 }
 
 void BigTouch(void *memory, std::size_t bytes, unsigned threads)

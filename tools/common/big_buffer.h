@@ -22,6 +22,12 @@ void BigFree(void *memory);
 // decoding) then costs it no page faults. The contents become undefined.
 void BigTouch(void *memory, std::size_t bytes, unsigned threads);
 
+// Gives the whole pages within bytes of memory from memory on back to the
+// system, where it can (Linux): their contents are gone, and they cost a
+// fresh page when written again. Lets a buffer that is read once from front
+// to back shrink while the next one grows.
+void BigRelease(void *memory, std::size_t bytes);
+
 template <class T>
 struct BigAllocator {
     using value_type = T;

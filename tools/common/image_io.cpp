@@ -489,7 +489,8 @@ bool IsSixteenBitPng(const std::string &path)
 }
 
 bool ReadImage(const std::string &path, double maxPixels, Picture *picture, std::string *error,
-               bool keep16, unsigned threads)
+               bool keep16, unsigned threads,
+               const std::function<void(unsigned, unsigned, unsigned)> &rows)
 {
     if (path == "-")
         return ReadStandardInput(maxPixels, picture, error, keep16);
@@ -517,14 +518,27 @@ bool ReadImage(const std::string &path, double maxPixels, Picture *picture, std:
             return false;
         const unsigned char *data = decodable.empty() ? bytes.data() : decodable.data();
         const size_t size = decodable.empty() ? bytes.size() : decodable.size();
-        if (DecodeCommonPng(data, size, picture, threads)) {
+        // The texts are taken first: the file's bytes go back as soon as
+        // they are inflated, while the rows are still being undone.
+        PictureText text = MemoryText(bytes.data(), bytes.size());
+        DecodeHooks hooks;
+        hooks.rows = rows;
+        hooks.inflated = [&]() {
+            std::vector<unsigned char>().swap(decodable);
+            BigVector<unsigned char>().swap(bytes);
+        };
+        if (DecodeCommonPng(data, size, picture, threads, &hooks)) {
             if (picture->width != width || picture->height != height) {
-                *picture = Picture();
+                if (rows) {
+                    picture->width = picture->height = 0;
+                } else {
+                    *picture = Picture();
+                }
                 *error = std::string(kUnreadable) + "its size changed while it was read";
                 return false;
             }
             picture->rgba16.clear();
-            picture->text = MemoryText(bytes.data(), bytes.size());
+            picture->text = std::move(text);
             return true;
         }
     }

@@ -5,12 +5,16 @@
 #pragma once
 
 #include <cstddef>
+#include <condition_variable>
 #include <cstdint>
+#include <functional>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "big_buffer.h"
+#include "safe_write.h"
 
 namespace zutool {
 
@@ -25,6 +29,17 @@ struct Picture {
     BigVector<unsigned char> rgba;
     BigVector<uint16_t> rgba16;   // instead of rgba: a 16-bit image read with its 16 bits
     PictureText text;
+};
+
+// What a reader that uses a picture while it is decoded is told. rows is
+// called with the picture's size and the number of its rows, from the top,
+// that are final (more each time) once the picture's pixel buffer has its
+// final place; it may not be called at all before the decoding returns.
+// inflated is called once the file's bytes are no longer read, so that they
+// can be given back early.
+struct DecodeHooks {
+    std::function<void(unsigned width, unsigned height, unsigned rows)> rows;
+    std::function<void()> inflated;
 };
 
 // The text of keyword in text; empty when there is none.
@@ -52,9 +67,13 @@ bool IsSixteenBitPng(const std::string &path);
 // claims more than maxPixels before memory is taken for it. Errors as for
 // ReadImageSize. A path of "-" reads the image from standard input. A PNG
 // file's text chunks (tEXt) are kept in the picture's text. Up to threads
-// threads may share the decoding.
+// threads may share the decoding. rows (optional) is told of the rows that
+// are final while the decoding goes on (DecodeHooks); on failure the picture's
+// buffers stay where they were, so a reader of those rows is never left
+// with freed memory.
 bool ReadImage(const std::string &path, double maxPixels, Picture *picture, std::string *error,
-               bool keep16 = false, unsigned threads = 1);
+               bool keep16 = false, unsigned threads = 1,
+               const std::function<void(unsigned, unsigned, unsigned)> &rows = {});
 
 // Decodes the bytes of a PNG or JPEG file into *picture as ReadImage does.
 // A PNG file's chunks are checked first (every CRC), so a damaged file is
@@ -69,6 +88,49 @@ bool DecodeImage(const unsigned char *bytes, size_t size, double maxPixels, Pict
 // it cannot be encoded.
 std::vector<unsigned char> EncodePngRgb(const Picture &picture, unsigned threads = 1);
 
+// Makes row y of a picture as a PNG scan line's bytes after the filter byte.
+using PngRowMaker = std::function<void(unsigned y, unsigned char *out)>;
+struct PngPiece;
+
+// The RGB PNG file of width x height pixels and depth bits a channel that
+// EncodePngRgb makes (the same bytes), deflated piece by piece as the rows
+// become ready: pieces of PieceRows() rows, which threads may deflate in any
+// order and at the same time; piece 0 decides how the others are deflated,
+// so a thread with another piece waits in Deflate until piece 0 is done.
+class PngPieces {
+public:
+    PngPieces(unsigned width, unsigned height, unsigned depth);
+    ~PngPieces();
+    PngPieces(const PngPieces &) = delete;
+    PngPieces &operator=(const PngPieces &) = delete;
+
+    static unsigned PieceRows();
+    // 0 when the picture cannot be encoded.
+    unsigned Count() const;
+    // Deflates piece k of the rows makeRow makes.
+    void Deflate(unsigned k, const PngRowMaker &makeRow);
+    // Gives up: threads waiting in Deflate return, and File gives nothing.
+    void Abandon();
+    // The file, once every piece is deflated, with text as in EncodePngRgb;
+    // empty when it cannot be encoded.
+    std::vector<unsigned char> File(const PictureText &text, unsigned threads);
+    // Writes that file to path as WriteEncoded does, straight from the
+    // pieces.
+    bool Write(const std::string &path, const PictureText &text, std::string *error);
+
+private:
+    bool Layout(const PictureText &text, std::vector<unsigned char> *head,
+                std::vector<unsigned char> *tail) const;
+
+    unsigned width_, height_, depth_;
+    size_t line_;
+    std::vector<PngPiece> pieces_;
+    std::mutex lock_;
+    std::condition_variable decided_;
+    int level_ = -1;
+    bool abandoned_ = false;
+};
+
 // The same for a 16-bit RGBA picture (alpha dropped) as a 16-bit RGB PNG.
 std::vector<unsigned char> EncodePngRgb16(unsigned width, unsigned height, const uint16_t *rgba,
                                           const PictureText &text, unsigned threads = 1);
@@ -82,6 +144,10 @@ std::vector<unsigned char> EncodeJpeg(const Picture &picture, int quality);
 // reason in *error, and an older file is kept.
 bool WriteEncoded(const std::string &path, const std::vector<unsigned char> &bytes,
                   std::string *error);
+
+// WriteEncoded for a file's content in parts, one after the other.
+bool WriteParts(const std::string &path, const std::vector<WrittenPart> &parts,
+                std::string *error);
 
 // Writes picture to path as an 8-bit RGB PNG, replacing an older file only
 // after the new one is complete ("-": standard output). On failure returns

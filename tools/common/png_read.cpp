@@ -106,7 +106,8 @@ bool Unfilter(int type, unsigned char *row, const unsigned char *above, size_t n
 
 } // namespace
 
-bool DecodeCommonPng(const unsigned char *file, size_t size, Picture *picture, unsigned threads)
+bool DecodeCommonPng(const unsigned char *file, size_t size, Picture *picture, unsigned threads,
+                     const DecodeHooks *hooks)
 {
     static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     if (size < 33 || std::memcmp(file, kSignature, 8) != 0 || Word(file + 8) != 13 ||
@@ -122,7 +123,7 @@ bool DecodeCommonPng(const unsigned char *file, size_t size, Picture *picture, u
     // The chunks: IDAT data gathered (one chunk needs no copy); a colour
     // key, or anything the general decoder treats specially, leaves the file
     // to it.
-    std::vector<unsigned char> joined;
+    BigVector<unsigned char> joined;
     const unsigned char *data = nullptr;
     size_t dataSize = 0;
     int idats = 0;
@@ -165,14 +166,20 @@ bool DecodeCommonPng(const unsigned char *file, size_t size, Picture *picture, u
     if (static_cast<double>(line + 1) * height > 3.0e9)
         return false;
     BigVector<unsigned char> raw((line + 1) * height);
-    // Inflating is the one serial step: the pages it and the rows' widening
-    // write are made beforehand on all threads.
+    // Inflating is the one serial step: the pages it writes are made
+    // beforehand on all threads (the picture's pages are made by the threads
+    // that widen the rows into it, while the inflated rows go back).
     BigTouch(raw.data(), raw.size(), threads);
     if (!Inflate(data, dataSize, raw.data(), raw.size()))
         return false;
     for (uint32_t y = 0; y < height; ++y)
         if (raw[(line + 1) * y] > 4)
             return false;   // an unknown row filter
+    // From here on the decoding cannot fail: the file's bytes (and a joined
+    // copy of them) are not needed any more.
+    BigVector<unsigned char>().swap(joined);
+    if (hooks != nullptr && hooks->inflated)
+        hooks->inflated();
     // Rows filtered without the row above (none, or by the left neighbour)
     // start a stretch that threads can undo apart from the others.
     std::vector<uint32_t> starts;
@@ -184,10 +191,26 @@ bool DecodeCommonPng(const unsigned char *file, size_t size, Picture *picture, u
     picture->width = width;
     picture->height = height;
     picture->rgba.resize(static_cast<size_t>(width) * height * 4);
-    BigTouch(picture->rgba.data(), picture->rgba.size(), threads);
     const std::vector<unsigned char> zeros(line, 0);
+    // On one thread the rows are undone in order and told in steps of
+    // kToldRows; on several, once all are done.
+    const bool inOrder = threads < 2 || starts.size() == 2;
+    const bool tell = hooks != nullptr && static_cast<bool>(hooks->rows);
+    constexpr uint32_t kToldRows = 16;
+    // The inflated rows a stretch has undone, but the one above the next,
+    // go back to the system as it goes (every kReleaseBytes), so that the
+    // picture grows as they shrink.
+    constexpr size_t kReleaseBytes = size_t(4) << 20;
     ForEachOnThreads(static_cast<unsigned>(starts.size() - 1), threads, [&](unsigned k) {
+        size_t released = (line + 1) * starts[k];
         for (uint32_t y = starts[k]; y < starts[k + 1]; ++y) {
+            if (tell && inOrder && y % kToldRows == 0 && y > 0)
+                hooks->rows(width, height, y);
+            const size_t dead = (line + 1) * (y > starts[k] ? y - 1 : y);
+            if (dead - released >= kReleaseBytes) {
+                BigRelease(&raw[released], dead - released);
+                released = dead;
+            }
             unsigned char *row = &raw[(line + 1) * y];
             const unsigned char *above = y == 0 ? zeros.data() : &raw[(line + 1) * (y - 1) + 1];
             Unfilter(row[0], row + 1, above, line, bpp);
@@ -205,6 +228,8 @@ bool DecodeCommonPng(const unsigned char *file, size_t size, Picture *picture, u
             }
         }
     });
+    if (tell)
+        hooks->rows(width, height, height);
     return true;
 }
 

@@ -14,8 +14,9 @@ namespace zutool {
 // Decodes the PNG file's bytes into *picture (8-bit RGBA) when it is of
 // that kind and intact, up to threads threads undoing the row filters; false,
 // with *picture untouched, for any other file (another kind, damage of any
-// sort), which the general decoder then reads.
+// sort), which the general decoder then reads. hooks (optional) hear when
+// the file's bytes are no longer read and as the picture's rows become final.
 bool DecodeCommonPng(const unsigned char *file, size_t size, Picture *picture,
-                     unsigned threads = 1);
+                     unsigned threads = 1, const DecodeHooks *hooks = nullptr);
 
 } // namespace zutool

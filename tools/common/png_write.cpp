@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <mutex>
 
 #include <zlib.h>
 
@@ -28,12 +29,8 @@
 #endif
 
 namespace zutool {
-namespace {
 
-constexpr unsigned kPieceRows = 64;
-constexpr double kWorthCompressing = 0.85;
-
-struct Piece {
+struct PngPiece {
     std::vector<unsigned char> deflated;
     uLong adler = 1;
     uLong crc = 0;       // of the deflated bytes
@@ -41,14 +38,20 @@ struct Piece {
     bool ok = false;
 };
 
+namespace {
+
+constexpr unsigned kPieceRows = 64;
+constexpr double kWorthCompressing = 0.85;
+
+
 // Makes row y of the picture as a PNG scan line's bytes after the filter
 // byte.
-using RowMaker = std::function<void(unsigned y, unsigned char *out)>;
+using RowMaker = PngRowMaker;
 
 // Rows first to first + rows as PNG scan lines of line bytes each (filter
 // byte 0, then the row), deflated raw; the last piece ends the stream.
 void DeflatePiece(const RowMaker &makeRow, size_t line, unsigned first, unsigned rows, bool last,
-                  int level, Piece *piece)
+                  int level, PngPiece *piece)
 {
     std::vector<unsigned char> raw(line * rows);
     for (unsigned y = 0; y < rows; ++y) {
@@ -90,33 +93,77 @@ void PutChunk(std::vector<unsigned char> *bytes, const char type[4],
 }
 
 
-// An RGB PNG file of depth bits a channel whose rows makeRow makes.
-std::vector<unsigned char> EncodePng(unsigned width, unsigned height, unsigned depth,
-                                     const RowMaker &makeRow, const PictureText &text,
-                                     unsigned threads)
-{
-    const unsigned count = (height + kPieceRows - 1) / kPieceRows;
-    const size_t line = static_cast<size_t>(width) * 3 * (depth / 8) + 1;
-    if (width == 0 || height == 0 || static_cast<double>(line) > 0x7FFFFFFF / kPieceRows)
-        return {};
-    std::vector<Piece> pieces(count);
-    auto deflate = [&](unsigned k, int level) {
-        unsigned first = k * kPieceRows;
-        DeflatePiece(makeRow, line, first, std::min(kPieceRows, height - first), k + 1 == count,
-                     level, &pieces[k]);
-    };
-    deflate(0, 1);
-    const int level = pieces[0].shrunk < kWorthCompressing ? 1 : 0;
-    ForEachOnThreads(count - 1, threads, [&](unsigned k) { deflate(k + 1, level); });
+} // namespace
 
-    // The file laid out at once: the pieces copied into place by the
-    // threads, the image data's checksums combined from the pieces' own.
+PngPieces::PngPieces(unsigned width, unsigned height, unsigned depth)
+    : width_(width), height_(height), depth_(depth),
+      line_(static_cast<size_t>(width) * 3 * (depth / 8) + 1)
+{
+    if (width == 0 || height == 0 || static_cast<double>(line_) > 0x7FFFFFFF / kPieceRows)
+        return;
+    pieces_.resize((height + kPieceRows - 1) / kPieceRows);
+}
+
+PngPieces::~PngPieces() = default;
+
+unsigned PngPieces::PieceRows() { return kPieceRows; }
+
+unsigned PngPieces::Count() const { return static_cast<unsigned>(pieces_.size()); }
+
+// Piece 0 is deflated at the fastest level, and how far it shrinks decides
+// the level of all the others (stored when compressing is not worth it).
+// A thread with another piece waits here until piece 0 is done.
+void PngPieces::Deflate(unsigned k, const RowMaker &makeRow)
+{
+    const unsigned first = k * kPieceRows;
+    const unsigned rows = std::min(kPieceRows, height_ - first);
+    const bool last = k + 1 == Count();
+    if (k == 0) {
+        try {
+            DeflatePiece(makeRow, line_, first, rows, last, 1, &pieces_[0]);
+        } catch (...) {
+            Abandon();
+            throw;
+        }
+        std::lock_guard<std::mutex> hold(lock_);
+        level_ = pieces_[0].shrunk < kWorthCompressing ? 1 : 0;
+        decided_.notify_all();
+        return;
+    }
+    int level;
+    {
+        std::unique_lock<std::mutex> hold(lock_);
+        decided_.wait(hold, [&] { return level_ >= 0 || abandoned_; });
+        if (abandoned_)
+            return;
+        level = level_;
+    }
+    DeflatePiece(makeRow, line_, first, rows, last, level, &pieces_[k]);
+}
+
+void PngPieces::Abandon()
+{
+    std::lock_guard<std::mutex> hold(lock_);
+    abandoned_ = true;
+    decided_.notify_all();
+}
+
+// The bytes before the first piece's and those after the last's: the file
+// laid out without copying the pieces, the image data's checksums combined
+// from the pieces' own. False when it cannot be encoded.
+bool PngPieces::Layout(const PictureText &text, std::vector<unsigned char> *head,
+                       std::vector<unsigned char> *tail) const
+{
+    const unsigned count = Count();
+    if (count == 0 || abandoned_)
+        return false;
     std::vector<unsigned char> header;
-    PutWord(&header, width);
-    PutWord(&header, height);
-    const unsigned char rest[5] = {static_cast<unsigned char>(depth), 2, 0, 0, 0};  // RGB
+    PutWord(&header, width_);
+    PutWord(&header, height_);
+    const unsigned char rest[5] = {static_cast<unsigned char>(depth_), 2, 0, 0, 0};  // RGB
     header.insert(header.end(), rest, rest + 5);
-    std::vector<unsigned char> bytes = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    std::vector<unsigned char> &bytes = *head;
+    bytes = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     PutChunk(&bytes, "IHDR", header);
     for (const auto &entry : text) {
         if (entry.first.empty() || entry.first.size() > 79)
@@ -126,41 +173,84 @@ std::vector<unsigned char> EncodePng(unsigned width, unsigned height, unsigned d
         data.insert(data.end(), entry.second.begin(), entry.second.end());
         PutChunk(&bytes, "tEXt", data);
     }
-    std::vector<size_t> at(count);
     size_t streamSize = 2;
     uLong adler = 1;
     for (unsigned k = 0; k < count; ++k) {
-        if (!pieces[k].ok)
-            return {};
-        unsigned rows = std::min(kPieceRows, height - k * kPieceRows);
-        adler = adler32_combine(adler, pieces[k].adler, static_cast<z_off_t>(line * rows));
-        at[k] = streamSize;
-        streamSize += pieces[k].deflated.size();
+        if (!pieces_[k].ok)
+            return false;
+        unsigned rows = std::min(kPieceRows, height_ - k * kPieceRows);
+        adler = adler32_combine(adler, pieces_[k].adler, static_cast<z_off_t>(line_ * rows));
+        streamSize += pieces_[k].deflated.size();
     }
     streamSize += 4;
     if (streamSize > 0x7FFFFFFF)
-        return {};
+        return false;
     PutWord(&bytes, static_cast<uLong>(streamSize));
-    const size_t typeAt = bytes.size();
     const unsigned char start[6] = {'I', 'D', 'A', 'T', 0x78, 0x01};
     bytes.insert(bytes.end(), start, start + 6);
     uLong crc = crc32(0L, start, 6);
-    const size_t streamAt = typeAt + 4;
-    bytes.resize(streamAt + streamSize);
-    ForEachOnThreads(count, threads, [&](unsigned k) {
-        std::memcpy(&bytes[streamAt + at[k]], pieces[k].deflated.data(), pieces[k].deflated.size());
-        std::vector<unsigned char>().swap(pieces[k].deflated);
-    });
     for (unsigned k = 0; k < count; ++k)
-        crc = crc32_combine(crc, pieces[k].crc,
-                            static_cast<z_off_t>(k + 1 < count ? at[k + 1] - at[k]
-                                                                : streamSize - 4 - at[k]));
-    for (int shift = 24, i = 0; shift >= 0; shift -= 8, ++i)
-        bytes[streamAt + streamSize - 4 + i] = static_cast<unsigned char>(adler >> shift);
-    crc = crc32(crc, &bytes[streamAt + streamSize - 4], 4);
-    PutWord(&bytes, crc);
-    PutChunk(&bytes, "IEND", {});
+        crc = crc32_combine(crc, pieces_[k].crc,
+                            static_cast<z_off_t>(pieces_[k].deflated.size()));
+    tail->clear();
+    PutWord(tail, adler);
+    crc = crc32(crc, tail->data(), 4);
+    PutWord(tail, crc);
+    PutChunk(tail, "IEND", {});
+    return true;
+}
+
+std::vector<unsigned char> PngPieces::File(const PictureText &text, unsigned threads)
+{
+    std::vector<unsigned char> head, tail;
+    if (!Layout(text, &head, &tail))
+        return {};
+    const unsigned count = Count();
+    std::vector<size_t> at(count + 1);
+    at[0] = head.size();
+    for (unsigned k = 0; k < count; ++k)
+        at[k + 1] = at[k] + pieces_[k].deflated.size();
+    std::vector<unsigned char> bytes = std::move(head);
+    bytes.resize(at[count] + tail.size());
+    // The pieces copied into place by the threads.
+    ForEachOnThreads(count, threads, [&](unsigned k) {
+        std::memcpy(&bytes[at[k]], pieces_[k].deflated.data(), pieces_[k].deflated.size());
+        std::vector<unsigned char>().swap(pieces_[k].deflated);
+    });
+    std::memcpy(&bytes[at[count]], tail.data(), tail.size());
     return bytes;
+}
+
+bool PngPieces::Write(const std::string &path, const PictureText &text, std::string *error)
+{
+    std::vector<unsigned char> head, tail;
+    if (!Layout(text, &head, &tail)) {
+        *error = "the picture cannot be encoded";
+        return false;
+    }
+    // Written straight from the pieces: no copy of the whole file is made.
+    std::vector<WrittenPart> parts;
+    parts.push_back({head.data(), head.size()});
+    for (const PngPiece &piece : pieces_)
+        parts.push_back({piece.deflated.data(), piece.deflated.size()});
+    parts.push_back({tail.data(), tail.size()});
+    return WriteParts(path, parts, error);
+}
+
+namespace {
+
+// An RGB PNG file of depth bits a channel whose rows makeRow makes.
+std::vector<unsigned char> EncodePng(unsigned width, unsigned height, unsigned depth,
+                                     const RowMaker &makeRow, const PictureText &text,
+                                     unsigned threads)
+{
+    PngPieces pieces(width, height, depth);
+    const unsigned count = pieces.Count();
+    if (count == 0)
+        return {};
+    pieces.Deflate(0, makeRow);
+    ForEachOnThreads(count - 1, threads, [&](unsigned k) { pieces.Deflate(k + 1, makeRow); });
+    return pieces.File(text, threads);
 }
 
 } // namespace
@@ -198,8 +288,14 @@ bool WriteEncoded(const std::string &path, const std::vector<unsigned char> &byt
         *error = "the picture cannot be encoded";
         return false;
     }
+    return WriteParts(path, {{bytes.data(), bytes.size()}}, error);
+}
+
+bool WriteParts(const std::string &path, const std::vector<WrittenPart> &parts,
+                std::string *error)
+{
     if (path != "-")
-        return ReplaceContentWith(path, bytes, error);
+        return ReplaceContentWithParts(path, parts, error);
 #if defined(_WIN32)
     _setmode(_fileno(stdout), _O_BINARY);
 #else
@@ -208,7 +304,9 @@ bool WriteEncoded(const std::string &path, const std::vector<unsigned char> &byt
     std::signal(SIGPIPE, SIG_IGN);
 #endif
     errno = 0;
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size();
+    bool ok = true;
+    for (const WrittenPart &part : parts)
+        ok = ok && std::fwrite(part.data, 1, part.size, stdout) == part.size;
     ok = std::fflush(stdout) == 0 && ok;
     if (!ok)
         *error = errno == EPIPE ? std::string("write failed: the reader closed the pipe")

@@ -152,24 +152,32 @@ void RemoveStaleTemporaries(const std::string &folder)
 bool WriteBytes(const std::string &path, const std::vector<unsigned char> &bytes,
                 std::string *error)
 {
+    return WriteBytes(path, {{bytes.data(), bytes.size()}}, error);
+}
+
+bool WriteBytes(const std::string &path, const std::vector<WrittenPart> &parts,
+                std::string *error)
+{
     int fd = OpenExisting(path.c_str());
     if (fd < 0) {
         *error = "cannot open: " + SystemReason(errno);
         return false;
     }
-    const unsigned char *data = bytes.data();
-    size_t left = bytes.size();
-    while (left > 0) {
-        auto done = WriteSome(fd, data, left);
-        if (done < 0 && errno == EINTR)
-            continue;
-        if (done <= 0) {
-            *error = "write failed: " + SystemReason(done < 0 ? errno : ENOSPC);
-            Close(fd);
-            return false;
+    for (const WrittenPart &part : parts) {
+        const unsigned char *data = part.data;
+        size_t left = part.size;
+        while (left > 0) {
+            auto done = WriteSome(fd, data, left);
+            if (done < 0 && errno == EINTR)
+                continue;
+            if (done <= 0) {
+                *error = "write failed: " + SystemReason(done < 0 ? errno : ENOSPC);
+                Close(fd);
+                return false;
+            }
+            data += done;
+            left -= static_cast<size_t>(done);
         }
-        data += done;
-        left -= static_cast<size_t>(done);
     }
     if (Close(fd) != 0) {
         *error = "write failed: " + SystemReason(errno);
@@ -230,6 +238,14 @@ bool ReplaceContentWith(const std::string &path, const std::vector<unsigned char
 {
     return ReplaceContent(path, [&](const std::string &target, std::string *reason) {
         return WriteBytes(target, bytes, reason);
+    }, error);
+}
+
+bool ReplaceContentWithParts(const std::string &path, const std::vector<WrittenPart> &parts,
+                             std::string *error)
+{
+    return ReplaceContent(path, [&](const std::string &target, std::string *reason) {
+        return WriteBytes(target, parts, reason);
     }, error);
 }
 

@@ -6,6 +6,7 @@
 // new file keeps the old one's permission bits.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -27,9 +28,23 @@ bool ReplaceContent(const std::string &path,
 bool WriteBytes(const std::string &path, const std::vector<unsigned char> &bytes,
                 std::string *error);
 
+// A stretch of bytes that is part of a file's content.
+struct WrittenPart {
+    const unsigned char *data;
+    size_t size;
+};
+
+// WriteBytes for the parts, one after the other.
+bool WriteBytes(const std::string &path, const std::vector<WrittenPart> &parts,
+                std::string *error);
+
 // ReplaceContent with the given bytes as the new content.
 bool ReplaceContentWith(const std::string &path, const std::vector<unsigned char> &bytes,
                      std::string *error);
+
+// ReplaceContent with the parts, one after the other, as the new content.
+bool ReplaceContentWithParts(const std::string &path, const std::vector<WrittenPart> &parts,
+                             std::string *error);
 
 // True when both paths name the same existing file.
 bool SameFile(const std::string &a, const std::string &b);

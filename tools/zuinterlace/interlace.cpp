@@ -107,6 +107,22 @@ void NarrowRow(const uint16_t *in, unsigned char *out, unsigned width)
 
 } // namespace
 
+bool AddRows(Accumulator *sum, unsigned top, unsigned rows, const std::vector<ViewLayer> &layers,
+             const MaskImage &mask, std::string *error)
+{
+    uint16_t *band = sum->rgba.data() + static_cast<size_t>(top) * sum->width * 4;
+    return AddBand(band, sum->width, top, rows, layers, mask, error);
+}
+
+void NarrowRow(const Accumulator &sum, unsigned y, unsigned channels, unsigned char *out)
+{
+    const uint16_t *in = sum.rgba.data() + static_cast<size_t>(y) * sum.width * 4;
+    if (channels == 4)
+        NarrowRow<4>(in, out, sum.width);
+    else
+        NarrowRow<3>(in, out, sum.width);
+}
+
 void ToBytes(const Accumulator &sum, unsigned threads, unsigned channels, unsigned char *out,
              size_t rowBytes)
 {

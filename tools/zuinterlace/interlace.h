@@ -24,6 +24,11 @@ struct Accumulator {
 
     Accumulator(unsigned w, unsigned h)
         : width(w), height(h), rgba(static_cast<size_t>(w) * h * 4, 0) {}
+    // Left uninitialised, for a caller that clears each band itself (on
+    // the thread that then adds to it).
+    struct Uncleared {};
+    Accumulator(unsigned w, unsigned h, Uncleared)
+        : width(w), height(h), rgba(static_cast<size_t>(w) * h * 4) {}
 };
 
 // One view to add: a rectangle of an RGBA picture of 8 or 16 bits a
@@ -61,6 +66,16 @@ constexpr unsigned kBandRows = 16;
 // depend on the number of threads. On failure returns false with a message.
 bool AddLayers(Accumulator *sum, const std::vector<ViewLayer> &layers, const MaskImage &mask,
                unsigned threads, std::string *error);
+
+// Adds the layers, in order, into rows top to top + rows (at most
+// kBandRows) of sum, as AddLayers does for that band. On failure returns
+// false with a message.
+bool AddRows(Accumulator *sum, unsigned top, unsigned rows, const std::vector<ViewLayer> &layers,
+             const MaskImage &mask, std::string *error);
+
+// Row y of the sum as 8-bit pixels of channels (3 or 4) bytes, as ToBytes
+// makes them.
+void NarrowRow(const Accumulator &sum, unsigned y, unsigned channels, unsigned char *out);
 
 // The sum as 8-bit pixels of channels bytes (3: RGB, 4: RGBA, alpha 0),
 // each channel rounded to the nearest value, rows rowBytes apart from out on,

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <memory>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -26,6 +27,7 @@
 #include "trace_text.h"
 #include "view_fit.h"
 #include "view_mask.h"
+#include "view_pipeline.h"
 #include "view_source.h"
 #include "work_pool.h"
 
@@ -79,15 +81,14 @@ struct Job {
     bool Sharpen(std::string *error);
     bool PrintGeometry(std::string *error);
     bool PrepareMask(std::string *error);
-    bool LoadGroup(unsigned first, std::vector<zutool::Picture> *pictures,
-                   std::string *error) const;
-    bool Composite(zi::Accumulator *sum, double *readMs, std::string *error);
-    bool Write(const zi::Accumulator &sum, std::string *error) const;
+    bool Composite(zi::Accumulator *sum, zutool::PngPieces *png, zi::PipelineTimes *times,
+                   std::string *error);
+    zutool::PictureText Text() const;
+    bool Write(const zi::Accumulator &sum, zutool::PngPieces *png, std::string *error) const;
 };
 
-// Writes the picture as its name says: PNG of 8 or 16 bits a channel, with
-// what it was made for in its text, or JPEG.
-bool Job::Write(const zi::Accumulator &sum, std::string *error) const
+// What the picture was made for, as its text.
+zutool::PictureText Job::Text() const
 {
     zutool::PictureRecord record;
     record.displayType = display.info.name;
@@ -97,8 +98,17 @@ bool Job::Write(const zi::Accumulator &sum, std::string *error) const
     record.centering = display.usage.centering;
     record.centeringKnown = record.variantKnown = true;
     record.variant = options.variant;
-    const zutool::PictureText text =
-        zutool::RecordText(record, std::string("zuinterlace ") + ZI_VERSION);
+    return zutool::RecordText(record, std::string("zuinterlace ") + ZI_VERSION);
+}
+
+// Writes the picture as its name says: PNG of 8 or 16 bits a channel, with
+// what it was made for in its text, or JPEG. An 8-bit PNG picture's rows
+// were deflated into png while the views were added.
+bool Job::Write(const zi::Accumulator &sum, zutool::PngPieces *png, std::string *error) const
+{
+    const zutool::PictureText text = Text();
+    if (png != nullptr)
+        return png->Write(options.output, text, error);
     if (options.depth == 16)
         return zutool::WriteEncoded(
             options.output, zutool::EncodePngRgb16(sum.width, sum.height, sum.rgba.data(), text,
@@ -276,80 +286,31 @@ bool Job::PrepareMask(std::string *error)
     return true;
 }
 
-// Decodes or makes source images first onwards into *pictures, threads
-// taking them in turn. A failure reports the first image that failed.
-bool Job::LoadGroup(unsigned first, std::vector<zutool::Picture> *pictures,
-                    std::string *error) const
+// Reads the source images group by group and adds each group's views; with
+// png, the picture's rows are deflated into it as they are finished.
+bool Job::Composite(zi::Accumulator *sum, zutool::PngPieces *png, zi::PipelineTimes *times,
+                    std::string *error)
 {
-    const unsigned count = static_cast<unsigned>(pictures->size());
-    std::vector<std::string> errors(count);
-    // Threads left over when there are fewer images than threads share the
-    // decoding of each image (a quilt's above all).
-    const unsigned each = count < threads ? threads / count : 1;
-    zutool::ForEachOnThreads(count, threads, [&](unsigned k) {
-        zi::LoadSource(plan, options.testViews, first + k, &(*pictures)[k], &errors[k], each);
-    });
-    for (const std::string &reason : errors) {
-        if (!reason.empty()) {
-            *error = reason;
-            return false;
-        }
+    std::vector<zi::ViewLayer> fitted = layers;
+    for (unsigned i = 0; i < views; ++i) {
+        // The built-in test views are made for the display's pixels and fill
+        // the picture.
+        const bool builtIn = plan.images[plan.views[i].image].path.empty();
+        zi::FitLayer(builtIn ? zi::Fit::kStretch : options.fit, width, height, aspect,
+                     plan.views[i], &fitted[i]);
     }
-    return true;
-}
-
-// Reads the source images group by group and adds each group's views.
-bool Job::Composite(zi::Accumulator *sum, double *readMs, std::string *error)
-{
-    const unsigned images = static_cast<unsigned>(plan.images.size());
-    for (unsigned first = 0; first < images;) {
-        // A 16-bit image takes the room of two.
-        auto size = [&](unsigned i) {
-            const zi::SourceImage &image = plan.images[i];
-            return static_cast<double>(image.width) * image.height * (image.sixteen ? 2 : 1);
-        };
-        unsigned end = first;
-        double pixels = 0;
-        do {
-            pixels += size(end);
-            ++end;
-        } while (end < images && pixels + size(end) <= kGroupPixels);
-        Clock::time_point start = Clock::now();
-        std::vector<zutool::Picture> pictures(end - first);
-        if (!LoadGroup(first, &pictures, error))
-            return false;
-        *readMs += Milliseconds(start);
-        std::vector<zi::ViewLayer> group;
-        for (unsigned i = 0; i < views; ++i) {
-            const zi::ViewTile &tile = plan.views[i];
-            if (tile.image < first || tile.image >= end)
-                continue;
-            const zutool::Picture &picture = pictures[tile.image - first];
-            zi::ViewLayer layer = layers[i];
-            // A 16-bit view is added with all its bits.
-            const bool wide = !picture.rgba16.empty();
-            const size_t first = static_cast<size_t>(tile.top) * picture.width + tile.left;
-            layer.pixels = wide ? reinterpret_cast<const unsigned char *>(picture.rgba16.data() +
-                                                                          first * 4)
-                                : picture.rgba.data() + first * 4;
-            layer.format = wide ? PxfRgba64 : PxfRgba32;
-            layer.width = tile.width;
-            layer.height = tile.height;
-            layer.stride = static_cast<int>(picture.width * (wide ? 8 : 4));
-            // The built-in test views are made for the display's pixels and
-            // fill the picture.
-            const bool builtIn = plan.images[tile.image].path.empty();
-            zi::FitLayer(builtIn ? zi::Fit::kStretch : options.fit, width, height, aspect, tile,
-                         &layer);
-            group.push_back(layer);
-        }
-        if (!zi::AddLayers(sum, group, mask, threads, error))
-            return false;
-        if (images > 1 && end < images)
-            Say("  %u of %u views done\n", end, images);
-        first = end;
-    }
-    return true;
+    zi::PipelineJob job;
+    job.plan = &plan;
+    job.testViews = &options.testViews;
+    job.layers = &fitted;
+    job.mask = &mask;
+    job.threads = threads;
+    job.groupPixels = kGroupPixels;
+    job.png = png;
+    job.groupDone = [&](unsigned done, unsigned images) {
+        Say("  %u of %u views done\n", done, images);
+    };
+    return zi::RunPipeline(job, sum, times, error);
 }
 
 int Job::Run()
@@ -377,14 +338,17 @@ int Job::Run()
 
     threads = options.threads != 0 ? options.threads : std::thread::hardware_concurrency();
     threads = threads == 0 ? 1 : threads;
-    Clock::time_point start = Clock::now();
-    double readMs = 0;
-    zi::Accumulator sum(width, height);
-    if (!Composite(&sum, &readMs, &error))
+    zi::PipelineTimes times;
+    zi::Accumulator sum(width, height, zi::Accumulator::Uncleared());
+    // An 8-bit PNG picture is deflated piece by piece as its rows are done.
+    std::unique_ptr<zutool::PngPieces> png;
+    if (!options.jpeg && options.depth != 16)
+        png.reset(new zutool::PngPieces(width, height, 8));
+    if (!Composite(&sum, png.get(), &times, &error))
         return Fail(error);
-    double compositeMs = Milliseconds(start) - readMs;
-    start = Clock::now();
-    if (!Write(sum, &error))
+    const double readMs = times.readMs, compositeMs = times.compositeMs;
+    Clock::time_point start = Clock::now();
+    if (!Write(sum, png.get(), &error))
         return Fail("cannot write '" + options.output + "': " + error);
     double writeMs = Milliseconds(start);
     char format[64] = "";

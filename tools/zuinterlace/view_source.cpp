@@ -255,7 +255,8 @@ bool PlanViews(const Options &options, unsigned width, unsigned height, ViewPlan
 }
 
 bool LoadSource(const ViewPlan &plan, const TestViews &testViews, unsigned index,
-                zutool::Picture *picture, std::string *error, unsigned threads)
+                zutool::Picture *picture, std::string *error, unsigned threads,
+                const std::function<void(unsigned, unsigned, unsigned)> &rows)
 {
     const SourceImage &image = plan.images[index];
     if (image.path.empty()) {
@@ -264,7 +265,7 @@ bool LoadSource(const ViewPlan &plan, const TestViews &testViews, unsigned index
     }
     std::string reason;
     const char *what = image.quilt ? "quilt" : "view image";
-    if (!zutool::ReadImage(image.path, kMaxSourcePixels, picture, &reason, true, threads)) {
+    if (!zutool::ReadImage(image.path, kMaxSourcePixels, picture, &reason, true, threads, rows)) {
         *error = Named(what, image.path) + ": " + reason;
         return false;
     }

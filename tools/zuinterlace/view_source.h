@@ -3,6 +3,7 @@
 // checked without decoding pixels is checked when the plan is made.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -54,8 +55,10 @@ bool PlanViews(const Options &options, unsigned width, unsigned height, ViewPlan
 
 // Decodes or makes source image index of plan. On failure returns false with
 // a message naming the file.
-// Up to threads threads may share the decoding.
+// Up to threads threads may share the decoding; rows (optional) is told of
+// the rows that are final while a file is decoded (zutool::ReadImage).
 bool LoadSource(const ViewPlan &plan, const TestViews &testViews, unsigned index,
-                zutool::Picture *picture, std::string *error, unsigned threads = 1);
+                zutool::Picture *picture, std::string *error, unsigned threads = 1,
+                const std::function<void(unsigned, unsigned, unsigned)> &rows = {});
 
 } // namespace zi

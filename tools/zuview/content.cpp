@@ -29,7 +29,10 @@ double Since(Clock::time_point start)
 class VideoPipe {};
 #endif
 
-Content::Content(const GlCalls &gl) : gl_(gl) {}
+Content::Content(const GlCalls &gl, double pictureAspect)
+    : gl_(gl), pictureAspect_(pictureAspect)
+{
+}
 
 Content::~Content()
 {
@@ -97,7 +100,9 @@ bool Content::LoadStill(const zi::Options &input, unsigned width, unsigned heigh
                           kGlUnsignedByte, layer.data());
     }
     gl_.BindTexture(kGlTexture2DArray, 0);
-    place_ = PlaceViews(input.fit, width, height, first.width, first.height, first.aspect);
+    const bool builtIn = input.views.empty() && input.quilt.path.empty();
+    place_ = PlaceViews(builtIn ? zi::Fit::kStretch : input.fit, width, height, pictureAspect_,
+                        first.width, first.height, first.aspect);
     if (gl_.GetError() != kGlNoError) {
         *error = "the views (" + std::to_string(count) + " of " + std::to_string(first.width) +
                  " x " + std::to_string(first.height) + " pixels) do not fit into a texture";
@@ -132,7 +137,7 @@ bool Content::LoadVideo(const zi::Options &input, unsigned width, unsigned heigh
     views_.columns = quilt.columns;
     views_.rows = quilt.rows;
     views_.flags = quilt.topDown ? ZU_GL_QUILT_TOP_DOWN : 0;
-    place_ = PlaceViews(input.fit, width, height, textureWidth_ / quilt.columns,
+    place_ = PlaceViews(input.fit, width, height, pictureAspect_, textureWidth_ / quilt.columns,
                         textureHeight_ / quilt.rows, quilt.aspect);
     gl_.GetError();
     gl_.GenTextures(1, &views_.texture);
@@ -258,6 +263,20 @@ bool Content::Seek(double seconds, std::string *error)
 #else
     (void)seconds, (void)error;
     return true;
+#endif
+}
+
+void Content::DecoderWork(double *decodeMs, double *convertMs) const
+{
+    *decodeMs = *convertMs = 0;
+#if defined(ZV_VIDEO)
+    unsigned frames = 0;
+    if (video_)
+        video_->Work(decodeMs, convertMs, &frames);
+    if (frames != 0) {
+        *decodeMs /= frames;
+        *convertMs /= frames;
+    }
 #endif
 }
 

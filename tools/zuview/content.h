@@ -18,12 +18,15 @@ class VideoPipe;
 
 class Content {
 public:
-    explicit Content(const GlCalls &gl);
+    // pictureAspect: the display's picture's width over its height as seen
+    // (zi::DisplayAspect), which views are fitted to.
+    Content(const GlCalls &gl, double pictureAspect);
     ~Content();
 
     // Reads the views of input (files, a quilt, test views of width x
     // height pixels) into a texture array, fitted to a picture of width x
-    // height pixels as input.fit says. False with a message.
+    // height pixels as input.fit says (the built-in test views are made
+    // for the picture and stretched over it). False with a message.
     bool LoadStill(const zi::Options &input, unsigned width, unsigned height,
                    std::string *error);
     // Opens a video of the quilt input.quilt (its grid, order and view
@@ -41,6 +44,9 @@ public:
     bool NextFrame(double *decodeMs, double *uploadMs, std::string *error);
     // Passes over the next frame without showing it (it is late).
     bool SkipFrame(double *decodeMs, std::string *error);
+    // The decoding thread's time a frame, decoding and converting (0 for
+    // a still picture).
+    void DecoderWork(double *decodeMs, double *convertMs) const;
     // Goes to seconds and uploads that frame.
     bool Seek(double seconds, std::string *error);
 
@@ -55,6 +61,7 @@ private:
     bool Upload(const unsigned char *pixels, std::string *error);
 
     const GlCalls &gl_;
+    const double pictureAspect_;
     ZuGlViews views_ = {};
     ViewPlace place_;
     std::unique_ptr<VideoPipe> video_;

@@ -7,8 +7,8 @@
 
 namespace zv {
 
-ViewPlace PlaceViews(zi::Fit fit, unsigned width, unsigned height, unsigned viewWidth,
-                     unsigned viewHeight, double aspect)
+ViewPlace PlaceViews(zi::Fit fit, unsigned width, unsigned height, double pictureAspect,
+                     unsigned viewWidth, unsigned viewHeight, double aspect)
 {
     // zuinterlace's own fitting gives the destination corners and the
     // source rectangle (pixel centres, rows from the top); the mask
@@ -18,8 +18,7 @@ ViewPlace PlaceViews(zi::Fit fit, unsigned width, unsigned height, unsigned view
     tile.height = viewHeight;
     tile.aspect = aspect;
     zi::ViewLayer layer;
-    // The picture is taken as its pixel grid's shape (square pixels).
-    zi::FitLayer(fit, width, height, 0, tile, &layer);
+    zi::FitLayer(fit, width, height, pictureAspect, tile, &layer);
     ViewPlace place;
     const double x0 = layer.corners[0], y0 = layer.corners[1];
     const double x1 = layer.corners[6], y1 = layer.corners[7];

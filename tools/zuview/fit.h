@@ -25,9 +25,10 @@ struct ViewPlace {
 };
 
 // The place of views of viewWidth x viewHeight texels, shown at aspect (width
-// over height; 0: the texels' own) on a picture of width x height pixels:
-// the same destination and crop as zuinterlace gives them.
-ViewPlace PlaceViews(zi::Fit fit, unsigned width, unsigned height, unsigned viewWidth,
-                     unsigned viewHeight, double aspect);
+// over height; 0: the texels' own) on a picture of width x height pixels
+// seen pictureAspect as wide as high (zi::DisplayAspect): the same
+// destination and crop as zuinterlace gives them.
+ViewPlace PlaceViews(zi::Fit fit, unsigned width, unsigned height, double pictureAspect,
+                     unsigned viewWidth, unsigned viewHeight, double aspect);
 
 } // namespace zv

@@ -21,7 +21,7 @@ struct VideoFile::State {
     int stream = -1;
     double timeBase = 0, frameRate = 30, seconds = 0;
     bool flushing = false;
-    std::vector<unsigned char> pixels;
+    bool decoded = false;   // frame holds the last frame decoded
 
     ~State()
     {
@@ -102,19 +102,18 @@ bool VideoFile::Open(const std::string &path, std::string *error)
                                                      : stream->r_frame_rate;
     if (rate.num > 0 && rate.den > 0)
         s.frameRate = av_q2d(rate);
-    s.pixels.assign(static_cast<size_t>(s.codec->width) * s.codec->height * 4, 0);
     return true;
 }
 
 unsigned VideoFile::Width() const { return static_cast<unsigned>(state_->codec->width); }
 unsigned VideoFile::Height() const { return static_cast<unsigned>(state_->codec->height); }
 double VideoFile::FrameRate() const { return state_->frameRate; }
-const unsigned char *VideoFile::Pixels() const { return state_->pixels.data(); }
 double VideoFile::Seconds() const { return state_->seconds; }
 
 bool VideoFile::Next(std::string *error)
 {
     State &s = *state_;
+    s.decoded = false;
     for (;;) {
         int code = avcodec_receive_frame(s.codec, s.frame);
         if (code == 0)
@@ -146,13 +145,28 @@ bool VideoFile::Next(std::string *error)
         }
     }
     AVFrame *f = s.frame;
+    s.decoded = true;
     if (f->width != s.codec->width || f->height != s.codec->height) {
-        av_frame_unref(f);
         *error = "the video changes its frame size, which is not shown";
         return false;
     }
+    int64_t pts = f->best_effort_timestamp;
+    s.seconds = pts == AV_NOPTS_VALUE ? s.seconds + 1 / s.frameRate : pts * s.timeBase;
+    return true;
+}
+
+bool VideoFile::Convert(unsigned char *rgba, std::string *error)
+{
+    State &s = *state_;
+    AVFrame *f = s.frame;
+    if (!s.decoded) {
+        *error = "no video frame was decoded";
+        return false;
+    }
     if (s.scale == nullptr) {
-        // The conversion to RGBA is shared out to threads as well.
+        // The conversion to RGBA is shared out to threads as well. Chroma is
+        // interpolated; the fast converters' rounding (a level at most) does
+        // not show in a picture that was compressed.
         s.scale = sws_alloc_context();
         unsigned threads = std::thread::hardware_concurrency();
         if (s.scale == nullptr ||
@@ -162,23 +176,28 @@ bool VideoFile::Next(std::string *error)
             av_opt_set_int(s.scale, "dstw", f->width, 0) < 0 ||
             av_opt_set_int(s.scale, "dsth", f->height, 0) < 0 ||
             av_opt_set_int(s.scale, "dst_format", AV_PIX_FMT_RGBA, 0) < 0 ||
-            av_opt_set_int(s.scale, "sws_flags", SWS_BILINEAR | SWS_ACCURATE_RND, 0) < 0 ||
+            av_opt_set_int(s.scale, "sws_flags", SWS_BILINEAR, 0) < 0 ||
             !SetThreads(s.scale, threads == 0 ? 1 : threads) ||
             sws_init_context(s.scale, nullptr, nullptr) < 0) {
-            av_frame_unref(f);
             *error = "the video's pixel layout cannot be converted to RGBA";
             return false;
         }
+        // The colours as the file says they were encoded; a file that does
+        // not say is taken as HD video is made (BT.709) from 720 rows on and
+        // as SD video below.
+        int space = f->colorspace;
+        if (space == AVCOL_SPC_UNSPECIFIED)
+            space = f->height >= 720 ? SWS_CS_ITU709 : SWS_CS_ITU601;
+        sws_setColorspaceDetails(s.scale, sws_getCoefficients(space),
+                                 f->color_range == AVCOL_RANGE_JPEG ? 1 : 0,
+                                 sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16, 1 << 16);
     }
     // Written bottom row first: a negative stride from the last row.
     const int row = f->width * 4;
-    uint8_t *planes[4] = {s.pixels.data() + static_cast<size_t>(f->height - 1) * row, nullptr,
-                          nullptr, nullptr};
+    uint8_t *planes[4] = {rgba + static_cast<size_t>(f->height - 1) * row, nullptr, nullptr,
+                          nullptr};
     int strides[4] = {-row, 0, 0, 0};
     sws_scale(s.scale, f->data, f->linesize, 0, f->height, planes, strides);
-    int64_t pts = f->best_effort_timestamp;
-    s.seconds = pts == AV_NOPTS_VALUE ? s.seconds + 1 / s.frameRate : pts * s.timeBase;
-    av_frame_unref(f);
     return true;
 }
 

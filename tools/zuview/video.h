@@ -22,15 +22,18 @@ public:
     unsigned Height() const;
     double FrameRate() const;   // frames per second (30 when the file does not say)
 
-    // Decodes the next frame into Pixels(): RGBA, rows bottom first (as
-    // OpenGL takes them), Width() * 4 bytes each. False at the end (error
-    // left empty) or on a fault (error says what).
+    // Decodes the next frame. False at the end (error left empty) or on a
+    // fault (error says what).
     bool Next(std::string *error);
-    const unsigned char *Pixels() const;
     double Seconds() const;     // presentation time of the last frame
 
-    // Goes to the first frame at or after seconds (clamped to the start),
-    // decoding it into Pixels(). False at the end or on a fault, as Next.
+    // Writes the last frame decoded as RGBA, rows bottom first (as OpenGL
+    // takes them), Width() * 4 bytes each, into rgba. False with a message
+    // when its pixel layout cannot be converted.
+    bool Convert(unsigned char *rgba, std::string *error);
+
+    // Goes to the first frame at or after seconds (clamped to the start)
+    // and decodes it. False at the end or on a fault, as Next.
     bool Seek(double seconds, std::string *error);
 
 private:

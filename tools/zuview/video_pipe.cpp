@@ -1,6 +1,5 @@
 #include "video_pipe.h"
 
-#include <cstring>
 
 namespace zv {
 
@@ -38,11 +37,13 @@ void VideoPipe::Stop()
         decoder_.join();
 }
 
-// Decodes the next frame (or, seeking, the frame at seconds) into slot; at
-// the end the video starts again.
+// Decodes the next frame (or, seeking, the frame at seconds) straight into
+// slot; at the end the video starts again.
 bool VideoPipe::Fill(Slot *slot, bool seek, double seconds, std::string *error)
 {
+    using Clock = std::chrono::steady_clock;
     error->clear();
+    const Clock::time_point start = Clock::now();
     bool ok = seek ? video_->Seek(seconds, error) : video_->Next(error);
     if (!ok && error->empty())
         ok = video_->Seek(0, error);
@@ -51,9 +52,23 @@ bool VideoPipe::Fill(Slot *slot, bool seek, double seconds, std::string *error)
             *error = "the video holds no frame";
         return false;
     }
-    std::memcpy(slot->pixels.data(), video_->Pixels(), slot->pixels.size());
+    const Clock::time_point decoded = Clock::now();
+    if (!video_->Convert(slot->pixels.data(), error))
+        return false;
     slot->seconds = video_->Seconds();
+    std::lock_guard<std::mutex> hold(lock_);
+    decodeMs_ += std::chrono::duration<double, std::milli>(decoded - start).count();
+    convertMs_ += std::chrono::duration<double, std::milli>(Clock::now() - decoded).count();
+    ++worked_;
     return true;
+}
+
+void VideoPipe::Work(double *decodeMs, double *convertMs, unsigned *frames)
+{
+    std::lock_guard<std::mutex> hold(lock_);
+    *decodeMs = decodeMs_;
+    *convertMs = convertMs_;
+    *frames = worked_;
 }
 
 void VideoPipe::Decode()

@@ -3,6 +3,7 @@
 // decoder and the thread that uploads them.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -33,6 +34,10 @@ public:
     // end: the start). False with a message.
     bool Seek(double seconds, std::string *error);
 
+    // The decoding thread's own time so far: decoding and converting to
+    // RGBA, in milliseconds, over frames.
+    void Work(double *decodeMs, double *convertMs, unsigned *frames);
+
 private:
     struct Slot {
         std::vector<unsigned char> pixels;
@@ -48,6 +53,8 @@ private:
     size_t first_ = 0, count_ = 0;   // the ring's decoded frames
     bool taken_ = false, stop_ = false, failed_ = false;
     std::string error_;
+    double decodeMs_ = 0, convertMs_ = 0;
+    unsigned worked_ = 0;
     std::mutex lock_;
     std::condition_variable changed_;
     std::thread decoder_;

@@ -15,6 +15,7 @@
 #include "mask_shift.h"
 #include "overlay.h"
 #include "trace_text.h"
+#include "view_fit.h"
 
 namespace zv {
 namespace {
@@ -143,7 +144,8 @@ bool Viewer::Start(std::string *error)
         *error = "the GPU interlacer cannot start in this OpenGL context\n" + zutool::TraceText();
         return false;
     }
-    content_.reset(new Content(gl_));
+    content_.reset(new Content(
+        gl_, zi::DisplayAspect(s_.display.handle, info.resolutionX, info.resolutionY)));
     if (!maskShift_.Measure(s_.display.handle, options_.pictures[0].input.variant, error))
         return false;
     if (!options_.eyeFeed.empty()) {
@@ -424,10 +426,14 @@ bool Viewer::Draw(Split *split, bool timed)
     const DisplayInfo &info = s_.display.info;
     Clock::time_point start = Clock::now();
     gl_.Viewport(0, 0, info.resolutionX, info.resolutionY);
-    gl_.ClearColor(0, 0, 0, 1);
-    gl_.Clear(kGlColorBufferBit);
     const ZuGlViews views = content_->Views(reversed_);
     const ViewPlace &place = content_->Place();
+    // The interlacer writes every pixel of its rectangle: only the bars
+    // beside views fitted inside the picture need clearing.
+    if (place.width != info.resolutionX || place.height != info.resolutionY) {
+        gl_.ClearColor(0, 0, 0, 1);
+        gl_.Clear(kGlColorBufferBit);
+    }
     // Views fitted into part of the picture are drawn into that part alone,
     // at the centering that keeps the mask on the display's pixels; the
     // usage the viewer shows and keeps stays the display's own.
@@ -610,8 +616,16 @@ int Viewer::Run()
             std::snprintf(text, sizeof text,
                           "video: %.3f fps, decoded and shown at %.2fx its rate\n",
                           content_->FrameRate(), fps / content_->FrameRate());
-        if (content_->IsVideo())
+        if (content_->IsVideo()) {
             std::fputs(text, stdout);
+            double decodeMs = 0, convertMs = 0;
+            content_->DecoderWork(&decodeMs, &convertMs);
+            std::snprintf(text, sizeof text,
+                          "decoding thread, beside the frames: %.2f ms decoding and %.2f ms "
+                          "converting to RGBA a frame\n",
+                          decodeMs, convertMs);
+            std::fputs(text, stdout);
+        }
         if (feed_ != nullptr && split.changed != 0 && split.kept != 0) {
             const double a = split.changedMs / split.changed, b = split.keptMs / split.kept;
             std::snprintf(text, sizeof text,
