@@ -476,9 +476,19 @@ bool Viewer::Draw(Split *split, bool timed)
         }
         gl_.Disable(kGlScissorTest);
     }
+    // A video's next frame goes into its other texture while the renderer
+    // works on the commands flushed so far; timed, the draw is what is left
+    // to wait for after that.
+    gl_.Flush();
+    double aheadMs = 0;
+    if (!content_->UploadAhead(&aheadMs, &error)) {
+        error_ = error;
+        return false;
+    }
+    split->upload += aheadMs;
     if (timed)
         gl_.Finish();
-    split->draw += Since(start);
+    split->draw += Since(start) - aheadMs;
     return true;
 }
 
