@@ -196,7 +196,7 @@ bool DecodeCommonPng(const unsigned char *file, size_t size, Picture *picture, u
     // kToldRows; on several, once all are done.
     const bool inOrder = threads < 2 || starts.size() == 2;
     const bool tell = hooks != nullptr && static_cast<bool>(hooks->rows);
-    constexpr uint32_t kToldRows = 16;
+    constexpr uint32_t kToldRows = 64;
     // The inflated rows a stretch has undone, but the one above the next,
     // go back to the system as it goes (every kReleaseBytes), so that the
     // picture grows as they shrink.
