@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #if defined(ZUTOOL_LIBDEFLATE)
@@ -63,6 +64,28 @@ bool Inflate(const unsigned char *in, size_t inSize, unsigned char *out, size_t 
     return ok;
 #endif
 }
+
+// A buffer of BigAllocate's, left uninitialised (a vector's resize would
+// walk every byte first), given back when it goes.
+class RawBuffer {
+public:
+    explicit RawBuffer(size_t size)
+        : size_(size), data_(static_cast<unsigned char *>(BigAllocate(size)))
+    {
+        if (data_ == nullptr)
+            throw std::bad_alloc();
+    }
+    ~RawBuffer() { BigFree(data_); }
+    RawBuffer(const RawBuffer &) = delete;
+    RawBuffer &operator=(const RawBuffer &) = delete;
+    unsigned char *data() { return data_; }
+    size_t size() const { return size_; }
+    unsigned char &operator[](size_t i) { return data_[i]; }
+
+private:
+    size_t size_;
+    unsigned char *data_;
+};
 
 int Paeth(int a, int b, int c)
 {
@@ -165,7 +188,7 @@ bool DecodeCommonPng(const unsigned char *file, size_t size, Picture *picture, u
     const size_t line = static_cast<size_t>(width) * bpp;
     if (static_cast<double>(line + 1) * height > 3.0e9)
         return false;
-    BigVector<unsigned char> raw((line + 1) * height);
+    RawBuffer raw((line + 1) * height);
     // Inflating is the one serial step: the pages it writes are made
     // beforehand on all threads (the picture's pages are made by the threads
     // that widen the rows into it, while the inflated rows go back).
