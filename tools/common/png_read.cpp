@@ -127,6 +127,33 @@ bool Unfilter(int type, unsigned char *row, const unsigned char *above, size_t n
     }
 }
 
+// Undoes a row filtered by the left neighbour (Bpp bytes a pixel) and
+// writes it widened to RGBA at out in the same pass, the running pixel held
+// in registers; Keep stores the undone row back for the row below.
+template <unsigned Bpp, bool Keep>
+void UndoSub(unsigned char *row, unsigned char *out, uint32_t width)
+{
+    uint32_t r = 0, g = 0, b = 0, a = 0;
+    for (uint32_t x = 0; x < width; ++x, row += Bpp, out += 4) {
+        r = (r + row[0]) & 255;
+        g = (g + row[1]) & 255;
+        b = (b + row[2]) & 255;
+        if (Bpp == 4)
+            a = (a + row[3]) & 255;
+        if (Keep) {
+            row[0] = static_cast<unsigned char>(r);
+            row[1] = static_cast<unsigned char>(g);
+            row[2] = static_cast<unsigned char>(b);
+            if (Bpp == 4)
+                row[3] = static_cast<unsigned char>(a);
+        }
+        out[0] = static_cast<unsigned char>(r);
+        out[1] = static_cast<unsigned char>(g);
+        out[2] = static_cast<unsigned char>(b);
+        out[3] = static_cast<unsigned char>(Bpp == 4 ? a : 255u);
+    }
+}
+
 } // namespace
 
 bool DecodeCommonPng(const unsigned char *file, size_t size, Picture *picture, unsigned threads,
@@ -235,10 +262,20 @@ bool DecodeCommonPng(const unsigned char *file, size_t size, Picture *picture, u
                 released = dead;
             }
             unsigned char *row = &raw[(line + 1) * y];
+            unsigned char *out = &picture->rgba[static_cast<size_t>(y) * width * 4];
+            if (row[0] == 1) {
+                // A row filtered by its left neighbour is undone while it is
+                // widened; stored back only when the row below reads it.
+                const bool below = y + 1 < height && raw[(line + 1) * (y + 1)] >= 2;
+                if (bpp == 3)
+                    (below ? UndoSub<3, true> : UndoSub<3, false>)(row + 1, out, width);
+                else
+                    (below ? UndoSub<4, true> : UndoSub<4, false>)(row + 1, out, width);
+                continue;
+            }
             const unsigned char *above = y == 0 ? zeros.data() : &raw[(line + 1) * (y - 1) + 1];
             Unfilter(row[0], row + 1, above, line, bpp);
             const unsigned char *in = row + 1;
-            unsigned char *out = &picture->rgba[static_cast<size_t>(y) * width * 4];
             if (bpp == 4) {
                 std::memcpy(out, in, line);
             } else {
