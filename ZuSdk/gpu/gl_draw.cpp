@@ -119,22 +119,60 @@ uint32_t BindViews(const GlApi &gl, const ZuGlViews &v, GLint size[3])
     return 0;
 }
 
+// Window 0's mask coordinates for the handle's current usage, whole periods
+// taken off as the CPU path takes them. False when the library refuses.
+bool FirstWindowQuad(GlInterlacer *g, uint32_t windows, float quad[8])
+{
+    float tex[8];
+    unsigned slot = 0;
+    const float to = static_cast<float>(1.0 / windows);
+    if (!ZuDisMaskUse(g->own, 0.0f, to, tex, &slot))
+        return false;
+    float lowest = std::fmin(std::fmin(tex[0], tex[2]), std::fmin(tex[4], tex[6]));
+    float shift = std::floor(lowest);
+    for (int c = 0; c < 4; ++c) {
+        quad[2 * c] = tex[2 * c] - shift;
+        quad[2 * c + 1] = tex[2 * c + 1];
+    }
+    return true;
+}
+
 // The row table for the current usage, picture and view size; uploaded to
-// unit 2's texture. 0, or the failure line.
+// unit 2's texture. A change of centering alone moves every window's mask
+// walk by the same amount: that is a uniform (tapOffset), the table stays.
+// 0, or the failure line.
 uint32_t UpdateTable(GlInterlacer *g, uint32_t width, uint32_t height, uint32_t windows,
                      uint32_t viewWidth, uint32_t viewHeight)
 {
     DisplayUsage usage;
     ZuDis2Used(g->display, &usage);
-    const bool sameUsage = usage.viewDistance == g->usage.viewDistance &&
-                           usage.centering == g->usage.centering;
-    if (g->tableValid && sameUsage && width == g->width && height == g->height &&
-        windows == g->windows && viewWidth == g->viewWidth && viewHeight == g->viewHeight)
+    const bool sameSize = width == g->width && height == g->height && windows == g->windows &&
+                          viewWidth == g->viewWidth && viewHeight == g->viewHeight;
+    const bool sameDistance = usage.viewDistance == g->usage.viewDistance;
+    if (g->tableValid && sameSize && sameDistance && usage.centering == g->usage.centering)
         return 0;
-    g->tableValid = false;
     g->own->usage = usage;
-    if (!GlMaskUpdate(g, width, height, windows))
+    if (!GlMaskUpdate(g, width, height, windows)) {
+        g->tableValid = false;
         return kGlDrawMask;
+    }
+    if (g->tableValid && sameSize && sameDistance) {
+        float quad[8];
+        if (!FirstWindowQuad(g, windows, quad)) {
+            g->tableValid = false;
+            return kGlDrawMask;
+        }
+        // The move of window 0's first corner, within half a period either
+        // way, in 16.16 mask texels.
+        double moved = static_cast<double>(quad[0]) - g->tableCorner;
+        moved -= std::floor(moved + 0.5);
+        g->tapOffset = static_cast<int32_t>(static_cast<uint32_t>(static_cast<int64_t>(
+            std::floor(moved * g->mask.width * 65536.0 + 0.5))));
+        g->usage = usage;
+        return 0;
+    }
+    g->tableValid = false;
+    g->tapOffset = 0;
     const size_t texels = RowTableTexels(windows);
     const size_t need = static_cast<size_t>(height) * texels * 4;
     float (*quads)[8] = static_cast<float(*)[8]>(std::malloc(windows * sizeof(float[8])));
@@ -192,8 +230,9 @@ uint32_t UpdateTable(GlInterlacer *g, uint32_t width, uint32_t height, uint32_t 
     for (size_t i = 0; i < columnNeed; ++i)
         g->columns[i] = 0.0f;
     g->filter = RowTableFill(in, g->table);
-    std::free(quads);
+    g->tableCorner = quads[0][0];
     g->firstStep = g->table[4 * kRowWindows + 1];
+    std::free(quads);
 
     const GlApi &gl = g->gl;
     GLint alignment = 4, rowLength = 0, skipRows = 0, skipPixels = 0, buffer = 0;
@@ -366,6 +405,7 @@ extern "C" int ZUCALL ZuGlDraw(ZuHandle *interlacer, const ZuGlViews *views, con
     gl.Uniform1f(at("spacing"), g->spacing);
     gl.Uniform1i(at("direction"), g->direction);
     gl.Uniform1i(at("firstStep"), g->firstStep);
+    gl.Uniform1i(at("tapOffset"), g->tapOffset);
     const bool reverse = (views->flags & ZU_GL_REVERSE) != 0;
     gl.Uniform2i(at("viewOrder"), reverse ? static_cast<GLint>(windows) - 1 : 0, reverse ? -1 : 1);
     gl.Uniform1f(at("truncationLoss"), kTruncationLoss);

@@ -70,6 +70,8 @@ struct GlInterlacer : ZuHandle {
     float spacing = 0;
     int direction = 1;
     int32_t firstStep = 0;              // window 0's mask step on row 0
+    double tableCorner = 0;             // window 0's first mask corner u the table has
+    int32_t tapOffset = 0;              // mask walks moved since (16.16, a centering change)
     int32_t *table = nullptr;
     size_t tableCapacity = 0;           // in int32_t
     float *columns = nullptr;           // the box walk per column

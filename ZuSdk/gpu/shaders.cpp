@@ -43,6 +43,7 @@ uniform float supportLength; // and how far it runs
 uniform float spacing;       // mask texels from one window to the next
 uniform int direction;       // +1: window k + 1 lies spacing after window k; -1 before
 uniform int firstStep;       // window 0's mask step along a row (16.16 texels), about
+uniform int tapOffset;       // every mask walk moved by this since the table (16.16 texels)
 uniform ivec2 viewOrder;     // window k shows view x + y * k
 uniform ivec4 quilt;         // columns, rows, 1 when view 1 is at the top
 uniform ivec2 tileSize;      // quilt tile in texels
@@ -132,7 +133,7 @@ int gRow, gX;
 ivec4 gInfo, gWalk, gBoxAt, gBoxSize;
 vec3 gSum, gTerms;
 
-// The view's sample at this pixel on the 8-bit scale. ZU_FILTER 0: whole
+// The view's sample at this pixel, 0 to 1. ZU_FILTER 0: whole
 // pixels (a view of the picture's size), 1: the grid walk, 2: the box filter.
 vec3 Sample(int view)
 {
@@ -140,28 +141,29 @@ vec3 Sample(int view)
     int u = int(uint(gWalk.x) + uint(gWalk.z) * uint(gX + 1)) >> 16;
     ivec2 t = ivec2(viewRect.x + u, viewRect.y + viewRect.w - 1 - (gWalk.y >> 16));
 #ifdef ZU_ARRAY
-    return texelFetch(views, ivec3(t, view), 0).rgb * 255.0;
+    return texelFetch(views, ivec3(t, view), 0).rgb;
 #else
     int row = view / quilt.x;
     int fromBottom = quilt.z != 0 ? quilt.y - 1 - row : row;
     t += ivec2(view - row * quilt.x, fromBottom) * tileSize;
-    return texelFetch(views, t, 0).rgb * 255.0;
+    return texelFetch(views, t, 0).rgb;
 #endif
 #elif ZU_FILTER == 1
-    return vec3(Grid(view, gWalk, gX)) * (1.0 / 257.0);
+    return vec3(Grid(view, gWalk, gX)) * (1.0 / 65535.0);
 #else
-    return vec3(Box(view, gBoxAt, gBoxSize, gX, gX - (gInfo.z >> 1))) * (1.0 / 257.0);
+    return vec3(Box(view, gBoxAt, gBoxSize, gX, gX - (gInfo.z >> 1))) * (1.0 / 65535.0);
 #endif
 }
 
-// Adds window's view through its mask walk (start, step) to the sum: the
-// mask's two texels blended by the walk's 15-bit fraction, times the view.
-// A window whose mask is 0 here adds nothing. gTerms counts the non-zero
-// terms of each channel, for the truncation correction.
+// Adds window's view through its mask walk (start, step, moved by
+// tapOffset) to the sum: the mask's two texels blended by the walk's 15-bit
+// fraction, times the view. A window whose mask is 0 here adds nothing.
+// gTerms counts the non-zero terms of each channel, for the truncation
+// correction.
 void Add(float on, int window, int start, int step)
 {
     uint wrap = uint(maskWidth - 1);
-    uint tap = uint(start) + uint(step) * uint(gX + 1);
+    uint tap = uint(start + tapOffset) + uint(step) * uint(gX + 1);
     uvec3 pair = texelFetch(maskLanes, ivec2(int((tap >> 16) & wrap), 0), 0).rgb;
     vec3 lo = vec3(ivec3(pair & 0xFFFFu)), hi = vec3(ivec3(pair >> 16));
     vec3 mask = (lo + (hi - lo) * (float(int((tap & 0xFFFFu) >> 1)) * (1.0 / 32768.0))) * on;
@@ -184,7 +186,7 @@ void main()
     gTerms = vec3(0.0);
     // Window 0's mask position, near enough to pick the windows; each
     // window then walks exactly.
-    uint tap0 = uint(gInfo.w) + uint(firstStep) * uint(gX + 1);
+    uint tap0 = uint(gInfo.w + tapOffset) + uint(firstStep) * uint(gX + 1);
     uint wrap = uint(maskWidth - 1);
     float s0 = float(int((tap0 >> 16) & wrap)) + float(int(tap0 & 0xFFFFu)) * (1.0 / 65536.0);
     float w = float(maskWidth);
@@ -224,7 +226,7 @@ void main()
     // non-zero term lost about truncationLoss to its products' truncations;
     // the 16-bit sum is the 8-bit view times the mask, times 257 / 65536 and
     // the composite's 32766 / 32768.
-    vec3 level = gSum * (32766.0 / 32768.0 / 65536.0) + (128.0 / 257.0) - gTerms * truncationLoss;
+    vec3 level = gSum * (255.0 * 32766.0 / 32768.0 / 65536.0) + (128.0 / 257.0) - gTerms * truncationLoss;
     bool inside = gX >= gInfo.x && gX <= gInfo.y;
     colour = vec4(inside ? floor(level) * (1.0 / 255.0) : vec3(0.0), 1.0);
 }

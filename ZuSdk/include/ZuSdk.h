@@ -1309,8 +1309,9 @@ ZUAPI ZuHandle *ZUCALL ZuGlNew(ZuHandle *display, unsigned int variant);
  *  coordinates (origin bottom left) of the display's picture (its top row at
  *  the top); null means 0, 0, resolutionX, resolutionY. Follows the display
  *  handle's current usage: a ZuDis2Uset between draws is picked up (the mask
- *  is rebuilt only when the distance changes; a centering change costs a new
- *  table of per-row mask positions). Leaves GL state as it found it
+ *  and its table of per-row mask positions are rebuilt only when the
+ *  distance changes; a centering change only moves every mask position by
+ *  the same amount). Leaves GL state as it found it
  *  (program, vertex array, texture and sampler bindings of units 0 to 3,
  *  active texture unit, pixel unpack state, viewport; blend, depth, stencil
  *  and scissor tests, face culling, sRGB conversion, logic operation and
