@@ -2,14 +2,17 @@
 # zuview's figures on this machine (llvmpipe, all threads), in one run:
 #  1. a 1080p quilt video of 9 views (3 x 3 tiles of 640 x 360) on the 24in
 #     1080p sample display, decoded and shown as fast as it goes (the ratio
-#     to its 30 fps is the real-time factor), then played at its own rate
-#     (frames dropped over 300);
+#     to its 30 fps is the real-time factor; the draw's share of a frame),
+#     then played at its own rate (frames shown, dropped and out of order
+#     over 300);
 #  2. a 4K quilt video of 16 views (4 x 4 tiles of 960 x 540) on the 32in
 #     2160p sample display, as fast as it goes;
 #  3. the cost of an eye feed that moves the eye sideways (a new centering)
 #     and one that also moves it nearer and further (a new distance), every
 #     other frame: the eye's arithmetic and the draw of the frames that get a
 #     new usage over those of the frames that keep it, in the same run.
+# Each run also gives the decoding thread's own time a frame, beside the
+# split of the frame (decode: waiting for it; upload; draw; present).
 # The videos are made here with the ffmpeg program (H.264). Timings only.
 # Usage: ZU_BUILD=build/<you> bash scripts/bench-zuview.sh [frames]
 set -euo pipefail

@@ -22,7 +22,8 @@
 #     at 1080p/9, 4K/16 and 1080p/64 views, and prints the ratios;
 #  7. times the multi-view composite (ZuRastViews, one thread) beside one
 #     ZuRastQuad call per view and the memory-bandwidth floor (every view
-#     read once, the picture written once), from 4 to 64 views;
+#     read once, the picture written once), from 4 to 64 views as large as
+#     the picture, and for a quilt's smaller tiles scaled up;
 #  8. times the real job: deterministic photo-like PNG views (nine 1080p and
 #     sixteen 4K files, and each set as one quilt) interlaced by zuinterlace
 #     for the matching sample display, per phase, one thread and one per
@@ -196,23 +197,34 @@ import json, sys
 ms = {}
 for b in json.load(open(sys.argv[1]))["benchmarks"]:
     parts = b["name"].split("/")
-    key = (parts[0] + ("/" + parts[1] if parts[0] == "Views" else ""), parts[-2], parts[-1])
+    key = (parts[0] + ("/" + parts[1] if parts[0] in ("Views", "ViewsQuads") else ""),) + \
+        tuple(parts[-3:])
     ms[key] = b["real_time"]
 print("The multi-view composite, one thread, ms for the whole picture: ZuRastViews,")
-print("one ZuRastQuad call per view, and the floor (each view read once, the")
-print("picture written once); ns per output pixel")
-print("%-10s %6s %9s %9s %9s %9s %11s %9s" % ("size", "views", "ZuViews", "quads", "floor",
-      "ns/pixel", "floor/views", "reference"))
-for d, size in (("0", "1920x1080"), ("1", "3840x2160")):
+print("one ZuRastQuad call per view, and the floor (each view read once straight")
+print("through, the picture written once), also as measured before (the views")
+print("summed per pixel, all at once); views as large as the picture or 1/f of its")
+print("width and height (a quilt's tiles, scaled up); ns per output pixel")
+print("%-10s %6s %3s %9s %9s %8s %8s %9s %11s %9s" % ("size", "views", "f", "ZuViews",
+      "quads", "floor", "summed", "ns/pixel", "floor/views", "reference"))
+cases = sorted({k[1:] for k in ms if k[0] == "Views/chosen"},
+               key=lambda c: (int(c[2]) > 1, int(c[0]), int(c[1]), int(c[2])))
+for d, n, f in cases:
+    size = "1920x1080" if d == "0" else "3840x2160"
     pixels = 1920 * 1080 if d == "0" else 3840 * 2160
-    for n in ("4", "9", "16", "32", "64"):
-        zu = ms.get(("Views/chosen", d, n))
-        if zu is None:
-            continue
-        quads, floor = ms.get(("ViewsQuads", d, n), 0), ms.get(("ViewsFloor", d, n), 0)
-        ref = ms.get(("Views/reference", d, n))
-        print("%-10s %6s %9.1f %9.1f %9.1f %9.2f %11.2f %9s" % (size, n, zu, quads, floor,
-              zu * 1e6 / pixels, floor / zu if zu else 0, "%.1f" % ref if ref else "-"))
+    zu = ms[("Views/chosen", d, n, f)]
+    quads = ms.get(("ViewsQuads/chosen", d, n, f), 0)
+    floor, summed = ms.get(("ViewsFloor", d, n, f), 0), ms.get(("ViewsSumFloor", d, n, f), 0)
+    ref = ms.get(("Views/reference", d, n, f))
+    print("%-10s %6s %3s %9.1f %9.1f %8.1f %8.1f %9.2f %11.2f %9s" % (size, n, f, zu, quads,
+          floor, summed, zu * 1e6 / pixels, floor / zu if zu else 0,
+          "%.1f" % ref if ref else "-"))
+print("The same at the SSE2 level (the 32-bit library's), ms: ZuRastViews, quads")
+for d, n, f in cases:
+    sse2 = ms.get(("Views/sse2", d, n, f))
+    if sse2 is not None:
+        print("%-10s %6s %3s %9.1f %9.1f" % ("1920x1080" if d == "0" else "3840x2160", n, f,
+              sse2, ms.get(("ViewsQuads/sse2", d, n, f), 0)))
 EOF
 echo
 views=$(mktemp -d)

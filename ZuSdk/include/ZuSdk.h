@@ -1064,13 +1064,13 @@ typedef struct ZuRastView {
 /** Composites count views through their windows of one view mask into one
  *  destination: the same bytes as count ZuRastQuad calls in view order, call
  *  k drawing views[k] as source 1 and the mask with views[k].maskQuad as
- *  source 2, each with quad and flags. Where the calls add into a 64-bit
- *  destination, every view maps one to one (the interlacing job) and few of
- *  the views reach the average pixel, rows are drawn by a loop that reads at
- *  each sub-pixel only the views whose windows may reach it, so the cost
- *  grows with the views that overlap, not with count; elsewhere, windows as
- *  wide as the sample displays' included, the views are drawn one after the
- *  other, which streams each view once and is then the faster.
+ *  source 2, each with quad and flags. Where the calls add 32-bit views
+ *  into a 64-bit destination and every view maps one to one (the
+ *  interlacing job), each row of the destination is summed once while every
+ *  view is added to it, and each view only at the pixels its window may
+ *  reach, so the cost grows with the views that overlap a pixel, not with
+ *  count; elsewhere (fewer than six views, scaled views, other formats and
+ *  blends) the views are drawn one after the other.
  *
  *  width, height, format, pixels, stride, quad, flags: as for ZuRastQuad.
  *  count, views: the views, at most 65536; count 0 draws nothing.

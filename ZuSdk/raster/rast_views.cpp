@@ -1,8 +1,8 @@
 // ZuRastViews: argument checks, then row by row either every view through
-// the row loop that reads only the views reaching each sub-pixel, or, where
-// a row's views do not walk the mask alike, each view's own one-to-one row;
-// calls whose views do not map one to one draw the views one after the
-// other.
+// the row loop that adds each view only where its window reaches, or, where
+// a row's views do not walk one mask row each, each view's own one-to-one
+// row; calls whose views do not map one to one, or that the row loop would
+// only slow down, draw the views one after the other.
 #include "raster/rast_views.h"
 
 #include <cstdlib>
@@ -11,6 +11,7 @@
 #include "diag/trace.h"
 #include "platform/fpu_precision.h"
 #include "raster/rast_kernels.h"
+#include "raster/rast_level.h"
 #include "raster/sampler.h"
 #include "raster/sampler_grid_taps.h"
 
@@ -19,20 +20,19 @@ namespace {
 
 constexpr unsigned kRastViewsCountMax = 65536;
 
-// A view that reaches a pixel costs the row loop about this many times what
-// one view costs the one-to-one path's streaming loops per pixel (their
-// mask samples come from the pair table eight pixels at a time, the row
-// loop's one pixel at a time from a different view each): the row loop pays
-// where fewer views than count / kReachCost reach the average pixel.
-constexpr double kReachCost = 6.0;
+// The fewest views the row loop takes unless tests ask for it.
+constexpr unsigned kFewestTogether = 6;
 
 bool gAlwaysTogether = false;
 
 bool IsWide(PixelFormat f) { return f == PxfBgra64 || f == PxfRgba64 || f == PxfArgb64; }
 
-// Memory the rows share: per mask texel its load, its halved pair and
-// whether it or one of the next two is other than 0 in a colour lane; per
-// mask column the views that may reach it; per view its plan and row state.
+// True when the vector row loops add a view of this format.
+bool VectorFormat(PixelFormat f) { return f == PxfBgra32 || f == PxfRgba32; }
+
+// Memory the rows share: per mask texel its load and its halved pair, per
+// mask row the running count of texels other than 0 in a colour lane, per
+// view its plan and row state, and the row loops' sum buffer.
 class ViewsTables {
 public:
     ViewsTables() = default;
@@ -45,21 +45,21 @@ public:
         const size_t texels = static_cast<size_t>(mask.width) * mask.height;
         if (texels > kPairTableMax)
             return false;
-        const size_t bytes = texels * 3 * sizeof(WidePixel) + mask.width * sizeof(uint64_t) +
-                             texels + views * (sizeof(RastFastPlan) + sizeof(RastViewsLane) +
-                                               2 * sizeof(uint32_t)) + 64;
+        const size_t counts = (2 * static_cast<size_t>(mask.width) + 1) * mask.height;
+        const size_t bytes = kRastViewsChunk * sizeof(WidePixel) +
+                             texels * 3 * sizeof(WidePixel) + counts * sizeof(uint32_t) +
+                             views * (sizeof(RastFastPlan) + sizeof(RastViewsLane)) + 64;
         memory_ = std::malloc(bytes);
         if (!memory_)
             return false;
         unsigned char *at = static_cast<unsigned char *>(memory_);
         at += (64 - reinterpret_cast<uintptr_t>(at) % 64) % 64;
-        texels_ = reinterpret_cast<WidePixel *>(at);
+        sum = reinterpret_cast<WidePixel *>(at);
+        texels_ = sum + kRastViewsChunk;
         pairs_ = texels_ + texels;
-        reach = reinterpret_cast<uint64_t *>(pairs_ + 2 * texels);
-        plans = reinterpret_cast<RastFastPlan *>(reach + mask.width);
+        plans = reinterpret_cast<RastFastPlan *>(pairs_ + 2 * texels);
         lanes = reinterpret_cast<RastViewsLane *>(plans + views);
-        keys = reinterpret_cast<uint32_t *>(lanes + views);
-        nonZero_ = reinterpret_cast<unsigned char *>(keys + 2 * views);
+        nonZero_ = reinterpret_cast<uint32_t *>(lanes + views);
         width_ = mask.width;
         for (uint32_t r = 0; r < mask.height; ++r) {
             const unsigned char *p = mask.pixels + static_cast<ptrdiff_t>(r) * mask.stride;
@@ -67,62 +67,39 @@ public:
             for (uint32_t c = 0; c < width_; ++c, p += mask.bytes)
                 mask.load(p, &row[c]);
             WidePixel *pair = pairs_ + 2 * static_cast<size_t>(r) * width_;
-            unsigned char *nz = nonZero_ + static_cast<size_t>(r) * width_;
+            uint32_t *count = nonZero_ + static_cast<size_t>(r) * (2 * width_ + 1);
+            count[0] = 0;
             for (uint32_t c = 0; c < width_; ++c) {
                 for (int k = 0; k < 2; ++k) {
                     const WidePixel &t = row[(c + k) & (width_ - 1)];
                     for (int l = 0; l < 4; ++l)
                         pair[2 * c + k].lane[l] = static_cast<uint16_t>(t.lane[l] >> 1);
                 }
-                nz[c] = 0;
-                for (uint32_t k = 0; k < 3; ++k) {
-                    const WidePixel &t = row[(c + k) & (width_ - 1)];
-                    nz[c] |= (t.lane[0] | t.lane[1] | t.lane[2]) != 0 ? 1 : 0;
-                }
+                const WidePixel &t = row[c];
+                count[c + 1] = count[c] + ((t.lane[0] | t.lane[1] | t.lane[2]) != 0 ? 1 : 0);
             }
+            for (uint32_t c = 0; c < width_; ++c)
+                count[width_ + c + 1] = count[width_ + c] + (count[c + 1] - count[c]);
         }
         return true;
     }
 
     const WidePixel *Texels(uint32_t row) const { return texels_ + static_cast<size_t>(row) * width_; }
     const WidePixel *Pairs(uint32_t row) const { return pairs_ + 2 * static_cast<size_t>(row) * width_; }
-
-    // reach from every view's mask row and whole-column offset from view 0
-    // (keys: row, offset per view), rebuilt only when they change.
-    void Reach(unsigned views, const uint32_t *newKeys)
+    const uint32_t *NonZero(uint32_t row) const
     {
-        if (built_ && std::memcmp(keys, newKeys, 2 * views * sizeof(uint32_t)) == 0)
-            return;
-        if (keys != newKeys)
-            std::memcpy(keys, newKeys, 2 * views * sizeof(uint32_t));
-        built_ = true;
-        std::memset(reach, 0, width_ * sizeof(uint64_t));
-        reached = 0;
-        const uint32_t m = width_ - 1;
-        for (unsigned k = 0; k < views; ++k) {
-            const unsigned char *nz = nonZero_ + static_cast<size_t>(keys[2 * k]) * width_;
-            const uint32_t offset = keys[2 * k + 1];
-            const uint64_t bit = uint64_t(1) << k;
-            for (uint32_t c = 0; c < width_; ++c)
-                if (nz[(c + offset) & m]) {
-                    reach[c] |= bit;
-                    ++reached;
-                }
-        }
+        return nonZero_ + static_cast<size_t>(row) * (2 * width_ + 1);
     }
 
-    uint64_t *reach = nullptr;
+    WidePixel *sum = nullptr;
     RastFastPlan *plans = nullptr;
     RastViewsLane *lanes = nullptr;
-    uint32_t *keys = nullptr;   // the keys reach was built from
-    uint64_t reached = 0;       // bits set in reach
 
 private:
     void *memory_ = nullptr;
     WidePixel *texels_ = nullptr, *pairs_ = nullptr;
-    unsigned char *nonZero_ = nullptr;
+    uint32_t *nonZero_ = nullptr;
     uint32_t width_ = 0;
-    bool built_ = false;
 };
 
 // Draws every call after the other.
@@ -134,10 +111,21 @@ int DrawEach(const RastCall *calls, unsigned count)
     return 1;
 }
 
-// Sets up row row's lanes and keys; false when its views do not walk the
-// mask alike (*failed after a failed sampler set-up).
-bool RowLanes(const RastCall *calls, unsigned count, ViewsTables *t, int64_t row,
-              GridSampler *g0, uint32_t *keys, bool *failed)
+// The columns past a block's lowest first tap that its taps may read, at
+// the step step; more than mask when every block must take the view.
+uint32_t BlockSpan(uint64_t step, uint32_t mask)
+{
+    const int64_t s = static_cast<int64_t>(step);
+    const uint64_t size = s < 0 ? 0 - step : step;
+    if (size >> 16 > mask)
+        return mask + 1;
+    const uint64_t span = ((0xFFFF + (kRastViewsBlock - 1) * size) >> 16) + 1;
+    return span > mask ? mask + 1 : static_cast<uint32_t>(span);
+}
+
+// Sets up row row's lanes; false when a view's mask is not sampled along
+// one mask row (*failed after a failed sampler set-up).
+bool RowLanes(const RastCall *calls, unsigned count, ViewsTables *t, int64_t row, bool *failed)
 {
     for (unsigned k = 0; k < count; ++k) {
         GridSampler g;
@@ -145,34 +133,74 @@ bool RowLanes(const RastCall *calls, unsigned count, ViewsTables *t, int64_t row
             *failed = true;
             return false;
         }
-        if (k == 0)
-            *g0 = g;
-        if ((g.variant != kGridNearest && g.variant != kGridLinearU) || g.dv != 0 ||
-            g.du != g0->du)
+        if ((g.variant != kGridNearest && g.variant != kGridLinearU) || g.dv != 0)
             return false;
         const uint32_t maskRow =
             static_cast<uint32_t>(GridIndex(g.tapV[0] + g.dv, g.vMask, g.vLast));
         RastViewsLane &lane = t->lanes[k];
+        const RastImage &src = calls[k].src1;
         lane.src = RastFastRowSource(calls[k], t->plans[k], row);
-        lane.load = calls[k].src1.load;
-        lane.bytes = calls[k].src1.bytes;
+        lane.format = src.format;
+        lane.load = src.load;
+        lane.bytes = src.bytes;
+        lane.stride = src.stride;
         lane.linear = g.variant == kGridLinearU ? 1 : 0;
-        lane.delta = g.tapU[0] - g0->tapU[0];
+        lane.start = g.tapU[0] + g.du;
+        lane.step = g.du;
         lane.pairs = t->Pairs(maskRow);
         lane.texels = t->Texels(maskRow);
-        keys[2 * k] = maskRow;
-        keys[2 * k + 1] = static_cast<uint32_t>(lane.delta >> 16) & g.uMask;
+        lane.nonZero = t->NonZero(maskRow);
+        lane.span = BlockSpan(g.du, g.uMask);
     }
     return true;
 }
 
+// How far (16.16, signed) a position at the step step moves over period
+// pixels, wrapped to the width of the mask.
+int64_t Drift(uint64_t step, int period, uint32_t mask)
+{
+    const uint64_t wrap = static_cast<uint64_t>(mask + 1) << 16;
+    const uint64_t d = (step * static_cast<uint64_t>(period)) & (wrap - 1);
+    return d >= wrap / 2 ? static_cast<int64_t>(d) - static_cast<int64_t>(wrap)
+                         : static_cast<int64_t>(d);
+}
+
+// The row's period: the fewest pixels after which view 0's mask position
+// comes back to within a quarter texel (else the one that comes closest,
+// if a chunk's pixels a period apart span at most a quarter of the mask),
+// and every lane's drift over it; 0 when none pays.
+int RowPeriod(RastViewsLane *lanes, unsigned count, uint32_t mask)
+{
+    int best = 0;
+    uint64_t bestSize = ~uint64_t(0);
+    for (int p = 2; p <= kRastViewsPeriodMax && 4 * p <= kRastViewsChunk; ++p) {
+        const int64_t d = Drift(lanes[0].step, p, mask);
+        const uint64_t size = d < 0 ? static_cast<uint64_t>(-d) : static_cast<uint64_t>(d);
+        if (size < bestSize) {
+            best = p;
+            bestSize = size;
+        }
+        if (3 * size <= 0x4000)
+            break;
+    }
+    for (unsigned k = 0; k < count && best > 0; ++k) {
+        RastViewsLane &lane = lanes[k];
+        lane.drift = Drift(lane.step, best, mask);
+        const uint64_t size = lane.drift < 0 ? static_cast<uint64_t>(-lane.drift)
+                                             : static_cast<uint64_t>(lane.drift);
+        const uint64_t span = ((0xFFFF + (kRastViewsChunk / best) * size) >> 16) + 1;
+        if (span > (mask + 1) / 4)
+            best = 0;
+    }
+    return best;
+}
+
 // Row row of every view; false after recording a failed sampler set-up.
 bool DrawRow(const RastCall *calls, unsigned count, ViewsTables *t, int64_t row,
-             RastFastRowState *state, uint32_t *keys)
+             RastFastRowState *state)
 {
-    GridSampler g0;
     bool failed = false;
-    if (!RowLanes(calls, count, t, row, &g0, keys, &failed)) {
+    if (!RowLanes(calls, count, t, row, &failed)) {
         if (failed)
             return false;
         for (unsigned k = 0; k < count; ++k)
@@ -180,7 +208,6 @@ bool DrawRow(const RastCall *calls, unsigned count, ViewsTables *t, int64_t row,
                 return false;
         return true;
     }
-    t->Reach(count, keys);
     const RastFastPlan &plan = t->plans[0];
     RastViewsRow r;
     r.dst = RastFastRowTarget(calls[0], plan, row);
@@ -188,11 +215,10 @@ bool DrawRow(const RastCall *calls, unsigned count, ViewsTables *t, int64_t row,
     r.count = static_cast<int>(plan.colEnd - plan.col0);
     r.views = static_cast<int>(count);
     r.lanes = t->lanes;
-    r.reach = t->reach;
-    r.start = g0.tapU[0] + g0.du;
-    r.step = g0.du;
-    r.mask = g0.uMask;
+    r.mask = calls[0].src2.width - 1;
     r.comp = calls[0].comp;
+    r.sum = t->sum;
+    r.period = RowPeriod(t->lanes, count, r.mask);
     RastViewsRowRun(r);
     return true;
 }
@@ -202,12 +228,22 @@ bool DrawRow(const RastCall *calls, unsigned count, ViewsTables *t, int64_t row,
 int DrawViews(const RastCall *calls, unsigned count)
 {
     const RastCall &first = calls[0];
-    bool together = count <= static_cast<unsigned>(kRastViewsMax) &&
-                    first.comp.blend == kBlendAdd && IsWide(first.dst.format);
-    for (unsigned k = 0; k < count && together; ++k)
+    bool together = first.comp.blend == kBlendAdd && IsWide(first.dst.format);
+    // The row loop pays where a vector loop adds every view and there are
+    // enough views for its own passes over the row (the destination in and
+    // out, the lowest bits cleared) to cost less than the views it skips;
+    // the reference level, other formats and fewer views draw the views one
+    // after the other (1080p, one thread: 4 views 4.96 ms against 4.23,
+    // 9 views 7.3 against 9.2).
+    bool pays = RastLevelInUse() != kRastReference && count >= kFewestTogether;
+    for (unsigned k = 0; k < count && together; ++k) {
         together = RastFastPathApplies(calls[k].quad);
+        pays = pays && VectorFormat(calls[k].src1.format);
+    }
+    if (!together || (!pays && !gAlwaysTogether))
+        return DrawEach(calls, count);
     ViewsTables t;
-    if (!together || !t.Make(first.src2, count))
+    if (!t.Make(first.src2, count))
         return DrawEach(calls, count);
     for (unsigned k = 0; k < count; ++k) {
         if (!RastFastPlanMake(calls[k], &t.plans[k]))
@@ -217,28 +253,11 @@ int DrawViews(const RastCall *calls, unsigned count)
             a.colEnd != b.colEnd || b.colEnd - b.col0 > 0x7FFFFFFF)
             return DrawEach(calls, count);
     }
-    uint32_t *keys = static_cast<uint32_t *>(std::malloc(2 * count * sizeof(uint32_t)));
-    if (!keys)
-        return DrawEach(calls, count);
-    // Whether the row loop pays, judged from the first row's windows.
-    GridSampler g0;
-    bool failed = false;
-    const RastImage &mask = first.src2;
-    if (!gAlwaysTogether) {
-        const bool alike = RowLanes(calls, count, &t, t.plans[0].row0, &g0, keys, &failed);
-        if (alike)
-            t.Reach(count, keys);
-        if (!alike || static_cast<double>(t.reached) / mask.width * kReachCost > count) {
-            std::free(keys);
-            return DrawEach(calls, count);
-        }
-    }
     RastFastRowState state;
-    int ok = 1;
-    for (int64_t row = t.plans[0].row0; row < t.plans[0].rowEnd && ok; ++row)
-        ok = DrawRow(calls, count, &t, row, &state, keys) ? 1 : 0;
-    std::free(keys);
-    return ok;
+    for (int64_t row = t.plans[0].row0; row < t.plans[0].rowEnd; ++row)
+        if (!DrawRow(calls, count, &t, row, &state))
+            return 0;
+    return 1;
 }
 
 }  // namespace

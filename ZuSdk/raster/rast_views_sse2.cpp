@@ -1,128 +1,244 @@
-// A ZuRastViews row two pixels at a time with SSE2, for 32-bit views into a
-// 64-bit destination of the same channel order: the views that reach either
-// pixel, in view order, through the compositing arithmetic of the SSE2
-// loops, so the bytes are the reference's. A view added at a pixel it does
-// not reach adds its true sample there (nothing but the clearing of the
-// lowest bits), so taking the views of both pixels for both is exact. Other
-// layouts take the reference loop.
+// The ZuRastViews row loop with SSE2: a 32-bit view added to tiles of
+// four periods and to blocks two pixels a register, through the
+// compositing arithmetic of the SSE2 loops, so the bytes are the
+// reference's; and the row buffer's loads, clearing and stores that the
+// AVX2 level shares.
 #include "platform/simd.h"
 #include "raster/rast_kernels.h"
 
 #if defined(ZU_SIMD_SSE2)
 
 #include "raster/rast_composite_simd.h"
+#include "raster/rast_views_blocks.h"
 
 namespace zu {
 using namespace simd;
 namespace {
 
-// The destination's order of channels in memory matches the views': red
-// first (swap: the mask's lanes, kept blue first, are exchanged) or blue
-// first.
-bool SameOrder(const RastViewsRow &row, bool *swap)
+// The destination's channel order: blue first as the buffer's lanes (0),
+// red first (1), or another (2, through its load and store routines).
+int DstOrder(const RastViewsRow &row)
 {
     const PixelFormat d = row.dstLayout->code;
-    if (d != PxfRgba64 && d != PxfBgra64)
-        return false;
-    const int32_t want = d == PxfRgba64 ? 1 : 0;
-    for (int k = 0; k < row.views; ++k) {
-        const PixelLayout *l = FindPixelLayout(d == PxfRgba64 ? PxfRgba32 : PxfBgra32);
-        if (row.lanes[k].load != l->load)
-            return false;
-    }
-    *swap = want != 0;
-    return true;
+    return d == PxfBgra64 ? 0 : d == PxfRgba64 ? 1 : 2;
 }
 
-// Mask samples of view v at the positions ta and tb, as two pixels.
-template <bool Swap>
-ZU_SSE2 inline __m128i MaskSamples(const RastViewsLane &v, uint32_t m, uint64_t ta, uint64_t tb)
+// View v's mask samples at the positions ta and tb, as two pixels.
+ZU_SSE2 inline __m128i MaskSamples(const RastViewsLane &v, uint32_t m, uint32_t ta, uint32_t tb)
 {
-    const uint32_t ca = static_cast<uint32_t>(ta >> 16) & m;
-    const uint32_t cb = static_cast<uint32_t>(tb >> 16) & m;
-    __m128i s;
-    if (v.linear) {
-        const __m128i pa = _mm_loadu_si128(reinterpret_cast<const __m128i *>(v.pairs + 2 * ca));
-        const __m128i pb = _mm_loadu_si128(reinterpret_cast<const __m128i *>(v.pairs + 2 * cb));
-        const int fa = static_cast<uint16_t>(ta) >> 1, fb = static_cast<uint16_t>(tb) >> 1;
-        const __m128i f = _mm_unpacklo_epi64(_mm_set1_epi16(static_cast<short>(fa)),
-                                             _mm_set1_epi16(static_cast<short>(fb)));
-        const __m128i g = _mm_sub_epi16(_mm_set1_epi16(0x7FFF), f);
-        const __m128i h0 = _mm_unpacklo_epi64(pa, pb), h1 = _mm_unpackhi_epi64(pa, pb);
-        s = _mm_adds_epu16(_mm_slli_epi16(_mm_mulhi_epu16(g, h0), 2),
-                           _mm_slli_epi16(_mm_mulhi_epu16(f, h1), 2));
-    } else {
-        s = _mm_unpacklo_epi64(
-            _mm_loadl_epi64(reinterpret_cast<const __m128i *>(v.texels + ca)),
-            _mm_loadl_epi64(reinterpret_cast<const __m128i *>(v.texels + cb)));
-    }
-    return Swap ? SwapRedBlue(s) : s;
+    const uint32_t ca = (ta >> 16) & m, cb = (tb >> 16) & m;
+    if (!v.linear)
+        return _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(v.texels + ca)),
+                                  _mm_loadl_epi64(reinterpret_cast<const __m128i *>(v.texels + cb)));
+    const __m128i pa = _mm_loadu_si128(reinterpret_cast<const __m128i *>(v.pairs + 2 * ca));
+    const __m128i pb = _mm_loadu_si128(reinterpret_cast<const __m128i *>(v.pairs + 2 * cb));
+    const int fa = static_cast<uint16_t>(ta) >> 1, fb = static_cast<uint16_t>(tb) >> 1;
+    const __m128i f = _mm_unpacklo_epi64(_mm_set1_epi16(static_cast<short>(fa)),
+                                         _mm_set1_epi16(static_cast<short>(fb)));
+    const __m128i g = _mm_sub_epi16(_mm_set1_epi16(0x7FFF), f);
+    const __m128i h0 = _mm_unpacklo_epi64(pa, pb), h1 = _mm_unpackhi_epi64(pa, pb);
+    return _mm_adds_epu16(_mm_slli_epi16(_mm_mulhi_epu16(g, h0), 2),
+                          _mm_slli_epi16(_mm_mulhi_epu16(f, h1), 2));
 }
 
 template <int Mode, bool Swap>
-ZU_SSE2 void Row(const RastViewsRow &row)
+ZU_SSE2 void AddView(const RastViewsLane &v, uint32_t m, const RastCompositor &c, uint64_t u,
+                     const unsigned char *src, WidePixel *sum, int blocks)
 {
-    const RastCompositor &c = row.comp;
     const CompositeConstants k = Constants(c);
-    const uint64_t lastView = uint64_t(1) << (row.views - 1);
-    const __m128i lowBits = _mm_set_epi16(0, -2, -2, -2, 0, -2, -2, -2);
-    const uint32_t m = row.mask;
-    uint64_t t = row.start;
-    unsigned char *d = row.dst;
-    int i = 0;
-    for (; i + 2 <= row.count; i += 2, d += 16, t += 2 * row.step) {
-        const uint64_t t1 = t + row.step;
-        const uint64_t bits = row.reach[static_cast<uint32_t>(t >> 16) & m] |
-                              row.reach[static_cast<uint32_t>(t1 >> 16) & m];
-        __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i *>(d));
-        for (uint64_t b = bits; b != 0; b &= b - 1) {
-            const RastViewsLane &v = row.lanes[RastViewsLowest(b)];
-            const __m128i s2 = MaskSamples<Swap>(v, m, t + v.delta, t1 + v.delta);
-            const __m128i x = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(v.src + 4 * i));
-            px = Composite2(Mode, k, _mm_unpacklo_epi8(x, x), s2, px);
+    const uint32_t s = static_cast<uint32_t>(v.step);
+    for (int b = 0; b < blocks; ++b, u += kRastViewsBlock * v.step) {
+        if (!RastViewsReaches(v, m, u))
+            continue;
+        const unsigned char *p = src + b * 4 * kRastViewsBlock;
+        __m128i *d = reinterpret_cast<__m128i *>(sum + b * kRastViewsBlock);
+        uint32_t t = static_cast<uint32_t>(u);
+        for (int j = 0; j < kRastViewsBlock / 2; ++j, t += 2 * s) {
+            const __m128i x = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(p + 8 * j));
+            __m128i a = _mm_unpacklo_epi8(x, x);
+            if (Swap)
+                a = SwapRedBlue(a);
+            const __m128i add = Composite2(Mode, k, a, MaskSamples(v, m, t, t + s),
+                                           _mm_setzero_si128());
+            _mm_store_si128(d + j, _mm_adds_epu16(_mm_load_si128(d + j), add));
         }
-        if ((bits & lastView) == 0)
-            px = _mm_and_si128(px, lowBits);
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(d), px);
     }
-    if (i < row.count) {
-        const uint64_t bits = row.reach[static_cast<uint32_t>(t >> 16) & m];
-        __m128i px = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(d));
-        for (uint64_t b = bits; b != 0; b &= b - 1) {
-            const RastViewsLane &v = row.lanes[RastViewsLowest(b)];
-            const __m128i s2 = MaskSamples<Swap>(v, m, t + v.delta, t + v.delta);
-            const __m128i x = _mm_cvtsi32_si128(
-                *reinterpret_cast<const int32_t *>(v.src + 4 * i));
-            px = Composite2(Mode, k, _mm_unpacklo_epi8(x, x), s2, px);
+}
+
+// Two 32-bit pixels gap bytes apart, widened (each byte v to v * 0x0101).
+ZU_SSE2 inline __m128i Source2Apart(const unsigned char *p, ptrdiff_t gap)
+{
+    const __m128i x =
+        _mm_unpacklo_epi32(_mm_cvtsi32_si128(*reinterpret_cast<const int32_t *>(p)),
+                           _mm_cvtsi32_si128(*reinterpret_cast<const int32_t *>(p + gap)));
+    return _mm_unpacklo_epi8(x, x);
+}
+
+// The view added to tiles of four periods, as the AVX2 loop does: a
+// period's pixel with those one, two and three periods on, two a register;
+// the tiles' pixels of a period that none of the view's taps may reach are
+// skipped.
+template <int Mode, bool Swap>
+ZU_SSE2 void AddPeriods(const RastViewsLane &v, uint32_t m, const RastCompositor &c, int period,
+                        uint64_t u, const unsigned char *src, WidePixel *sum, int tiles)
+{
+    const CompositeConstants k = Constants(c);
+    const uint32_t s = static_cast<uint32_t>(v.step);
+    const uint32_t apart = static_cast<uint32_t>(period) * s;
+    const ptrdiff_t gap = 4 * static_cast<ptrdiff_t>(period), tileBytes = 4 * gap;
+    const unsigned char *next = src + v.stride, *nextEnd = next + tileBytes * tiles;
+    const uint32_t t0 = static_cast<uint32_t>(u);
+    for (uint32_t bits = RastViewsPeriodReach(v, m, period, tiles, t0); bits != 0;
+         bits &= bits - 1) {
+        const int r = PlatTrailingZeros(bits);
+        uint32_t t = t0 + static_cast<uint32_t>(r) * s;
+        const unsigned char *p = src + 4 * r;
+        __m128i *d = reinterpret_cast<__m128i *>(sum + 4 * r);
+        for (int tile = 0; tile < tiles; ++tile, t += 4 * apart, p += tileBytes, d += 2 * period) {
+            if (next < nextEnd) {
+                _mm_prefetch(reinterpret_cast<const char *>(next), _MM_HINT_T0);
+                next += 64;
+            }
+            for (int h = 0; h < 2; ++h) {
+                const uint32_t th = t + 2 * static_cast<uint32_t>(h) * apart;
+                __m128i a = Source2Apart(p + 2 * h * gap, gap);
+                if (Swap)
+                    a = SwapRedBlue(a);
+                const __m128i add =
+                    Composite2(Mode, k, a, MaskSamples(v, m, th, th + apart), _mm_setzero_si128());
+                _mm_store_si128(d + h, _mm_adds_epu16(_mm_load_si128(d + h), add));
+            }
         }
-        if ((bits & lastView) == 0)
-            px = _mm_and_si128(px, lowBits);
-        _mm_storel_epi64(reinterpret_cast<__m128i *>(d), px);
     }
+}
+
+template <int Mode>
+ZU_SSE2 void AddPeriodsOfMode(const RastViewsLane &v, uint32_t m, const RastCompositor &c,
+                              int period, uint64_t u, const unsigned char *src, WidePixel *sum,
+                              int tiles)
+{
+    if (v.format == PxfRgba32)
+        AddPeriods<Mode, true>(v, m, c, period, u, src, sum, tiles);
+    else
+        AddPeriods<Mode, false>(v, m, c, period, u, src, sum, tiles);
+}
+
+template <int Mode>
+ZU_SSE2 void AddViewOfMode(const RastViewsLane &v, uint32_t m, const RastCompositor &c,
+                           uint64_t u, const unsigned char *src, WidePixel *sum, int blocks)
+{
+    if (v.format == PxfRgba32)
+        AddView<Mode, true>(v, m, c, u, src, sum, blocks);
+    else
+        AddView<Mode, false>(v, m, c, u, src, sum, blocks);
 }
 
 }  // namespace
 
-ZU_SSE2 void RastViewsRowSse2(const RastViewsRow &row)
+ZU_SSE2 void RastViewsLoadSse2(const RastViewsRow &row, int i0, int n, int tiles, int period,
+                               WidePixel *sum)
 {
-    bool swap = false;
-    if (!SameOrder(row, &swap)) {
-        RastViewsRowReference(row);
+    const int order = DstOrder(row);
+    const unsigned char *d = row.dst + static_cast<ptrdiff_t>(i0) * 8;
+    const __m128i keep = _mm_set_epi16(0, -2, -2, -2, 0, -2, -2, -2);
+    const int tiled = tiles * 4 * period;
+    if (order == 2) {
+        for (int i = 0; i < n; ++i) {
+            const int slot = i < tiled ? RastViewsPeriodSlot(i, period) : i;
+            row.dstLayout->load(d + 8 * i, &sum[slot]);
+            for (int l = 0; l < 3; ++l)
+                sum[slot].lane[l] = static_cast<uint16_t>(sum[slot].lane[l] & ~1u);
+            sum[slot].lane[3] = 0;
+        }
         return;
     }
-    const bool opaque = row.comp.forceAlpha1 && row.comp.forceAlpha2;
-    if (opaque)
-        swap ? Row<kModeOpaqueAdd, true>(row) : Row<kModeOpaqueAdd, false>(row);
-    else
-        swap ? Row<kModeAdd, true>(row) : Row<kModeAdd, false>(row);
+    // As RastViewsForTiled, whose callable would not take this function's
+    // instruction set. The pixels after these (the next chunk, or the next
+    // row where rows follow each other) are fetched a tile at a time.
+    for (int t = 0, base = 0; t < tiles; ++t, base += 4 * period) {
+        for (int q = 0; q < 32 * period; q += 64)
+            _mm_prefetch(reinterpret_cast<const char *>(d + 8 * (n + base) + q), _MM_HINT_T0);
+        for (int j = 0; j < 4; ++j)
+            for (int r = 0; r < period; ++r) {
+                __m128i v = _mm_loadl_epi64(
+                    reinterpret_cast<const __m128i *>(d + 8 * (base + j * period + r)));
+                if (order == 1)
+                    v = SwapRedBlue(v);
+                _mm_storel_epi64(reinterpret_cast<__m128i *>(sum + base + 4 * r + j),
+                                 _mm_and_si128(v, keep));
+            }
+    }
+    int i = tiled;
+    for (; i + 2 <= n; i += 2) {
+        __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(d + 8 * i));
+        if (order == 1)
+            x = SwapRedBlue(x);
+        _mm_store_si128(reinterpret_cast<__m128i *>(sum + i), _mm_and_si128(x, keep));
+    }
+    if (i < n) {
+        __m128i x = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(d + 8 * i));
+        if (order == 1)
+            x = SwapRedBlue(x);
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(sum + i), _mm_and_si128(x, keep));
+    }
 }
 
-#if defined(ZU_SIMD_RAST_AVX2)
-// Four pixels a register would take the views of four pixels for each: more
-// views than the two-pixel loop adds, for no fewer loads; the AVX2 level
-// keeps the SSE2 loop.
-void RastViewsRowAvx2(const RastViewsRow &row) { RastViewsRowSse2(row); }
-#endif
+ZU_SSE2 void RastViewsClearLowSse2(WidePixel *sum, int n)
+{
+    const __m128i keep = _mm_set1_epi16(-2);
+    int i = 0;
+    for (; i + 2 <= n; i += 2) {
+        __m128i *p = reinterpret_cast<__m128i *>(sum + i);
+        _mm_store_si128(p, _mm_and_si128(_mm_load_si128(p), keep));
+    }
+    if (i < n)
+        for (int l = 0; l < 3; ++l)
+            sum[i].lane[l] = static_cast<uint16_t>(sum[i].lane[l] & ~1u);
+}
+
+ZU_SSE2 void RastViewsStoreSse2(const RastViewsRow &row, int i0, int n, int tiles, int period,
+                                const WidePixel *sum)
+{
+    const int order = DstOrder(row);
+    unsigned char *d = row.dst + static_cast<ptrdiff_t>(i0) * 8;
+    const int tiled = tiles * 4 * period;
+    if (order == 2) {
+        for (int i = 0; i < n; ++i)
+            row.dstLayout->store(d + 8 * i, sum[i < tiled ? RastViewsPeriodSlot(i, period) : i]);
+        return;
+    }
+    for (int t = 0, base = 0; t < tiles; ++t, base += 4 * period)
+        for (int j = 0; j < 4; ++j)
+            for (int r = 0; r < period; ++r) {
+                __m128i v = _mm_loadl_epi64(
+                    reinterpret_cast<const __m128i *>(sum + base + 4 * r + j));
+                if (order == 1)
+                    v = SwapRedBlue(v);
+                _mm_storel_epi64(reinterpret_cast<__m128i *>(d + 8 * (base + j * period + r)), v);
+            }
+    int i = tiled;
+    for (; i + 2 <= n; i += 2) {
+        __m128i x = _mm_load_si128(reinterpret_cast<const __m128i *>(sum + i));
+        if (order == 1)
+            x = SwapRedBlue(x);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(d + 8 * i), x);
+    }
+    if (i < n) {
+        __m128i x = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(sum + i));
+        if (order == 1)
+            x = SwapRedBlue(x);
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(d + 8 * i), x);
+    }
+}
+
+ZU_SSE2 void RastViewsRowSse2(const RastViewsRow &row)
+{
+    if (row.comp.forceAlpha1 && row.comp.forceAlpha2)
+        RastViewsRowBlocks(row, AddViewOfMode<kModeOpaqueAdd>,
+                                 AddPeriodsOfMode<kModeOpaqueAdd>);
+    else
+        RastViewsRowBlocks(row, AddViewOfMode<kModeAdd>, AddPeriodsOfMode<kModeAdd>);
+}
 
 }  // namespace zu
 

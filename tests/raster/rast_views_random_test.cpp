@@ -140,8 +140,10 @@ void MakeCase(uint32_t number, Case *c)
     c->views.resize(n);
     c->quads.resize(8 * n);
     c->maskQuads.resize(8 * n);
-    // u across the picture in mask widths, its slope down the picture, and v.
-    const float across = rng.Between(0.0f, rng.OneIn(2) ? 3.0f : S(0.05f * w));
+    // u across the picture in mask widths (now and then from right to
+    // left), its slope down the picture, and v.
+    const float sweep = rng.Between(0.0f, rng.OneIn(2) ? 3.0f : S(0.05f * w));
+    const float across = rng.OneIn(4) ? -sweep : sweep;
     const float slope = rng.OneIn(3) ? 0.0f : S(rng.Between(-0.4f, 0.4f) * h);
     // v mostly on a row's centre, as the tool's windows lie (else the mask
     // is sampled bilinearly).
@@ -149,9 +151,12 @@ void MakeCase(uint32_t number, Case *c)
                                   : S(S(static_cast<float>(rng.Below(mh)) + 0.5f) / mh);
     const float dv = rng.OneIn(6) ? rng.Between(-1.0f, 1.0f) : 0.0f;
     const float u0 = rng.Between(-2.0f, 2.0f);
+    // Half the cases map every view one to one, as the tool's views do, so
+    // that many views meet in the row loops.
+    const bool oneToOne = rng.OneIn(2);
     for (unsigned k = 0; k < n; ++k) {
         Image &v = c->views[k];
-        const unsigned kind1 = rng.Below(10);
+        const unsigned kind1 = oneToOne ? 2 + rng.Below(8) : rng.Below(10);
         const PixelFormat f = rng.OneIn(5) ? any[rng.Below(5)] : PxfRgba32;
         MakeImage(rng, &v, kind1 == 0 ? 1 + rng.Below(2 * w) : w, kind1 == 0 ? h + 3 : tall, f);
         float *q = &c->quads[8 * k];

@@ -98,6 +98,7 @@ private:
     unsigned presented_ = 0, misordered_ = 0;
     double firstSeconds_ = 0;        // the video's first frame
     long long lastIndex_ = 0;        // the frame taken last, from the first
+    bool fresh_ = false;             // the video's frame was loaded and not drawn yet
     // Frame rate as shown by F: over the last second.
     Clock::time_point rateFrom_;
     unsigned rateFrames_ = 0;
@@ -179,6 +180,7 @@ bool Viewer::Show(unsigned index, std::string *error)
     if (content_->IsVideo()) {
         firstSeconds_ = content_->Seconds();
         lastIndex_ = 0;
+        fresh_ = true;
         ++presented_;
     }
     char rate[48] = "";
@@ -296,6 +298,7 @@ void Viewer::OnKey(const KeyPress &key)
         if (!content_->Seek(to, &error))
             std::fprintf(stderr, "zuview: %s\n", error.c_str());
         lastIndex_ = std::llround((content_->Seconds() - firstSeconds_) * content_->FrameRate());
+        fresh_ = true;
         playStart_ = Clock::now();
         playFrom_ = content_->Seconds();
         shown_ = 0;
@@ -341,7 +344,10 @@ bool Viewer::PlayVideo(bool paced, Split *split)
         return true;
     std::string error;
     if (!paced) {
-        if (!content_->NextFrame(&split->decode, &split->upload, &error))
+        // One frame a turn, from the one loaded (or sought) itself.
+        if (fresh_)
+            fresh_ = false;
+        else if (!content_->NextFrame(&split->decode, &split->upload, &error))
             return error_ = error, false;
         return true;
     }
@@ -607,6 +613,11 @@ int Viewer::Run()
                       split.upload / n, split.draw / n, split.present / n);
         // The figures are what was asked for: printed even when quiet.
         std::fputs(text, stdout);
+        if (!paced) {
+            std::snprintf(text, sizeof text, "the draw is %.0f%% of a frame's %.2f ms\n",
+                          100 * split.draw / (seconds * 1000), seconds * 1000 / n);
+            std::fputs(text, stdout);
+        }
         if (content_->IsVideo() && paced)
             std::snprintf(text, sizeof text,
                           "video: %.3f fps, played at its rate: %u frames shown, %u dropped, "
