@@ -477,8 +477,8 @@ bool Viewer::Draw(Split *split, bool timed)
         gl_.Disable(kGlScissorTest);
     }
     // A video's next frame goes into its other texture while the renderer
-    // works on the commands flushed so far; timed, the draw is what is left
-    // to wait for after that.
+    // works on the commands flushed so far; timed, the draw's time holds
+    // that upload (counted as upload too).
     gl_.Flush();
     double aheadMs = 0;
     if (!content_->UploadAhead(&aheadMs, &error)) {
@@ -488,7 +488,7 @@ bool Viewer::Draw(Split *split, bool timed)
     split->upload += aheadMs;
     if (timed)
         gl_.Finish();
-    split->draw += Since(start) - aheadMs;
+    split->draw += Since(start);
     return true;
 }
 
@@ -618,7 +618,7 @@ int Viewer::Run()
         std::snprintf(text, sizeof text,
                       "frames: %u in %.2f s, %.1f frames per second\n"
                       "per frame: eye %.2f ms, decode %.2f ms, upload %.2f ms, draw %.2f ms, "
-                      "present %.2f ms\n",
+                      "present %.2f ms (the next frame is uploaded while the draw runs)\n",
                       split.frames, seconds, fps, split.eye / n, split.decode / n,
                       split.upload / n, split.draw / n, split.present / n);
         // The figures are what was asked for: printed even when quiet.
