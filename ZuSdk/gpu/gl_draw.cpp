@@ -142,12 +142,15 @@ bool FirstWindowQuad(GlInterlacer *g, uint32_t windows, float quad[8])
 // walk by the same amount: that is a uniform (tapOffset), the table stays.
 // 0, or the failure line.
 uint32_t UpdateTable(GlInterlacer *g, uint32_t width, uint32_t height, uint32_t windows,
-                     uint32_t viewWidth, uint32_t viewHeight)
+                     uint32_t viewWidth, uint32_t viewHeight, const float *source)
 {
     DisplayUsage usage;
     ZuDis2Used(g->display, &usage);
+    bool sameSource = (source != nullptr) == g->partial;
+    for (int i = 0; sameSource && source != nullptr && i < 8; ++i)
+        sameSource = source[i] == g->source[i];
     const bool sameSize = width == g->width && height == g->height && windows == g->windows &&
-                          viewWidth == g->viewWidth && viewHeight == g->viewHeight;
+                          viewWidth == g->viewWidth && viewHeight == g->viewHeight && sameSource;
     const bool sameDistance = usage.viewDistance == g->usage.viewDistance;
     if (g->tableValid && sameSize && sameDistance && usage.centering == g->usage.centering)
         return 0;
@@ -226,6 +229,7 @@ uint32_t UpdateTable(GlInterlacer *g, uint32_t width, uint32_t height, uint32_t 
     in.maskFormat = g->mask.format;
     in.windows = windows;
     in.maskQuads = quads;
+    in.sourceQuad = source;
     in.columns = g->columns;
     for (size_t i = 0; i < columnNeed; ++i)
         g->columns[i] = 0.0f;
@@ -270,6 +274,9 @@ uint32_t UpdateTable(GlInterlacer *g, uint32_t width, uint32_t height, uint32_t 
     g->windows = windows;
     g->viewWidth = viewWidth;
     g->viewHeight = viewHeight;
+    g->partial = source != nullptr;
+    for (int i = 0; i < 8; ++i)
+        g->source[i] = source != nullptr ? source[i] : 0.0f;
     g->tableValid = true;
     return 0;
 }
@@ -352,18 +359,44 @@ extern "C" int ZUCALL ZuGlDraw(ZuHandle *interlacer, const ZuGlViews *views, con
     const GLint tileH = quilt ? size[1] / static_cast<GLint>(views->rows) : size[1];
     const float *r = views->view;
     const bool unit = r[0] == 0 && r[1] == 0 && r[2] == 0 && r[3] == 0;
-    const GLint left = unit ? 0 : Round(r[0] * tileW), bottom = unit ? 0 : Round(r[1] * tileH);
-    const GLint viewW = unit ? tileW : Round(r[2] * tileW) - left;
-    const GLint viewH = unit ? tileH : Round(r[3] * tileH) - bottom;
+    GLint left = unit ? 0 : Round(r[0] * tileW), bottom = unit ? 0 : Round(r[1] * tileH);
+    GLint viewW = unit ? tileW : Round(r[2] * tileW) - left;
+    GLint viewH = unit ? tileH : Round(r[3] * tileH) - bottom;
     if (textureBad == 0 && (viewW < 1 || viewH < 1))
         textureBad = 4;
+    // A rectangle on whole texels is read as a view of its own size. One
+    // whose edges fall inside texels is read from the whole layer or tile,
+    // its outermost pixel centres (rows from the top) on the picture's
+    // edges: the part shown scaled over the picture, the texels past it
+    // still read by the filter at the edges.
+    float source[8];
+    const float *partial = nullptr;
+    if (!unit && textureBad == 0) {
+        const double w = tileW, h = tileH;
+        const double sx0 = r[0] * w, sx1 = r[2] * w;
+        const double sy0 = (1.0 - r[3]) * h, sy1 = (1.0 - r[1]) * h;
+        auto whole = [](double v) { return std::fabs(v - std::floor(v + 0.5)) < 1e-3; };
+        if (!(whole(sx0) && whole(sx1) && whole(sy0) && whole(sy1))) {
+            const float u0 = static_cast<float>((sx0 + 0.5) / w);
+            const float u1 = static_cast<float>((sx1 - 0.5) / w);
+            const float v0 = static_cast<float>((sy0 + 0.5) / h);
+            const float v1 = static_cast<float>((sy1 - 0.5) / h);
+            const float corners[8] = {u0, v0, u1, v0, u0, v1, u1, v1};
+            for (int i = 0; i < 8; ++i)
+                source[i] = corners[i];
+            partial = source;
+            left = bottom = 0;
+            viewW = tileW;
+            viewH = tileH;
+        }
+    }
     if (TraceCheck(ZU_ERR_ARGUMENT, kSrcZuGl, kGlDrawTexture, textureBad)) {
         Restore(gl, saved);
         return 0;
     }
     uint32_t line = UpdateTable(g, static_cast<uint32_t>(place[2]), static_cast<uint32_t>(place[3]),
                                 views->views, static_cast<uint32_t>(viewW),
-                                static_cast<uint32_t>(viewH));
+                                static_cast<uint32_t>(viewH), partial);
     if (line != 0) {
         TraceCheck(line == kGlDrawMemory ? ZU_ERR_MEMORY : ZU_ERR_FAILED, kSrcZuGl, line, 1);
         Restore(gl, saved);

@@ -67,6 +67,8 @@ struct GlInterlacer : ZuHandle {
     bool tableValid = false;
     DisplayUsage usage = {};
     uint32_t width = 0, height = 0, windows = 0, viewWidth = 0, viewHeight = 0;
+    bool partial = false;               // scaled from source corners, below
+    float source[8] = {};
     float spacing = 0;
     int direction = 1;
     int32_t firstStep = 0;              // window 0's mask step on row 0

@@ -243,7 +243,7 @@ int RowTableFill(const RowTableInput &in, int32_t *table)
     const float x0 = 0.5f / in.viewWidth, x1 = 1.0f - x0;
     const float y0 = 0.5f / in.viewHeight, y1 = 1.0f - y0;
     const float inset[8] = {x0, y0, x1, y0, x0, y1, x1, y1};
-    const float *source = scaled ? inset : kUnitQuad;
+    const float *source = in.sourceQuad != nullptr ? in.sourceQuad : scaled ? inset : kUnitQuad;
     RastQuadGeometry probe = Geometry(in, source, in.maskQuads[0]);
     int read = kRowReadWhole;
     if (RastFastPathApplies(probe)) {

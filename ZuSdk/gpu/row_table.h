@@ -30,6 +30,12 @@ struct RowTableInput {
     PixelFormat maskFormat = 0;
     uint32_t windows = 0;
     const float (*maskQuads)[8] = nullptr;   // per window, fractions of the mask
+    // The source corners (top left, top right, bottom left, bottom right) as
+    // fractions of the view, rows from the top: a part of the view scaled
+    // over the picture. nullptr: the whole view, read one to one when it has
+    // the picture's size and scaled with its outermost pixel centres on the
+    // picture's edges otherwise.
+    const float *sourceQuad = nullptr;
     // width pairs: the box filter's u and half-width at each column, walked
     // by repeated addition as the CPU walks them (the same for every row of
     // a rectangle); left alone unless the views are shrunk.

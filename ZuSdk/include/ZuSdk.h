@@ -1277,7 +1277,10 @@ typedef struct ZuGlViews {
     unsigned int flags;    /**< ZU_GL_QUILT_TOP_DOWN, ZU_GL_REVERSE */
     float view[4];         /**< the view's rectangle inside each layer or tile as
                                 fractions u0, v0, u1, v1 in GL texture space (v0
-                                the bottom); all 0 means 0, 0, 1, 1 */
+                                the bottom); all 0 means 0, 0, 1, 1. Its edges
+                                may fall inside texels: the part shown is
+                                scaled over the picture, its outermost pixel
+                                centres on the picture's edges */
 } ZuGlViews;
 
 /** Creates a GPU interlacer for a display handle in the calling thread's

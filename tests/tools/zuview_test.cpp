@@ -147,6 +147,8 @@ TEST_F(ZuViewTest, ShowsWhatZuinterlaceComposites)
         {"4:3 cropped", "--fit cover --quilt 3x3 zuview_quilt43.png", ""},
         {"4:3 stretched", "--fit stretch --quilt 3x3 zuview_quilt43.png", ""},
         {"3:4 contained", "zuview_tall_qs3x3a0.75.png --distance 610 --centering 0.7", ""},
+        // Cropped between texels: the part shown starts and ends inside one.
+        {"3:4 cropped", "--fit cover zuview_tall_qs3x3a0.75.png", ""},
         // On pixels wider than high: the 4:3 views narrower still, the test
         // views made for the picture.
         {"4:3 on wide pixels", "--quilt 3x3 zuview_quilt43.png", "", "zuview_wide.zudis"},

@@ -1,7 +1,5 @@
 #include "fit.h"
 
-#include <cmath>
-
 #include "interlace.h"
 #include "view_fit.h"
 
@@ -41,8 +39,6 @@ ViewPlace PlaceViews(zi::Fit fit, unsigned width, unsigned height, double pictur
         place.view[1] = static_cast<float>(1 - sy1 / h);
         place.view[2] = static_cast<float>(sx1 / w);
         place.view[3] = static_cast<float>(1 - sy0 / h);
-        auto whole = [&](double v) { return std::fabs(v - std::floor(v + 0.5)) < eps; };
-        place.wholeTexels = whole(sx0) && whole(sx1) && whole(sy0) && whole(sy1);
     }
     return place;
 }

@@ -18,10 +18,6 @@ struct ViewPlace {
     int rect[4] = {0, 0, 0, 0};
     // The part of each view shown, for ZuGlViews::view (all 0: the whole view).
     float view[4] = {0, 0, 0, 0};
-    // Whether the part shown starts and ends on whole texels; ZuGlDraw reads
-    // whole texels only, so a crop between texels is shown up to half a texel
-    // off the composite's.
-    bool wholeTexels = true;
 };
 
 // The place of views of viewWidth x viewHeight texels, shown at aspect (width
