@@ -349,20 +349,18 @@ TEST_F(ZuViewTest, EyeFeedSetsTheUsage)
 }
 
 #if !defined(_WIN32)
-// A video played at its own rate, a slow one so that every frame has time
-// to spare even on a busy machine: each frame shown once, in order, none
-// dropped, and the last frame drawn is the video's last.
-TEST_F(ZuViewTest, PlaysAVideoAtItsRateFrameByFrame)
+// A lossless video of frames flat views of 48 x 27 pixels, frame k in
+// zuview_countK.png, each of its own colours, at rate frames a second.
+void MakeCountingVideo(unsigned frames, unsigned rate, const std::string &path)
 {
-    const unsigned frames = 8;
     for (unsigned k = 0; k < frames; ++k) {
         zutool::Picture frame;
         frame.width = 48;
         frame.height = 27;
         frame.rgba.resize(48 * 27 * 4);
         for (size_t i = 0; i < frame.rgba.size(); i += 4) {
-            frame.rgba[i] = static_cast<unsigned char>(20 + 25 * k);
-            frame.rgba[i + 1] = static_cast<unsigned char>(200 - 20 * k + i / 4 % 48);
+            frame.rgba[i] = static_cast<unsigned char>(20 + 3 * k);
+            frame.rgba[i + 1] = static_cast<unsigned char>(200 - 3 * k + i / 4 % 48);
             frame.rgba[i + 2] = static_cast<unsigned char>(k * 70);
             frame.rgba[i + 3] = 255;
         }
@@ -371,12 +369,20 @@ TEST_F(ZuViewTest, PlaysAVideoAtItsRateFrameByFrame)
                                         &error))
             << error;
     }
-    ToolRun made = RunCommand("ffmpeg -nostdin -loglevel error -y -framerate 5 -i "
-                              "zuview_count%d.png -c:v ffv1 -pix_fmt bgr0 zuview_count.mkv");
+    ToolRun made = RunCommand("ffmpeg -nostdin -loglevel error -y -framerate " +
+                              std::to_string(rate) + " -i zuview_count%d.png -frames:v " +
+                              std::to_string(frames) + " -c:v ffv1 -pix_fmt bgr0 " + path);
     ASSERT_EQ(made.status, 0) << made.output;
-    ToolRun run = RunTool("zuview", "-q -d zuview_small.zudis --benchmark --realtime --frames " +
-                                        std::to_string(frames) +
-                                        " --screenshot zuview_shot.png zuview_count.mkv");
+}
+
+// A video played at its own rate, a slow one so that every frame has time
+// to spare even on a busy machine: each frame shown once, in order, none
+// dropped, and the last frame drawn is the video's last.
+TEST_F(ZuViewTest, PlaysAVideoAtItsRateFrameByFrame)
+{
+    MakeCountingVideo(8, 5, "zuview_count.mkv");
+    ToolRun run = RunTool("zuview", "-q -d zuview_small.zudis --benchmark --realtime --frames 8 "
+                                    "--screenshot zuview_shot.png zuview_count.mkv");
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("5.000 fps, played at its rate: 8 frames shown, 0 dropped, 0 out "
                               "of order"),
@@ -386,6 +392,40 @@ TEST_F(ZuViewTest, PlaysAVideoAtItsRateFrameByFrame)
                                          "zuview_count7.png");
     ASSERT_EQ(cpu.status, 0) << cpu.output;
     EXPECT_LE(MaxDifference("zuview_cpu.png", "zuview_shot.png"), 1);
+}
+
+// Pausing and seeking a video of 30 s (60 frames at 2 a second), one frame
+// drawn a turn: the last frame drawn is the one the keys lead to.
+TEST_F(ZuViewTest, KeysPauseAndSeekAVideo)
+{
+    MakeCountingVideo(60, 2, "zuview_long.mkv");
+    struct Case {
+        const char *keys;
+        unsigned frames, shown;
+    };
+    const Case cases[] = {
+        {"", 3, 2},                         // frames 0, 1, 2
+        {"space", 3, 0},                    // paused at the first
+        {"pagedown", 1, 20},                // 10 s on
+        {"pagedown,pagedown", 2, 41},       // 20 s on, then one frame
+        {"pagedown,pagedown,pageup", 1, 20},
+        {"pagedown,home", 1, 0},
+        {"pagedown,pagedown,pagedown", 1, 0},   // past the end: the start
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string("keys '") + c.keys + "'");
+        ToolRun run = RunTool("zuview", "-q -d zuview_small.zudis --frames " +
+                                            std::to_string(c.frames) +
+                                            " --screenshot zuview_shot.png " +
+                                            (*c.keys ? std::string("--keys ") + c.keys : "") +
+                                            " zuview_long.mkv");
+        ASSERT_EQ(run.status, 0) << run.output;
+        ToolRun cpu = RunTool("zuinterlace", "-q -d zuview_small.zudis -o zuview_cpu.png "
+                                             "zuview_count" + std::to_string(c.shown) + ".png");
+        ASSERT_EQ(cpu.status, 0) << cpu.output;
+        // The overlay tells of a seek over the top rows.
+        EXPECT_LE(MaxDifference("zuview_cpu.png", "zuview_shot.png", 100), 1);
+    }
 }
 
 // The usage the viewer ends with becomes the configured display's, the

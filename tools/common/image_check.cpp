@@ -2,10 +2,25 @@
 
 #include <cstring>
 
+#if defined(ZUTOOL_LIBDEFLATE)
+#include <libdeflate.h>
+#else
 #include <zlib.h>
+#endif
 
 namespace zutool {
 namespace {
+
+// The CRC of a chunk's type and data: libdeflate's where it is there (several
+// times faster on large image data), zlib's otherwise; the same number.
+unsigned long ChunkCrc(const unsigned char *p, size_t n)
+{
+#if defined(ZUTOOL_LIBDEFLATE)
+    return libdeflate_crc32(0, p, n);
+#else
+    return crc32(crc32(0L, Z_NULL, 0), p, static_cast<uInt>(n));
+#endif
+}
 
 const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
 
@@ -66,7 +81,7 @@ bool CheckPngChunks(const unsigned char *bytes, size_t size,
                       "', which is not four letters (the file is damaged)";
             return false;
         }
-        const uLong crc = crc32(crc32(0L, Z_NULL, 0), type, static_cast<uInt>(length + 4));
+        const unsigned long crc = ChunkCrc(type, length + 4);
         if (crc != Word(type + 4 + length)) {
             *reason = "chunk " + std::to_string(number) + " (" + TypeText(type) +
                       ") fails its CRC check (the file is damaged)";

@@ -76,16 +76,23 @@ bool ReadWholeFile(std::FILE *file, BigVector<unsigned char> *bytes, unsigned th
         BigTouch(bytes->data(), bytes->size(), threads);
         bytes->resize(std::fread(bytes->data(), 1, bytes->size(), file));
     }
+    // Whether a file read whole grew meanwhile is asked with one byte, not
+    // by growing the buffer (which would copy the whole file).
+    bool more = size <= 0 || bytes->size() == static_cast<size_t>(size);
+    unsigned char probe;
+    if (size > 0 && more) {
+        more = std::fread(&probe, 1, 1, file) == 1;
+        if (more)
+            bytes->push_back(probe);
+    }
     // A file whose size cannot be told, or that grew, is read on to its end.
-    for (size_t more = 1u << 20; size < 0 || bytes->size() == static_cast<size_t>(size);) {
+    for (size_t step = 1u << 20; more;) {
         const size_t at = bytes->size();
-        bytes->resize(at + more);
-        const size_t got = std::fread(bytes->data() + at, 1, more, file);
+        bytes->resize(at + step);
+        const size_t got = std::fread(bytes->data() + at, 1, step, file);
         bytes->resize(at + got);
-        if (got < more)
-            break;
-        more = at + got;
-        size = -1;
+        more = got == step;
+        step = at + got;
     }
     if (std::ferror(file) == 0)
         return true;

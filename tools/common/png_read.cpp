@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #if defined(ZUTOOL_LIBDEFLATE)
@@ -64,6 +65,28 @@ bool Inflate(const unsigned char *in, size_t inSize, unsigned char *out, size_t 
 #endif
 }
 
+// A buffer of BigAllocate's, left uninitialised (a vector's resize would
+// walk every byte first), given back when it goes.
+class RawBuffer {
+public:
+    explicit RawBuffer(size_t size)
+        : size_(size), data_(static_cast<unsigned char *>(BigAllocate(size)))
+    {
+        if (data_ == nullptr)
+            throw std::bad_alloc();
+    }
+    ~RawBuffer() { BigFree(data_); }
+    RawBuffer(const RawBuffer &) = delete;
+    RawBuffer &operator=(const RawBuffer &) = delete;
+    unsigned char *data() { return data_; }
+    size_t size() const { return size_; }
+    unsigned char &operator[](size_t i) { return data_[i]; }
+
+private:
+    size_t size_;
+    unsigned char *data_;
+};
+
 int Paeth(int a, int b, int c)
 {
     const int p = a + b - c;
@@ -101,6 +124,33 @@ bool Unfilter(int type, unsigned char *row, const unsigned char *above, size_t n
         return true;
     default:
         return false;
+    }
+}
+
+// Undoes a row filtered by the left neighbour (Bpp bytes a pixel) and
+// writes it widened to RGBA at out in the same pass, the running pixel held
+// in registers; Keep stores the undone row back for the row below.
+template <unsigned Bpp, bool Keep>
+void UndoSub(unsigned char *row, unsigned char *out, uint32_t width)
+{
+    uint32_t r = 0, g = 0, b = 0, a = 0;
+    for (uint32_t x = 0; x < width; ++x, row += Bpp, out += 4) {
+        r = (r + row[0]) & 255;
+        g = (g + row[1]) & 255;
+        b = (b + row[2]) & 255;
+        if (Bpp == 4)
+            a = (a + row[3]) & 255;
+        if (Keep) {
+            row[0] = static_cast<unsigned char>(r);
+            row[1] = static_cast<unsigned char>(g);
+            row[2] = static_cast<unsigned char>(b);
+            if (Bpp == 4)
+                row[3] = static_cast<unsigned char>(a);
+        }
+        out[0] = static_cast<unsigned char>(r);
+        out[1] = static_cast<unsigned char>(g);
+        out[2] = static_cast<unsigned char>(b);
+        out[3] = static_cast<unsigned char>(Bpp == 4 ? a : 255u);
     }
 }
 
@@ -165,7 +215,7 @@ bool DecodeCommonPng(const unsigned char *file, size_t size, Picture *picture, u
     const size_t line = static_cast<size_t>(width) * bpp;
     if (static_cast<double>(line + 1) * height > 3.0e9)
         return false;
-    BigVector<unsigned char> raw((line + 1) * height);
+    RawBuffer raw((line + 1) * height);
     // Inflating is the one serial step: the pages it writes are made
     // beforehand on all threads (the picture's pages are made by the threads
     // that widen the rows into it, while the inflated rows go back).
@@ -196,7 +246,7 @@ bool DecodeCommonPng(const unsigned char *file, size_t size, Picture *picture, u
     // kToldRows; on several, once all are done.
     const bool inOrder = threads < 2 || starts.size() == 2;
     const bool tell = hooks != nullptr && static_cast<bool>(hooks->rows);
-    constexpr uint32_t kToldRows = 16;
+    constexpr uint32_t kToldRows = 64;
     // The inflated rows a stretch has undone, but the one above the next,
     // go back to the system as it goes (every kReleaseBytes), so that the
     // picture grows as they shrink.
@@ -212,10 +262,20 @@ bool DecodeCommonPng(const unsigned char *file, size_t size, Picture *picture, u
                 released = dead;
             }
             unsigned char *row = &raw[(line + 1) * y];
+            unsigned char *out = &picture->rgba[static_cast<size_t>(y) * width * 4];
+            if (row[0] == 1) {
+                // A row filtered by its left neighbour is undone while it is
+                // widened; stored back only when the row below reads it.
+                const bool below = y + 1 < height && raw[(line + 1) * (y + 1)] >= 2;
+                if (bpp == 3)
+                    (below ? UndoSub<3, true> : UndoSub<3, false>)(row + 1, out, width);
+                else
+                    (below ? UndoSub<4, true> : UndoSub<4, false>)(row + 1, out, width);
+                continue;
+            }
             const unsigned char *above = y == 0 ? zeros.data() : &raw[(line + 1) * (y - 1) + 1];
             Unfilter(row[0], row + 1, above, line, bpp);
             const unsigned char *in = row + 1;
-            unsigned char *out = &picture->rgba[static_cast<size_t>(y) * width * 4];
             if (bpp == 4) {
                 std::memcpy(out, in, line);
             } else {

@@ -11,9 +11,6 @@
 #include "image_io.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <csignal>
-#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <mutex>
@@ -21,12 +18,8 @@
 #include <zlib.h>
 
 #include "safe_write.h"
+#include "standard_stream.h"
 #include "work_pool.h"
-
-#if defined(_WIN32)
-#include <fcntl.h>
-#include <io.h>
-#endif
 
 namespace zutool {
 
@@ -296,22 +289,10 @@ bool WriteParts(const std::string &path, const std::vector<WrittenPart> &parts,
 {
     if (path != "-")
         return ReplaceContentWithParts(path, parts, error);
-#if defined(_WIN32)
-    _setmode(_fileno(stdout), _O_BINARY);
-#else
-    // A reader that goes away (… | head -c 100) makes the write fail with
-    // EPIPE, reported below, instead of ending the tool without a word.
-    std::signal(SIGPIPE, SIG_IGN);
-#endif
-    errno = 0;
-    bool ok = true;
-    for (const WrittenPart &part : parts)
-        ok = ok && std::fwrite(part.data, 1, part.size, stdout) == part.size;
-    ok = std::fflush(stdout) == 0 && ok;
-    if (!ok)
-        *error = errno == EPIPE ? std::string("write failed: the reader closed the pipe")
-                                : std::string("write failed: ") + std::strerror(errno);
-    return ok;
+    if (WriteStandardOutput(parts, error))
+        return true;
+    *error = "write failed: " + *error;
+    return false;
 }
 
 bool WritePngRgb(const std::string &path, const Picture &picture, std::string *error,

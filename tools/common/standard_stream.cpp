@@ -36,22 +36,30 @@ const std::string *StandardInput(std::string *error)
     return &bytes;
 }
 
-bool WriteStandardOutput(const std::string &bytes, std::string *error)
+bool WriteStandardOutput(const std::vector<WrittenPart> &parts, std::string *error)
 {
 #if defined(_WIN32)
     _setmode(_fileno(stdout), _O_BINARY);
 #else
-    // A reader that goes away makes the write fail with EPIPE, reported
-    // below, instead of ending zudis without a word.
+    // A reader that goes away (... | head -c 100) makes the write fail with
+    // EPIPE, reported below, instead of ending the tool without a word.
     std::signal(SIGPIPE, SIG_IGN);
 #endif
     errno = 0;
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size();
+    bool ok = true;
+    for (const WrittenPart &part : parts)
+        ok = ok && std::fwrite(part.data, 1, part.size, stdout) == part.size;
     ok = std::fflush(stdout) == 0 && ok;
     if (!ok)
         *error = errno == EPIPE ? std::string("the reader closed the pipe")
                                 : std::string(std::strerror(errno));
     return ok;
+}
+
+bool WriteStandardOutput(const std::string &bytes, std::string *error)
+{
+    const WrittenPart part{reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size()};
+    return WriteStandardOutput(std::vector<WrittenPart>{part}, error);
 }
 
 } // namespace zutool

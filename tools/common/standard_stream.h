@@ -3,6 +3,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include "safe_write.h"
 
 namespace zutool {
 
@@ -11,8 +14,12 @@ namespace zutool {
 // Null with the reason in *error when it cannot be read.
 const std::string *StandardInput(std::string *error);
 
-// Writes bytes to standard output (in binary) and flushes it. False with
-// the reason in *error, a reader that closed the pipe included.
+// Writes the parts one after the other to standard output (in binary) and
+// flushes it. False with the reason in *error, a reader that closed the
+// pipe included.
+bool WriteStandardOutput(const std::vector<WrittenPart> &parts, std::string *error);
+
+// The same for one string of bytes.
 bool WriteStandardOutput(const std::string &bytes, std::string *error);
 
 } // namespace zutool

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "view_source.h"
@@ -43,6 +44,10 @@ void Content::Drop()
 {
     if (views_.texture != 0)
         gl_.DeleteTextures(1, &views_.texture);
+    if (back_ != 0)
+        gl_.DeleteTextures(1, &back_);
+    back_ = 0;
+    ahead_ = false;
     views_ = ZuGlViews();
     place_ = ViewPlace();
     video_.reset();
@@ -140,14 +145,18 @@ bool Content::LoadVideo(const zi::Options &input, unsigned width, unsigned heigh
     place_ = PlaceViews(input.fit, width, height, pictureAspect_, textureWidth_ / quilt.columns,
                         textureHeight_ / quilt.rows, quilt.aspect);
     gl_.GetError();
-    gl_.GenTextures(1, &views_.texture);
-    gl_.BindTexture(kGlTexture2D, views_.texture);
-    for (GLenum parameter : {kGlTextureMinFilter, kGlTextureMagFilter})
-        gl_.TexParameteri(kGlTexture2D, parameter, kGlNearest);
-    for (GLenum parameter : {kGlTextureWrapS, kGlTextureWrapT})
-        gl_.TexParameteri(kGlTexture2D, parameter, kGlClampToEdge);
-    gl_.TexImage2D(kGlTexture2D, 0, kGlRgba8, textureWidth_, textureHeight_, 0, kGlRgba,
-                   kGlUnsignedByte, nullptr);
+    // Two textures: the frame drawn, and the next one, uploaded while that
+    // draw is still in flight.
+    for (GLuint *texture : {&views_.texture, &back_}) {
+        gl_.GenTextures(1, texture);
+        gl_.BindTexture(kGlTexture2D, *texture);
+        for (GLenum parameter : {kGlTextureMinFilter, kGlTextureMagFilter})
+            gl_.TexParameteri(kGlTexture2D, parameter, kGlNearest);
+        for (GLenum parameter : {kGlTextureWrapS, kGlTextureWrapT})
+            gl_.TexParameteri(kGlTexture2D, parameter, kGlClampToEdge);
+        gl_.TexImage2D(kGlTexture2D, 0, kGlRgba8, textureWidth_, textureHeight_, 0, kGlRgba,
+                       kGlUnsignedByte, nullptr);
+    }
     gl_.BindTexture(kGlTexture2D, 0);
     if (gl_.GetError() != kGlNoError) {
         *error = "video '" + quilt.path + "': frames of " + std::to_string(w) + " x " +
@@ -191,10 +200,10 @@ double Content::Seconds() const
 #endif
 }
 
-bool Content::Upload(const unsigned char *pixels, std::string *error)
+bool Content::Upload(const unsigned char *pixels, GLuint texture, std::string *error)
 {
 #if defined(ZV_VIDEO)
-    gl_.BindTexture(kGlTexture2D, views_.texture);
+    gl_.BindTexture(kGlTexture2D, texture);
     gl_.PixelStorei(kGlUnpackAlignment, 4);
     gl_.PixelStorei(kGlUnpackRowLength, static_cast<GLint>(video_->Video().Width()));
     gl_.PixelStorei(kGlUnpackSkipRows, static_cast<GLint>(skipRows_));
@@ -209,7 +218,7 @@ bool Content::Upload(const unsigned char *pixels, std::string *error)
     }
     return true;
 #else
-    (void)pixels, (void)error;
+    (void)pixels, (void)texture, (void)error;
     return false;
 #endif
 }
@@ -219,19 +228,46 @@ bool Content::NextFrame(double *decodeMs, double *uploadMs, std::string *error)
 #if defined(ZV_VIDEO)
     if (!video_)
         return true;
-    Clock::time_point start = Clock::now();
-    const unsigned char *pixels = nullptr;
-    bool ok = video_->Take(&pixels, &seconds_, error);
-    *decodeMs += Since(start);
-    if (!ok)
-        return false;
-    start = Clock::now();
-    ok = Upload(pixels, error);
-    video_->Release();
-    *uploadMs += Since(start);
-    return ok;
+    if (!ahead_) {
+        Clock::time_point start = Clock::now();
+        const unsigned char *pixels = nullptr;
+        bool ok = video_->Take(&pixels, &aheadSeconds_, error);
+        *decodeMs += Since(start);
+        if (!ok)
+            return false;
+        start = Clock::now();
+        ok = Upload(pixels, back_, error);
+        video_->Release();
+        *uploadMs += Since(start);
+        if (!ok)
+            return false;
+    }
+    ahead_ = false;
+    std::swap(views_.texture, back_);
+    seconds_ = aheadSeconds_;
+    return true;
 #else
     (void)decodeMs, (void)uploadMs, (void)error;
+    return true;
+#endif
+}
+
+bool Content::UploadAhead(double *uploadMs, std::string *error)
+{
+#if defined(ZV_VIDEO)
+    if (!video_ || ahead_)
+        return true;
+    Clock::time_point start = Clock::now();
+    const unsigned char *pixels = nullptr;
+    if (!video_->TryTake(&pixels, &aheadSeconds_))
+        return true;
+    const bool ok = Upload(pixels, back_, error);
+    video_->Release();
+    *uploadMs += Since(start);
+    ahead_ = ok;
+    return ok;
+#else
+    (void)uploadMs, (void)error;
     return true;
 #endif
 }
@@ -241,6 +277,12 @@ bool Content::SkipFrame(double *decodeMs, std::string *error)
 #if defined(ZV_VIDEO)
     if (!video_)
         return true;
+    if (ahead_) {
+        // The frame uploaded ahead is the one passed over.
+        ahead_ = false;
+        seconds_ = aheadSeconds_;
+        return true;
+    }
     Clock::time_point start = Clock::now();
     const unsigned char *pixels = nullptr;
     bool ok = video_->Take(&pixels, &seconds_, error);
@@ -258,6 +300,7 @@ bool Content::Seek(double seconds, std::string *error)
 #if defined(ZV_VIDEO)
     if (!video_)
         return true;
+    ahead_ = false;
     double ignore = 0;
     return video_->Seek(seconds, error) && NextFrame(&ignore, &ignore, error);
 #else

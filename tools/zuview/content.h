@@ -42,6 +42,10 @@ public:
     // and uploads it; the milliseconds spent waiting for the decoder and
     // uploading go to the two counters.
     bool NextFrame(double *decodeMs, double *uploadMs, std::string *error);
+    // Uploads the next frame, when the decoder has it ready, into the
+    // texture not being drawn, so that the copy overlaps a draw still in
+    // flight; NextFrame then only turns to it. False with a message.
+    bool UploadAhead(double *uploadMs, std::string *error);
     // Passes over the next frame without showing it (it is late).
     bool SkipFrame(double *decodeMs, std::string *error);
     // The decoding thread's time a frame, decoding and converting (0 for
@@ -58,7 +62,7 @@ public:
 
 private:
     void Drop();
-    bool Upload(const unsigned char *pixels, std::string *error);
+    bool Upload(const unsigned char *pixels, GLuint texture, std::string *error);
 
     const GlCalls &gl_;
     const double pictureAspect_;
@@ -66,6 +70,9 @@ private:
     ViewPlace place_;
     std::unique_ptr<VideoPipe> video_;
     double seconds_ = 0;   // the shown frame's time
+    GLuint back_ = 0;      // a video's second texture: the next frame
+    bool ahead_ = false;   // back_ holds the next frame, of time aheadSeconds_
+    double aheadSeconds_ = 0;
     unsigned skipRows_ = 0, textureWidth_ = 0, textureHeight_ = 0;
 };
 

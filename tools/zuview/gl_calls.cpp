@@ -37,6 +37,7 @@ bool LoadGlCalls(Window *window, GlCalls *gl, std::string *error)
     find(gl->ReadBuffer, "glReadBuffer");
     find(gl->ReadPixels, "glReadPixels");
     find(gl->Finish, "glFinish");
+    find(gl->Flush, "glFlush");
     return ok;
 }
 

@@ -54,6 +54,7 @@ struct GlCalls {
     void(ZV_GLAPI *ReadBuffer)(GLenum);
     void(ZV_GLAPI *ReadPixels)(GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, void *);
     void(ZV_GLAPI *Finish)();
+    void(ZV_GLAPI *Flush)();
 };
 
 class Window;

@@ -112,6 +112,18 @@ bool VideoPipe::Take(const unsigned char **pixels, double *seconds, std::string 
     return true;
 }
 
+bool VideoPipe::TryTake(const unsigned char **pixels, double *seconds)
+{
+    std::lock_guard<std::mutex> hold(lock_);
+    if (count_ == 0)
+        return false;
+    const Slot &slot = slots_[first_];
+    *pixels = slot.pixels.data();
+    *seconds = slot.seconds;
+    taken_ = true;
+    return true;
+}
+
 void VideoPipe::Release()
 {
     {

@@ -28,6 +28,9 @@ public:
     // Waits for the next frame (after the last, the first again). Its rows
     // stay valid until Release. False with a message on a decoding fault.
     bool Take(const unsigned char **pixels, double *seconds, std::string *error);
+    // Take without waiting: false when the next frame is not decoded yet (or
+    // decoding failed, which Take then tells).
+    bool TryTake(const unsigned char **pixels, double *seconds);
     void Release();
 
     // Decoding goes on from the first frame at or after seconds (past the

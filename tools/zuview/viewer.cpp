@@ -98,6 +98,7 @@ private:
     unsigned presented_ = 0, misordered_ = 0;
     double firstSeconds_ = 0;        // the video's first frame
     long long lastIndex_ = 0;        // the frame taken last, from the first
+    bool fresh_ = false;             // the video's frame was loaded and not drawn yet
     // Frame rate as shown by F: over the last second.
     Clock::time_point rateFrom_;
     unsigned rateFrames_ = 0;
@@ -179,6 +180,7 @@ bool Viewer::Show(unsigned index, std::string *error)
     if (content_->IsVideo()) {
         firstSeconds_ = content_->Seconds();
         lastIndex_ = 0;
+        fresh_ = true;
         ++presented_;
     }
     char rate[48] = "";
@@ -296,6 +298,7 @@ void Viewer::OnKey(const KeyPress &key)
         if (!content_->Seek(to, &error))
             std::fprintf(stderr, "zuview: %s\n", error.c_str());
         lastIndex_ = std::llround((content_->Seconds() - firstSeconds_) * content_->FrameRate());
+        fresh_ = true;
         playStart_ = Clock::now();
         playFrom_ = content_->Seconds();
         shown_ = 0;
@@ -341,7 +344,10 @@ bool Viewer::PlayVideo(bool paced, Split *split)
         return true;
     std::string error;
     if (!paced) {
-        if (!content_->NextFrame(&split->decode, &split->upload, &error))
+        // One frame a turn, from the one loaded (or sought) itself.
+        if (fresh_)
+            fresh_ = false;
+        else if (!content_->NextFrame(&split->decode, &split->upload, &error))
             return error_ = error, false;
         return true;
     }
@@ -470,6 +476,16 @@ bool Viewer::Draw(Split *split, bool timed)
         }
         gl_.Disable(kGlScissorTest);
     }
+    // A video's next frame goes into its other texture while the renderer
+    // works on the commands flushed so far; timed, the draw's time holds
+    // that upload (counted as upload too).
+    gl_.Flush();
+    double aheadMs = 0;
+    if (!content_->UploadAhead(&aheadMs, &error)) {
+        error_ = error;
+        return false;
+    }
+    split->upload += aheadMs;
     if (timed)
         gl_.Finish();
     split->draw += Since(start);
@@ -602,7 +618,7 @@ int Viewer::Run()
         std::snprintf(text, sizeof text,
                       "frames: %u in %.2f s, %.1f frames per second\n"
                       "per frame: eye %.2f ms, decode %.2f ms, upload %.2f ms, draw %.2f ms, "
-                      "present %.2f ms\n",
+                      "present %.2f ms (the next frame is uploaded while the draw runs)\n",
                       split.frames, seconds, fps, split.eye / n, split.decode / n,
                       split.upload / n, split.draw / n, split.present / n);
         // The figures are what was asked for: printed even when quiet.
