@@ -248,10 +248,24 @@ public:
     ScaledViews &operator=(const ScaledViews &) = delete;
 
     // False when the views do not share their rows, take the box sampler,
-    // or there is no room: nothing drawn.
-    bool Make()
+    // or there is no room, and unless forced when the memory the call keeps
+    // would cost more than it saves: nothing drawn.
+    bool Make(bool force)
     {
-        const size_t widest = RastGeneralRows(calls_[0]).Widest();
+        size_t widest = 0;
+        int64_t rows = 0;
+        {
+            RastGeneralRows first(calls_[0]);
+            widest = first.Widest();
+            rows = first.rowEnd - first.row0;
+        }
+        // Every view keeps a row of samples and two of row blends (about 24
+        // bytes a pixel) for the whole call, fresh pages where the call is a
+        // band of a few rows. 1080p, bands of 16 rows, one thread: 32 views
+        // 76 -> 60 ms, 64 views 137 -> 158 ms (against one call per view);
+        // 64 views in one call for the whole picture 113 -> 89 ms.
+        if (!force && static_cast<uint64_t>(count_) * widest > 4096 * static_cast<uint64_t>(rows))
+            return false;
         const size_t bytes = count_ * (sizeof(RastGeneralRows) + sizeof(RastRowCaches) +
                                        sizeof(RastRowSamplers) + 2 * sizeof(int64_t)) +
                              count_ * widest * sizeof(WidePixel) + 64;
@@ -390,7 +404,7 @@ int DrawViews(const RastCall *calls, unsigned count)
         if (!t.Make(first.src2, count))
             return DrawEach(calls, count);
         ScaledViews views(calls, count, &t);
-        if (!views.Make())
+        if (!views.Make(gAlwaysTogether))
             return DrawEach(calls, count);
         return views.Draw();
     }
