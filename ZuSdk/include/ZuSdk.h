@@ -1064,13 +1064,15 @@ typedef struct ZuRastView {
 /** Composites count views through their windows of one view mask into one
  *  destination: the same bytes as count ZuRastQuad calls in view order, call
  *  k drawing views[k] as source 1 and the mask with views[k].maskQuad as
- *  source 2, each with quad and flags. Where the calls add 32-bit views
- *  into a 64-bit destination and every view maps one to one (the
- *  interlacing job), each row of the destination is summed once while every
- *  view is added to it, and each view only at the pixels its window may
- *  reach, so the cost grows with the views that overlap a pixel, not with
- *  count; elsewhere (fewer than six views, scaled views, other formats and
- *  blends) the views are drawn one after the other.
+ *  source 2, each with quad and flags. Where the calls add six or more
+ *  views into a 64-bit destination and either every view maps one to one as
+ *  a 32-bit image (the interlacing job) or every view is scaled (the tiles
+ *  of a quilt, filtered as ZuRastQuad filters them), each row of the
+ *  destination is summed once while every view is added to it, and each
+ *  view only at the pixels its window may reach, so the cost grows with the
+ *  views that overlap a pixel, not with count; elsewhere (fewer views, views
+ *  scaled down far enough to be averaged, a mix of scaled and one-to-one
+ *  views, other formats and blends) the views are drawn one after the other.
  *
  *  width, height, format, pixels, stride, quad, flags: as for ZuRastQuad.
  *  count, views: the views, at most 65536; count 0 draws nothing.

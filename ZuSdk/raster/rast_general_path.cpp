@@ -5,6 +5,7 @@
 
 #include "diag/trace.h"
 #include "raster/rast_composite.h"
+#include "raster/rast_general_rows.h"
 #include "raster/rast_quad.h"
 #include "raster/rast_rows.h"
 #include "raster/rast_run.h"
@@ -90,18 +91,10 @@ uint32_t WidestSpan(const SpanTable &table, uint32_t width)
     return span < 0 ? 0 : (span > width ? width : static_cast<uint32_t>(span));
 }
 
-// The samplers of one row's pixels from first on: source 1 through the box
-// or the grid sampler, source 2 through the grid sampler.
-struct RowSamplers {
-    bool box;
-    GridSampler grid1, grid2;
-    BoxSampler box1;
-};
-
 // Sets up the samplers at pixel first of a row with edges e. Returns the
 // result number of a failed set-up (1: source 1, 2: source 2), or 0.
 uint32_t RowSamplersSetup(const RastCall &call, const RastRowEdges &e, int64_t first,
-                          RowSamplers *s)
+                          RastRowSamplers *s)
 {
     const RastImage &src1 = call.src1;
     const RastImage &src2 = call.src2;
@@ -129,18 +122,13 @@ uint32_t RowSamplersSetup(const RastCall &call, const RastRowEdges &e, int64_t f
     return !next1 ? 1 : (!next2 ? 2 : 0);
 }
 
-// The row caches of both sources' samplers, sized for the widest span.
-struct RowCaches {
-    explicit RowCaches(uint32_t widest) : grid(widest), box(widest) {}
-    GridRowCache grid;
-    BoxRowCache box;
-};
+}  // namespace
 
 // count pixels of a row from d on, in runs of kRastRun: source 1 sampled,
 // then source 2 sampled and composited in one loop where a fused loop takes
 // the run, through the general loops where it does not.
-void RowComposite(const RastCall &call, RowSamplers *s, RowCaches *caches, RastRunBuffers *buf,
-                  unsigned char *d, int64_t count)
+void RastGeneralRowDraw(const RastCall &call, RastRowSamplers *s, RastRowCaches *caches,
+                        RastRunBuffers *buf, unsigned char *d, int64_t count)
 {
     const RastImage &dst = call.dst;
     const bool direct = dst.format == PxfBgra32;
@@ -167,7 +155,6 @@ void RowComposite(const RastCall &call, RowSamplers *s, RowCaches *caches, RastR
     }
 }
 
-}  // namespace
 
 bool RastRowPixels(const RastRowEdges &e, uint32_t width, uint32_t srcWidth, uint32_t srcHeight,
                    int64_t *first, int64_t *count)
@@ -194,49 +181,81 @@ bool RastRowPixels(const RastRowEdges &e, uint32_t width, uint32_t srcWidth, uin
     return true;
 }
 
-int RastDrawGeneral(const RastCall &call)
-{
-    RastQuadGeometry q = call.quad;
-    const RastImage &dst = call.dst;
-    const bool box = RastSetBoxHalfWidths(&q);
+namespace {
 
+SpanTable TableOf(const RastQuadGeometry &q)
+{
     SpanTable table;
     table.count = 0;
     static const int kOrder[4] = {0, 1, 3, 2};
     for (int c : kOrder)
         SpanTableInsert(&table, q.x[c], q.y[c], q.attr[c]);
     SpanTableComplete(&table);
-    if (table.count < 2)
-        return 1;
-    const SpanRow *t = table.row;
-    const int last = table.count - 1;
+    return table;
+}
 
-    int64_t row0 = TruncSat(RoundF(t[0].y + 0.5f));
-    int64_t rowEnd = TruncSat(RoundF(t[last].y + 0.5f));
+RastQuadGeometry WithBox(const RastQuadGeometry &q, bool *box)
+{
+    RastQuadGeometry r = q;
+    *box = RastSetBoxHalfWidths(&r);
+    return r;
+}
+
+}  // namespace
+
+RastGeneralRows::RastGeneralRows(const RastCall &call)
+    : call_(call), q_(WithBox(call.quad, &box)), table_(TableOf(q_)), edges_(table_)
+{
+    row0 = rowEnd = 0;
+    if (table_.count < 2)
+        return;
+    const SpanRow *t = table_.row;
+    const int last = table_.count - 1;
+    row0 = TruncSat(RoundF(t[0].y + 0.5f));
+    rowEnd = TruncSat(RoundF(t[last].y + 0.5f));
     if (row0 < 0)
         row0 = 0;
-    if (rowEnd > static_cast<int64_t>(dst.height))
-        rowEnd = dst.height;
-    if (row0 >= rowEnd)
-        return 1;
+    if (rowEnd > static_cast<int64_t>(call.dst.height))
+        rowEnd = call.dst.height;
+    if (rowEnd < row0)
+        rowEnd = row0;
+}
 
-    unsigned char *dstRow = dst.pixels + static_cast<ptrdiff_t>(row0) * dst.stride;
-    RastEdgeWalk edges(table);
+uint32_t RastGeneralRows::Widest() const { return WidestSpan(table_, call_.dst.width); }
+
+bool RastGeneralRows::Row(int64_t row, int64_t *first, int64_t *count, RastRowSamplers *s,
+                          uint32_t *failed)
+{
+    *failed = 0;
+    const float yc = RoundF(RoundF(static_cast<float>(row)) + 0.5f);
+    const RastRowEdges e = edges_.At(yc);
+    if (!RastRowPixels(e, call_.dst.width, call_.src1.width, call_.src1.height, first, count))
+        return false;
+    s->box = box;
+    *failed = RowSamplersSetup(call_, e, *first, s);
+    return *failed == 0;
+}
+
+int RastDrawGeneral(const RastCall &call)
+{
+    const RastImage &dst = call.dst;
+    RastGeneralRows rows(call);
+    if (rows.row0 >= rows.rowEnd)
+        return 1;
+    unsigned char *dstRow = dst.pixels + static_cast<ptrdiff_t>(rows.row0) * dst.stride;
     RastRunBuffers buf;
-    RowCaches caches(WidestSpan(table, dst.width));
-    for (int64_t row = row0; row < rowEnd; ++row, dstRow += dst.stride) {
-        const float yc = RoundF(RoundF(static_cast<float>(row)) + 0.5f);
-        const RastRowEdges e = edges.At(yc);
+    RastRowCaches caches(rows.Widest());
+    for (int64_t row = rows.row0; row < rows.rowEnd; ++row, dstRow += dst.stride) {
         int64_t first = 0, count = 0;
-        if (!RastRowPixels(e, dst.width, call.src1.width, call.src1.height, &first, &count))
+        RastRowSamplers samplers;
+        uint32_t failed = 0;
+        if (!rows.Row(row, &first, &count, &samplers, &failed)) {
+            if (TraceCheck(ZU_ERR_FAILED, kSrcZuRast, kRastGeneralSamplerLine, failed))
+                return 0;
             continue;
-        RowSamplers samplers;
-        samplers.box = box;
-        if (TraceCheck(ZU_ERR_FAILED, kSrcZuRast, kRastGeneralSamplerLine,
-                       RowSamplersSetup(call, e, first, &samplers)))
-            return 0;
-        RowComposite(call, &samplers, &caches, &buf,
-                     dstRow + static_cast<ptrdiff_t>(first) * dst.bytes, count);
+        }
+        RastGeneralRowDraw(call, &samplers, &caches, &buf,
+                           dstRow + static_cast<ptrdiff_t>(first) * dst.bytes, count);
     }
     return 1;
 }

@@ -7,10 +7,13 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "diag/trace.h"
 #include "platform/fpu_precision.h"
+#include "raster/rast_general_rows.h"
 #include "raster/rast_kernels.h"
+#include "raster/pixel_format_routines.h"
 #include "raster/rast_level.h"
 #include "raster/sampler.h"
 #include "raster/sampler_grid_taps.h"
@@ -223,6 +226,160 @@ bool DrawRow(const RastCall *calls, unsigned count, ViewsTables *t, int64_t row,
     return true;
 }
 
+// Scaled views row by row: where every view's row covers the same pixels
+// and its mask walks one mask row, source 1 is sampled along the row as the
+// general path samples it and the samples go through the row loop as
+// 64-bit views; other rows draw each view's row after the other.
+class ScaledViews {
+public:
+    ScaledViews(const RastCall *calls, unsigned count, ViewsTables *t)
+        : calls_(calls), count_(count), t_(t)
+    {
+    }
+    ~ScaledViews()
+    {
+        for (unsigned k = 0; k < made_; ++k) {
+            rows_[k].~RastGeneralRows();
+            caches_[k].~RastRowCaches();
+        }
+        std::free(memory_);
+    }
+    ScaledViews(const ScaledViews &) = delete;
+    ScaledViews &operator=(const ScaledViews &) = delete;
+
+    // False when the views do not share their rows, take the box sampler,
+    // or there is no room, and unless forced when the memory the call keeps
+    // would cost more than it saves: nothing drawn.
+    bool Make(bool force)
+    {
+        size_t widest = 0;
+        int64_t rows = 0;
+        {
+            RastGeneralRows first(calls_[0]);
+            widest = first.Widest();
+            rows = first.rowEnd - first.row0;
+        }
+        // Every view keeps a row of samples and two of row blends (about 24
+        // bytes a pixel) for the whole call, fresh pages where the call is a
+        // band of a few rows. 1080p, bands of 16 rows, one thread: 32 views
+        // 76 -> 60 ms, 64 views 137 -> 158 ms (against one call per view);
+        // 64 views in one call for the whole picture 113 -> 89 ms.
+        if (!force && static_cast<uint64_t>(count_) * widest > 4096 * static_cast<uint64_t>(rows))
+            return false;
+        const size_t bytes = count_ * (sizeof(RastGeneralRows) + sizeof(RastRowCaches) +
+                                       sizeof(RastRowSamplers) + 2 * sizeof(int64_t)) +
+                             count_ * widest * sizeof(WidePixel) + 64;
+        memory_ = std::malloc(bytes);
+        if (!memory_)
+            return false;
+        unsigned char *at = static_cast<unsigned char *>(memory_);
+        at += (64 - reinterpret_cast<uintptr_t>(at) % 64) % 64;
+        samples_ = reinterpret_cast<WidePixel *>(at);
+        samplers_ = reinterpret_cast<RastRowSamplers *>(samples_ + count_ * widest);
+        rows_ = reinterpret_cast<RastGeneralRows *>(samplers_ + count_);
+        caches_ = reinterpret_cast<RastRowCaches *>(rows_ + count_);
+        spans_ = reinterpret_cast<int64_t *>(caches_ + count_);
+        widest_ = widest;
+        for (; made_ < count_; ++made_) {
+            new (&rows_[made_]) RastGeneralRows(calls_[made_]);
+            new (&caches_[made_]) RastRowCaches(static_cast<uint32_t>(widest));
+            const RastGeneralRows &r = rows_[made_];
+            if (r.box || r.row0 != rows_[0].row0 || r.rowEnd != rows_[0].rowEnd ||
+                r.Widest() != widest) {
+                ++made_;
+                return false;
+            }
+        }
+        return true;
+    }
+
+    int Draw()
+    {
+        const RastImage &dst = calls_[0].dst;
+        const size_t widest = widest_;
+        for (int64_t row = rows_[0].row0; row < rows_[0].rowEnd; ++row) {
+            unsigned char *dstRow = dst.pixels + static_cast<ptrdiff_t>(row) * dst.stride;
+            bool same = true;
+            for (unsigned k = 0; k < count_; ++k) {
+                uint32_t failed = 0;
+                int64_t *span = &spans_[2 * k];
+                if (!rows_[k].Row(row, &span[0], &span[1], &samplers_[k], &failed)) {
+                    if (TraceCheck(ZU_ERR_FAILED, kSrcZuRast, kRastGeneralSamplerLine, failed))
+                        return 0;
+                    span[1] = 0;
+                }
+                const GridSampler &g = samplers_[k].grid2;
+                same = same && span[1] > 0 && span[0] == spans_[0] && span[1] == spans_[1] &&
+                       static_cast<size_t>(span[1]) <= widest && span[1] <= 0x7FFFFFFF &&
+                       (g.variant == kGridNearest || g.variant == kGridLinearU) && g.dv == 0;
+            }
+            if (same) {
+                Together(dstRow + static_cast<ptrdiff_t>(spans_[0]) * dst.bytes,
+                         static_cast<int>(spans_[1]), widest);
+                continue;
+            }
+            for (unsigned k = 0; k < count_; ++k)
+                if (spans_[2 * k + 1] > 0)
+                    RastGeneralRowDraw(calls_[k], &samplers_[k], &caches_[k], &buf_,
+                                       dstRow + static_cast<ptrdiff_t>(spans_[2 * k]) * dst.bytes,
+                                       spans_[2 * k + 1]);
+        }
+        return 1;
+    }
+
+private:
+    void Together(unsigned char *d, int n, size_t widest)
+    {
+        for (unsigned k = 0; k < count_; ++k) {
+            WidePixel *out = &samples_[k * widest];
+            RastRowSamplers &s = samplers_[k];
+            for (int done = 0; done < n; done += kRastRun)
+                GridSampleRunRows(&s.grid1, &caches_[k].grid, done / kRastRun, out + done,
+                                  n - done < kRastRun ? n - done : kRastRun);
+            const GridSampler &g = s.grid2;
+            const uint32_t maskRow =
+                static_cast<uint32_t>(GridIndex(g.tapV[0] + g.dv, g.vMask, g.vLast));
+            RastViewsLane &lane = t_->lanes[k];
+            lane.src = reinterpret_cast<const unsigned char *>(out);
+            lane.format = PxfBgra64;
+            lane.load = LoadPxfBgra64;
+            lane.bytes = 8;
+            lane.stride = 0;
+            lane.linear = g.variant == kGridLinearU ? 1 : 0;
+            lane.start = g.tapU[0] + g.du;
+            lane.step = g.du;
+            lane.pairs = t_->Pairs(maskRow);
+            lane.texels = t_->Texels(maskRow);
+            lane.nonZero = t_->NonZero(maskRow);
+            lane.span = BlockSpan(g.du, g.uMask);
+        }
+        RastViewsRow r;
+        r.dst = d;
+        r.dstLayout = calls_[0].dst.layout;
+        r.count = n;
+        r.views = static_cast<int>(count_);
+        r.lanes = t_->lanes;
+        r.mask = calls_[0].src2.width - 1;
+        r.comp = calls_[0].comp;
+        r.sum = t_->sum;
+        r.period = RowPeriod(t_->lanes, count_, r.mask);
+        RastViewsRowRun(r);
+    }
+
+    const RastCall *calls_;
+    unsigned count_;
+    ViewsTables *t_;
+    void *memory_ = nullptr;
+    unsigned made_ = 0;          // rows and caches made
+    size_t widest_ = 0;
+    WidePixel *samples_ = nullptr;   // per view widest samples of source 1
+    RastRowSamplers *samplers_ = nullptr;
+    RastGeneralRows *rows_ = nullptr;
+    RastRowCaches *caches_ = nullptr;
+    int64_t *spans_ = nullptr;   // per view its row's first pixel and count
+    RastRunBuffers buf_;
+};
+
 // The calls together row by row where they allow it; else each after the
 // other.
 int DrawViews(const RastCall *calls, unsigned count)
@@ -236,6 +393,21 @@ int DrawViews(const RastCall *calls, unsigned count)
     // after the other (1080p, one thread: 4 views 4.96 ms against 4.23,
     // 9 views 7.3 against 9.2).
     bool pays = RastLevelInUse() != kRastReference && count >= kFewestTogether;
+    // Views that are all scaled are sampled along each row first, so any
+    // format of theirs goes through the vector loops.
+    bool scaled = together;
+    for (unsigned k = 0; k < count && scaled; ++k)
+        scaled = !RastFastPathApplies(calls[k].quad);
+    if (scaled && ((RastLevelInUse() != kRastReference && count >= kFewestTogether) ||
+                   gAlwaysTogether)) {
+        ViewsTables t;
+        if (!t.Make(first.src2, count))
+            return DrawEach(calls, count);
+        ScaledViews views(calls, count, &t);
+        if (!views.Make(gAlwaysTogether))
+            return DrawEach(calls, count);
+        return views.Draw();
+    }
     for (unsigned k = 0; k < count && together; ++k) {
         together = RastFastPathApplies(calls[k].quad);
         pays = pays && VectorFormat(calls[k].src1.format);

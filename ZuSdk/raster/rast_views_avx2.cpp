@@ -1,4 +1,4 @@
-// The ZuRastViews row loop with AVX2: a 32-bit view added to a block four
+// The ZuRastViews row loop with AVX2: a 32-bit or 64-bit view added to a block four
 // pixels a register (pixels 0, 1 in the low half, 2, 3 in the high half),
 // each half doing the SSE2 loop's arithmetic, so the bytes are the
 // reference's. The mask positions' fractions come from one broadcast per
@@ -38,9 +38,13 @@ ZU_AVX2 inline ViewSteps StepsOf(const RastViewsLane &v)
     return w;
 }
 
-// Four source pixels in lane order, each byte v widened to v * 0x0101.
+// Four source pixels in lane order: 32-bit ones with each byte v widened
+// to v * 0x0101, 64-bit ones as they are.
+template <bool Wide>
 ZU_AVX2_INLINE inline __m256i Source4(const unsigned char *p, __m128i order)
 {
+    if (Wide)
+        return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p));
     const __m128i x = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p)), order);
     return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_unpacklo_epi8(x, x)),
                                    _mm_unpackhi_epi8(x, x), 1);
@@ -73,7 +77,7 @@ ZU_AVX2_INLINE inline __m256i Mask4(const RastViewsLane &v, uint32_t m, uint32_t
                              _mm256_slli_epi16(_mm256_mulhi_epu16(p1, f), 2));
 }
 
-template <int Mode, bool Linear>
+template <int Mode, bool Linear, bool Wide>
 ZU_AVX2 void AddView(const RastViewsLane &v, uint32_t m, const RastCompositor &c, uint64_t u,
                      const unsigned char *src, WidePixel *sum, int blocks)
 {
@@ -83,28 +87,43 @@ ZU_AVX2 void AddView(const RastViewsLane &v, uint32_t m, const RastCompositor &c
     // The view's next row is fetched while this one is added: the blocks
     // read come in short runs that leave the processor's own fetching
     // behind.
+    const int bytes = Wide ? 8 : 4;
     const unsigned char *next = src + v.stride;
     for (int b = 0; b < blocks; ++b, u += kRastViewsBlock * v.step) {
         if ((b & 1) == 0)
-            _mm_prefetch(reinterpret_cast<const char *>(next + b * 4 * kRastViewsBlock), _MM_HINT_T0);
+            _mm_prefetch(reinterpret_cast<const char *>(next + b * bytes * kRastViewsBlock),
+                         _MM_HINT_T0);
         if (!RastViewsReaches(v, m, u))
             continue;
-        const unsigned char *p = src + b * 4 * kRastViewsBlock;
+        const unsigned char *p = src + b * bytes * kRastViewsBlock;
         __m256i *d = reinterpret_cast<__m256i *>(sum + b * kRastViewsBlock);
         const uint32_t t = static_cast<uint32_t>(u);
         const __m256i base = _mm256_set1_epi16(static_cast<short>(t));
         const __m256i m0 = Mask4<Linear>(v, m, t, s, _mm256_add_epi16(base, w.offsetsLow));
         const __m256i m1 = Mask4<Linear>(v, m, t + 4 * s, s, _mm256_add_epi16(base, w.offsetsHigh));
-        const __m256i a0 = Composite8<Mode>(k, Source4(p, w.order), m0, _mm256_setzero_si256());
-        const __m256i a1 = Composite8<Mode>(k, Source4(p + 16, w.order), m1, _mm256_setzero_si256());
+        const __m256i a0 =
+            Composite8<Mode>(k, Source4<Wide>(p, w.order), m0, _mm256_setzero_si256());
+        const __m256i a1 =
+            Composite8<Mode>(k, Source4<Wide>(p + 4 * bytes, w.order), m1, _mm256_setzero_si256());
         _mm256_store_si256(d, _mm256_adds_epu16(_mm256_load_si256(d), a0));
         _mm256_store_si256(d + 1, _mm256_adds_epu16(_mm256_load_si256(d + 1), a1));
     }
 }
 
-// Four 32-bit pixels, a period of gap bytes apart, in lane order.
+// Four pixels, a period of gap bytes apart, in lane order: 32-bit ones
+// widened, 64-bit ones as they are.
+template <bool Wide>
 ZU_AVX2_INLINE inline __m256i Source4Apart(const unsigned char *p, ptrdiff_t gap, __m128i order)
 {
+    if (Wide) {
+        const __m128i lo =
+            _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(p)),
+                               _mm_loadl_epi64(reinterpret_cast<const __m128i *>(p + gap)));
+        const __m128i hi =
+            _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(p + 2 * gap)),
+                               _mm_loadl_epi64(reinterpret_cast<const __m128i *>(p + 3 * gap)));
+        return _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1);
+    }
     __m128i x = _mm_cvtsi32_si128(*reinterpret_cast<const int32_t *>(p));
     x = _mm_insert_epi32(x, *reinterpret_cast<const int32_t *>(p + gap), 1);
     x = _mm_insert_epi32(x, *reinterpret_cast<const int32_t *>(p + 2 * gap), 2);
@@ -117,7 +136,7 @@ ZU_AVX2_INLINE inline __m256i Source4Apart(const unsigned char *p, ptrdiff_t gap
 // The view added to tiles of four periods: each of a period's pixels with
 // the pixels one, two and three periods on, whose mask positions lie close
 // together, so that most of them are skipped where the window is far.
-template <int Mode, bool Linear>
+template <int Mode, bool Linear, bool Wide>
 ZU_AVX2 void AddPeriods(const RastViewsLane &v, uint32_t m, const RastCompositor &c, int period,
                         uint64_t u, const unsigned char *src, WidePixel *sum, int tiles)
 {
@@ -128,7 +147,8 @@ ZU_AVX2 void AddPeriods(const RastViewsLane &v, uint32_t m, const RastCompositor
     const __m256i offsets = avx2::Quarters(0, a, static_cast<uint16_t>(2 * a),
                                            static_cast<uint16_t>(3 * a));
     const __m128i order = StepsOf(v).order;
-    const ptrdiff_t gap = 4 * static_cast<ptrdiff_t>(period);
+    const int bytes = Wide ? 8 : 4;
+    const ptrdiff_t gap = bytes * static_cast<ptrdiff_t>(period);
     const ptrdiff_t tileBytes = 4 * gap;
     // The next row fetched while this one is added, a line a step.
     const unsigned char *next = src + v.stride, *nextEnd = next + tileBytes * tiles;
@@ -137,7 +157,7 @@ ZU_AVX2 void AddPeriods(const RastViewsLane &v, uint32_t m, const RastCompositor
          bits &= bits - 1) {
         const int r = PlatTrailingZeros(bits);
         uint32_t t = t0 + static_cast<uint32_t>(r) * s;
-        const unsigned char *p = src + 4 * r;
+        const unsigned char *p = src + bytes * r;
         __m256i *d = reinterpret_cast<__m256i *>(sum + 4 * r);
         for (int tile = 0; tile < tiles; ++tile, t += 4 * apart, p += tileBytes, d += period) {
             if (next < nextEnd) {
@@ -145,7 +165,7 @@ ZU_AVX2 void AddPeriods(const RastViewsLane &v, uint32_t m, const RastCompositor
                 next += 64;
             }
             const __m256i frac = _mm256_add_epi16(_mm256_set1_epi16(static_cast<short>(t)), offsets);
-            const __m256i add = Composite8<Mode>(k, Source4Apart(p, gap, order),
+            const __m256i add = Composite8<Mode>(k, Source4Apart<Wide>(p, gap, order),
                                                  Mask4<Linear>(v, m, t, apart, frac),
                                                  _mm256_setzero_si256());
             _mm256_store_si256(d, _mm256_adds_epu16(_mm256_load_si256(d), add));
@@ -158,20 +178,26 @@ ZU_AVX2 void AddPeriodsOfMode(const RastViewsLane &v, uint32_t m, const RastComp
                               int period, uint64_t u, const unsigned char *src, WidePixel *sum,
                               int tiles)
 {
+    const bool wide = v.format == PxfBgra64;
     if (v.linear)
-        AddPeriods<Mode, true>(v, m, c, period, u, src, sum, tiles);
+        wide ? AddPeriods<Mode, true, true>(v, m, c, period, u, src, sum, tiles)
+             : AddPeriods<Mode, true, false>(v, m, c, period, u, src, sum, tiles);
     else
-        AddPeriods<Mode, false>(v, m, c, period, u, src, sum, tiles);
+        wide ? AddPeriods<Mode, false, true>(v, m, c, period, u, src, sum, tiles)
+             : AddPeriods<Mode, false, false>(v, m, c, period, u, src, sum, tiles);
 }
 
 template <int Mode>
 ZU_AVX2 void AddViewOfMode(const RastViewsLane &v, uint32_t m, const RastCompositor &c,
                            uint64_t u, const unsigned char *src, WidePixel *sum, int blocks)
 {
+    const bool wide = v.format == PxfBgra64;
     if (v.linear)
-        AddView<Mode, true>(v, m, c, u, src, sum, blocks);
+        wide ? AddView<Mode, true, true>(v, m, c, u, src, sum, blocks)
+             : AddView<Mode, true, false>(v, m, c, u, src, sum, blocks);
     else
-        AddView<Mode, false>(v, m, c, u, src, sum, blocks);
+        wide ? AddView<Mode, false, true>(v, m, c, u, src, sum, blocks)
+             : AddView<Mode, false, false>(v, m, c, u, src, sum, blocks);
 }
 
 }  // namespace

@@ -49,10 +49,10 @@ void RastViewsStoreSse2(const RastViewsRow &row, int i0, int n, int tiles, int p
                         const WidePixel *sum);
 
 // True when a level's vector loop adds view v: 32-bit pixels, blue or red
-// first.
+// first, or 64-bit ones blue first (among them the samples of scaled views).
 inline bool RastViewsVectorView(const RastViewsLane &v)
 {
-    return v.format == PxfBgra32 || v.format == PxfRgba32;
+    return v.format == PxfBgra32 || v.format == PxfRgba32 || v.format == PxfBgra64;
 }
 
 // View v's products at n pixels whose first lies at the mask position u

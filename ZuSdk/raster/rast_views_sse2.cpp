@@ -1,4 +1,4 @@
-// The ZuRastViews row loop with SSE2: a 32-bit view added to tiles of
+// The ZuRastViews row loop with SSE2: a 32-bit or 64-bit view added to tiles of
 // four periods and to blocks two pixels a register, through the
 // compositing arithmetic of the SSE2 loops, so the bytes are the
 // reference's; and the row buffer's loads, clearing and stores that the
@@ -41,7 +41,18 @@ ZU_SSE2 inline __m128i MaskSamples(const RastViewsLane &v, uint32_t m, uint32_t 
                           _mm_slli_epi16(_mm_mulhi_epu16(f, h1), 2));
 }
 
-template <int Mode, bool Swap>
+// Two pixels of a view from p on: 32-bit pixels widened (each byte v to
+// v * 0x0101), or 64-bit ones as they are.
+template <bool Wide>
+ZU_SSE2 inline __m128i Source2(const unsigned char *p)
+{
+    if (Wide)
+        return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+    const __m128i x = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(p));
+    return _mm_unpacklo_epi8(x, x);
+}
+
+template <int Mode, bool Swap, bool Wide>
 ZU_SSE2 void AddView(const RastViewsLane &v, uint32_t m, const RastCompositor &c, uint64_t u,
                      const unsigned char *src, WidePixel *sum, int blocks)
 {
@@ -50,12 +61,12 @@ ZU_SSE2 void AddView(const RastViewsLane &v, uint32_t m, const RastCompositor &c
     for (int b = 0; b < blocks; ++b, u += kRastViewsBlock * v.step) {
         if (!RastViewsReaches(v, m, u))
             continue;
-        const unsigned char *p = src + b * 4 * kRastViewsBlock;
+        const int bytes = Wide ? 8 : 4;
+        const unsigned char *p = src + b * bytes * kRastViewsBlock;
         __m128i *d = reinterpret_cast<__m128i *>(sum + b * kRastViewsBlock);
         uint32_t t = static_cast<uint32_t>(u);
         for (int j = 0; j < kRastViewsBlock / 2; ++j, t += 2 * s) {
-            const __m128i x = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(p + 8 * j));
-            __m128i a = _mm_unpacklo_epi8(x, x);
+            __m128i a = Source2<Wide>(p + 2 * bytes * j);
             if (Swap)
                 a = SwapRedBlue(a);
             const __m128i add = Composite2(Mode, k, a, MaskSamples(v, m, t, t + s),
@@ -65,9 +76,14 @@ ZU_SSE2 void AddView(const RastViewsLane &v, uint32_t m, const RastCompositor &c
     }
 }
 
-// Two 32-bit pixels gap bytes apart, widened (each byte v to v * 0x0101).
+// Two pixels gap bytes apart: 32-bit ones widened (each byte v to
+// v * 0x0101), 64-bit ones as they are.
+template <bool Wide>
 ZU_SSE2 inline __m128i Source2Apart(const unsigned char *p, ptrdiff_t gap)
 {
+    if (Wide)
+        return _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(p)),
+                                  _mm_loadl_epi64(reinterpret_cast<const __m128i *>(p + gap)));
     const __m128i x =
         _mm_unpacklo_epi32(_mm_cvtsi32_si128(*reinterpret_cast<const int32_t *>(p)),
                            _mm_cvtsi32_si128(*reinterpret_cast<const int32_t *>(p + gap)));
@@ -78,21 +94,22 @@ ZU_SSE2 inline __m128i Source2Apart(const unsigned char *p, ptrdiff_t gap)
 // period's pixel with those one, two and three periods on, two a register;
 // the tiles' pixels of a period that none of the view's taps may reach are
 // skipped.
-template <int Mode, bool Swap>
+template <int Mode, bool Swap, bool Wide>
 ZU_SSE2 void AddPeriods(const RastViewsLane &v, uint32_t m, const RastCompositor &c, int period,
                         uint64_t u, const unsigned char *src, WidePixel *sum, int tiles)
 {
     const CompositeConstants k = Constants(c);
     const uint32_t s = static_cast<uint32_t>(v.step);
     const uint32_t apart = static_cast<uint32_t>(period) * s;
-    const ptrdiff_t gap = 4 * static_cast<ptrdiff_t>(period), tileBytes = 4 * gap;
+    const int bytes = Wide ? 8 : 4;
+    const ptrdiff_t gap = bytes * static_cast<ptrdiff_t>(period), tileBytes = 4 * gap;
     const unsigned char *next = src + v.stride, *nextEnd = next + tileBytes * tiles;
     const uint32_t t0 = static_cast<uint32_t>(u);
     for (uint32_t bits = RastViewsPeriodReach(v, m, period, tiles, t0); bits != 0;
          bits &= bits - 1) {
         const int r = PlatTrailingZeros(bits);
         uint32_t t = t0 + static_cast<uint32_t>(r) * s;
-        const unsigned char *p = src + 4 * r;
+        const unsigned char *p = src + bytes * r;
         __m128i *d = reinterpret_cast<__m128i *>(sum + 4 * r);
         for (int tile = 0; tile < tiles; ++tile, t += 4 * apart, p += tileBytes, d += 2 * period) {
             if (next < nextEnd) {
@@ -101,7 +118,7 @@ ZU_SSE2 void AddPeriods(const RastViewsLane &v, uint32_t m, const RastCompositor
             }
             for (int h = 0; h < 2; ++h) {
                 const uint32_t th = t + 2 * static_cast<uint32_t>(h) * apart;
-                __m128i a = Source2Apart(p + 2 * h * gap, gap);
+                __m128i a = Source2Apart<Wide>(p + 2 * h * gap, gap);
                 if (Swap)
                     a = SwapRedBlue(a);
                 const __m128i add =
@@ -117,20 +134,24 @@ ZU_SSE2 void AddPeriodsOfMode(const RastViewsLane &v, uint32_t m, const RastComp
                               int period, uint64_t u, const unsigned char *src, WidePixel *sum,
                               int tiles)
 {
-    if (v.format == PxfRgba32)
-        AddPeriods<Mode, true>(v, m, c, period, u, src, sum, tiles);
+    if (v.format == PxfBgra64)
+        AddPeriods<Mode, false, true>(v, m, c, period, u, src, sum, tiles);
+    else if (v.format == PxfRgba32)
+        AddPeriods<Mode, true, false>(v, m, c, period, u, src, sum, tiles);
     else
-        AddPeriods<Mode, false>(v, m, c, period, u, src, sum, tiles);
+        AddPeriods<Mode, false, false>(v, m, c, period, u, src, sum, tiles);
 }
 
 template <int Mode>
 ZU_SSE2 void AddViewOfMode(const RastViewsLane &v, uint32_t m, const RastCompositor &c,
                            uint64_t u, const unsigned char *src, WidePixel *sum, int blocks)
 {
-    if (v.format == PxfRgba32)
-        AddView<Mode, true>(v, m, c, u, src, sum, blocks);
+    if (v.format == PxfBgra64)
+        AddView<Mode, false, true>(v, m, c, u, src, sum, blocks);
+    else if (v.format == PxfRgba32)
+        AddView<Mode, true, false>(v, m, c, u, src, sum, blocks);
     else
-        AddView<Mode, false>(v, m, c, u, src, sum, blocks);
+        AddView<Mode, false, false>(v, m, c, u, src, sum, blocks);
 }
 
 }  // namespace

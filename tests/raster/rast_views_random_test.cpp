@@ -154,19 +154,44 @@ void MakeCase(uint32_t number, Case *c)
     // Half the cases map every view one to one, as the tool's views do, so
     // that many views meet in the row loops.
     const bool oneToOne = rng.OneIn(2);
+    // A quarter of the cases scale every view alike, as a quilt's tiles
+    // are: one size, each view a tile of it (now and then at the image's
+    // edge, where the rows' ends are cut at other pixels).
+    const bool quilt = !oneToOne && rng.OneIn(2);
+    const unsigned quiltW = quilt ? 1 + rng.Below(w + 8) : 0;
+    const unsigned quiltH = quilt ? 1 + rng.Below(tall + 4) : 0;
+    const float tileW = !quilt || rng.OneIn(3) ? 1.0f : S(rng.Between(0.2f, 0.9f));
+    const float tileH = !quilt || rng.OneIn(3) ? 1.0f : S(rng.Between(0.2f, 0.9f));
+    // Half of those walk the mask with a period of a few pixels, as the
+    // sample displays do, so that the row loops take pixels a period apart
+    // together.
+    const float sweepQuilt =
+        quilt && rng.OneIn(2)
+            ? S(S(static_cast<float>(w) * static_cast<float>(1 + rng.Below(3))) /
+                static_cast<float>(2 + rng.Below(10)))
+            : across;
     for (unsigned k = 0; k < n; ++k) {
         Image &v = c->views[k];
-        const unsigned kind1 = oneToOne ? 2 + rng.Below(8) : rng.Below(10);
+        const unsigned kind1 = quilt ? (rng.OneIn(12) ? 1 : 0)
+                                     : oneToOne ? 2 + rng.Below(8) : rng.Below(10);
         const PixelFormat f = rng.OneIn(5) ? any[rng.Below(5)] : PxfRgba32;
-        MakeImage(rng, &v, kind1 == 0 ? 1 + rng.Below(2 * w) : w, kind1 == 0 ? h + 3 : tall, f);
+        if (quilt)
+            MakeImage(rng, &v, quiltW, quiltH, f);
+        else
+            MakeImage(rng, &v, kind1 == 0 ? 1 + rng.Below(2 * w) : w, kind1 == 0 ? h + 3 : tall,
+                      f);
         float *q = &c->quads[8 * k];
         const float fx = S(static_cast<float>(rng.Below(3)) / v.w), fx1 = S(1.0f + fx);
+        const float tx = quilt ? S(rng.Between(0.0f, S(1.0f - tileW))) : 0.0f;
+        const float ty = quilt ? S(rng.Between(0.0f, S(1.0f - tileH))) : 0.0f;
         const float q1[8] = {fx, 0, fx1, 0, fx, 1, fx1, 1};
-        std::copy(q1, q1 + 8, q);
+        const float qt[8] = {tx, ty, S(tx + tileW), ty, tx, S(ty + tileH), S(tx + tileW),
+                             S(ty + tileH)};
+        std::copy(quilt ? qt : q1, (quilt ? qt : q1) + 8, q);
         float *m = &c->maskQuads[8 * k];
         const float shift =
             S(S(static_cast<float>(k) / n) + (rng.OneIn(4) ? rng.Between(0, 0.01f) : 0));
-        const float left = S(u0 + shift), right = S(left + across), down = S(v0 + dv);
+        const float left = S(u0 + shift), right = S(left + sweepQuilt), down = S(v0 + dv);
         const float mq[8] = {left, v0, right, v0, S(left + slope), down, S(right + slope), down};
         std::copy(mq, mq + 8, m);
         const bool missing = kind1 == 1;
