@@ -32,7 +32,6 @@
 #include <vector>
 
 #include "ZuSdk.h"
-#include "frame/process.h"
 #include "memory_mask.h"
 #include "raster/rast_level.h"
 #include "rast_bench_images.h"
@@ -293,14 +292,3 @@ BENCHMARK(MainJobPixmanBest)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(MainJobFloor)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char **argv)
-{
-    if (zu::LibraryEntry(nullptr, zu::kProcessAttach, nullptr) != 1)
-        return 2;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    zu::LibraryEntry(nullptr, zu::kProcessDetach, nullptr);
-    return 0;
-}

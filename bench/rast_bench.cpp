@@ -17,7 +17,6 @@
 
 #include "ZuSdk.h"
 #include "rast_bench_images.h"
-#include "frame/process.h"
 #include "raster/rast_level.h"
 
 namespace {
@@ -198,16 +197,3 @@ BENCHMARK_CAPTURE(PixmanBestCase, c_downscale, kC)->Arg(0)->Arg(1)->Unit(benchma
 BENCHMARK_CAPTURE(PixmanBestCase, e_blend_pattern, kE)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-// The library's objects are linked directly: attach the process as the
-// loader would, so that the processor features are known.
-int main(int argc, char **argv)
-{
-    if (zu::LibraryEntry(nullptr, zu::kProcessAttach, nullptr) != 1)
-        return 2;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    zu::LibraryEntry(nullptr, zu::kProcessDetach, nullptr);
-    return 0;
-}

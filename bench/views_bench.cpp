@@ -26,7 +26,6 @@
 #include <vector>
 
 #include "ZuSdk.h"
-#include "frame/process.h"
 #include "memory_mask.h"
 #include "raster/rast_level.h"
 #include "rast_bench_images.h"
@@ -131,7 +130,8 @@ Job MakeJob(const benchmark::State &state)
                static_cast<unsigned>(state.range(2)));
 }
 
-void Views(benchmark::State &state, zu::RastLevel level)
+// Times one way of compositing the job's views at the given level.
+void Composite(benchmark::State &state, zu::RastLevel level, int (Job::*composite)())
 {
     Job job = MakeJob(state);
     if (!job.ok) {
@@ -140,27 +140,21 @@ void Views(benchmark::State &state, zu::RastLevel level)
     }
     zu::RastSetLevelCap(level);
     for (auto _ : state) {
-        benchmark::DoNotOptimize(job.Together());
+        benchmark::DoNotOptimize((job.*composite)());
         benchmark::ClobberMemory();
     }
     zu::RastSetLevelCap(zu::kRastTopLevel);
     Finish(state, job);
 }
 
+void Views(benchmark::State &state, zu::RastLevel level)
+{
+    Composite(state, level, &Job::Together);
+}
+
 void ViewsQuads(benchmark::State &state, zu::RastLevel level)
 {
-    Job job = MakeJob(state);
-    if (!job.ok) {
-        state.SkipWithError("no mask from the sample display");
-        return;
-    }
-    zu::RastSetLevelCap(level);
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(job.OneByOne());
-        benchmark::ClobberMemory();
-    }
-    zu::RastSetLevelCap(zu::kRastTopLevel);
-    Finish(state, job);
+    Composite(state, level, &Job::OneByOne);
 }
 
 // The views of a case, noise, and the picture's sum.
@@ -274,14 +268,3 @@ BENCHMARK(ViewsFloor)->Apply(Sizes);
 BENCHMARK(ViewsSumFloor)->Apply(Sizes);
 
 }  // namespace
-
-int main(int argc, char **argv)
-{
-    if (zu::LibraryEntry(nullptr, zu::kProcessAttach, nullptr) != 1)
-        return 2;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    zu::LibraryEntry(nullptr, zu::kProcessDetach, nullptr);
-    return 0;
-}
